@@ -1,0 +1,225 @@
+#include "platform/animation/CALayer.h"
+
+#include "platform/animation/CAAnimation.h"
+#include "platform/graphics/UIImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+CALayer::CALayer() = default;
+
+CALayer::~CALayer() {
+    for (auto& sublayer : m_sublayers) sublayer->m_superlayer = nullptr;
+}
+
+CGAffineTransform CALayer::transformToSuperlayer() const {
+    // bounds point → anchor-relative → transformed → placed at position
+    CGPoint anchor{m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
+                   m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height};
+    return CGAffineTransform::translation(-anchor.x, -anchor.y)
+        .concat(m_transform)
+        .concat(CGAffineTransform::translation(m_position.x, m_position.y));
+}
+
+CGRect CALayer::frame() const { return transformToSuperlayer().apply(m_bounds); }
+
+void CALayer::setFrame(const CGRect& frame) {
+    // As on the phone, a frame set under a non-identity transform is undefined; keep it simple.
+    if (frame == this->frame()) return;
+    reportDamage(visualBounds());
+    m_bounds.size = {frame.width(), frame.height()};
+    m_position = {frame.minX() + m_anchorPoint.x * frame.width(), frame.minY() + m_anchorPoint.y * frame.height()};
+    reportDamage(visualBounds());
+}
+
+void CALayer::setBounds(const CGRect& bounds) {
+    if (bounds == m_bounds) return;
+    reportDamage(visualBounds());
+    m_bounds = bounds;
+    reportDamage(visualBounds());
+}
+
+void CALayer::setPosition(const CGPoint& position) {
+    if (position == m_position) return;
+    reportDamage(visualBounds());
+    m_position = position;
+    reportDamage(visualBounds());
+}
+
+void CALayer::setAnchorPoint(const CGPoint& anchorPoint) {
+    if (anchorPoint == m_anchorPoint) return;
+    reportDamage(visualBounds());
+    m_anchorPoint = anchorPoint;
+    reportDamage(visualBounds());
+}
+
+void CALayer::setAffineTransform(const CGAffineTransform& transform) {
+    if (transform == m_transform) return;
+    reportDamage(visualBounds());
+    m_transform = transform;
+    reportDamage(visualBounds());
+}
+
+#define LAYER_SETTER(Name, member, Type)                                                                      \
+    void CALayer::Name(Type value) {                                                                          \
+        if (member == value) return;                                                                          \
+        member = std::move(value);                                                                            \
+        setNeedsDisplay();                                                                                    \
+    }
+
+LAYER_SETTER(setHidden, m_hidden, bool)
+LAYER_SETTER(setOpacity, m_opacity, float)
+LAYER_SETTER(setBackgroundColor, m_backgroundColor, std::optional<UIColor>)
+LAYER_SETTER(setCornerRadius, m_cornerRadius, CGFloat)
+LAYER_SETTER(setMasksToBounds, m_masksToBounds, bool)
+LAYER_SETTER(setBorderWidth, m_borderWidth, CGFloat)
+LAYER_SETTER(setBorderColor, m_borderColor, std::optional<UIColor>)
+LAYER_SETTER(setShadowColor, m_shadowColor, std::optional<UIColor>)
+LAYER_SETTER(setShadowOpacity, m_shadowOpacity, float)
+LAYER_SETTER(setShadowRadius, m_shadowRadius, CGFloat)
+LAYER_SETTER(setContents, m_contents, std::shared_ptr<UIImage>)
+
+#undef LAYER_SETTER
+
+void CALayer::setShadowOffset(const CGSize& offset) {
+    if (offset == m_shadowOffset) return;
+    reportDamage(visualBounds());
+    m_shadowOffset = offset;
+    reportDamage(visualBounds());
+}
+
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer(layer, m_sublayers.size()); }
+
+void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index) {
+    if (!layer || layer.get() == this) return;
+    auto keep = layer; // removing it from its old parent must not destroy it
+    if (layer->m_superlayer) layer->removeFromSuperlayer();
+    index = std::min(index, m_sublayers.size());
+    m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->m_superlayer = this;
+    keep->setNeedsDisplay();
+}
+
+void CALayer::removeFromSuperlayer() {
+    CALayer* parent = m_superlayer;
+    if (!parent) return;
+    setNeedsDisplay();
+    auto keep = shared_from_this();
+    auto& list = parent->m_sublayers;
+    list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    m_superlayer = nullptr;
+}
+
+CALayer* CALayer::rootLayer() {
+    CALayer* layer = this;
+    while (layer->m_superlayer) layer = layer->m_superlayer;
+    return layer;
+}
+
+void CALayer::setNeedsDisplay() { reportDamage(visualBounds()); }
+
+void CALayer::reportDamage(const CGRect& localRect) {
+    // Hidden ancestors hide the damage too, but a conservative report costs only a redraw.
+    CALayer* root = rootLayer();
+    if (!root->m_damageHandler) return;
+    root->m_damageHandler(convertRectToRoot(localRect));
+}
+
+CGRect CALayer::convertRectToRoot(const CGRect& rect) const {
+    CGAffineTransform t;
+    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
+        t = t.concat(layer->transformToSuperlayer());
+    return t.apply(rect);
+}
+
+CGPoint CALayer::convertPointToRoot(const CGPoint& point) const {
+    CGPoint p = point;
+    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
+        p = layer->transformToSuperlayer().apply(p);
+    return p;
+}
+
+CGPoint CALayer::convertPointFromRoot(const CGPoint& point) const {
+    CGAffineTransform t;
+    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
+        t = t.concat(layer->transformToSuperlayer());
+    return t.inverted().apply(point);
+}
+
+CGRect CALayer::visualBounds() const {
+    CGRect area = m_bounds;
+    if (m_shadowOpacity > 0 && m_shadowColor) {
+        CGFloat spread = m_shadowRadius * 2;
+        area = area.unionWith(m_bounds.offsetBy(m_shadowOffset.width, m_shadowOffset.height).insetBy(-spread, -spread));
+    }
+    return area.insetBy(-1, -1); // antialiased edges
+}
+
+void CALayer::drawInContext(platform::GraphicsContext& context) {
+    if (m_delegate) m_delegate->drawLayer(*this, context);
+}
+
+// Animations.
+
+void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key) {
+    if (!animation) return;
+    auto copy = animation->copy();
+    copy->attach(*this);
+    auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](auto& e) { return !key.empty() && e.key == key; });
+    if (it != m_animations.end()) it->animation = std::move(copy);
+    else m_animations.push_back({key, std::move(copy)});
+    setNeedsDisplay();
+}
+
+void CALayer::removeAnimationForKey(const std::string& key) {
+    auto it = std::remove_if(m_animations.begin(), m_animations.end(), [&](auto& e) { return e.key == key; });
+    if (it == m_animations.end()) return;
+    m_animations.erase(it, m_animations.end());
+    setNeedsDisplay();
+}
+
+void CALayer::removeAllAnimations() {
+    if (m_animations.empty()) return;
+    m_animations.clear();
+    setNeedsDisplay();
+}
+
+std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
+    for (auto& entry : m_animations)
+        if (entry.key == key) return entry.animation;
+    return nullptr;
+}
+
+std::vector<std::string> CALayer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (auto& entry : m_animations) keys.push_back(entry.key);
+    return keys;
+}
+
+bool CALayer::treeHasAnimations() const {
+    if (!m_animations.empty()) return true;
+    return std::any_of(m_sublayers.begin(), m_sublayers.end(), [](auto& l) { return l->treeHasAnimations(); });
+}
+
+std::optional<double> CALayer::modelValue(const std::string& keyPath) const {
+    if (keyPath == "opacity") return m_opacity;
+    if (keyPath == "position.x") return m_position.x;
+    if (keyPath == "position.y") return m_position.y;
+    if (keyPath == "transform.rotation" || keyPath == "transform.rotation.z")
+        return std::atan2(m_transform.b, m_transform.a);
+    return std::nullopt;
+}
+
+double CALayer::presentationValue(const std::string& keyPath, double time) const {
+    double value = modelValue(keyPath).value_or(0);
+    for (auto& entry : m_animations) entry.animation->apply(keyPath, time, value);
+    return value;
+}
+
+void CALayer::pruneFinishedAnimations(double time) {
+    auto it = std::remove_if(m_animations.begin(), m_animations.end(),
+                             [&](auto& e) { return e.animation->isRemovedOnCompletion() && e.animation->isFinished(time); });
+    if (it == m_animations.end()) return;
+    m_animations.erase(it, m_animations.end());
+    setNeedsDisplay();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// Layers: the tree that is drawn. Every view is backed by one; a view's layer holds its
+// geometry, background, border, corner and shadow. Property changes report damage to the
+// root layer's damage handler so that only changed areas are redrawn. Animations added to a
+// layer are evaluated from the clock when a frame is drawn (presentationValue), never by
+// timers of their own.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class UIImage;
+class CAAnimation;
+
+namespace platform {
+class GraphicsContext;
+}
+
+class CALayer;
+
+// Draws a layer's own content (text, images, custom drawing) between its background and its
+// border. Views implement it for their layer.
+class CALayerDelegate {
+public:
+    virtual ~CALayerDelegate() = default;
+    virtual void drawLayer(CALayer& layer, platform::GraphicsContext& context) = 0;
+};
+
+class CALayer : public std::enable_shared_from_this<CALayer> {
+public:
+    CALayer();
+    virtual ~CALayer();
+    static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
+
+    // Geometry. frame is derived from bounds, position, anchorPoint and transform.
+    CGRect frame() const;
+    void setFrame(const CGRect& frame);
+    const CGRect& bounds() const { return m_bounds; }
+    void setBounds(const CGRect& bounds);
+    const CGPoint& position() const { return m_position; }
+    void setPosition(const CGPoint& position);
+    const CGPoint& anchorPoint() const { return m_anchorPoint; }
+    void setAnchorPoint(const CGPoint& anchorPoint);
+    const CGAffineTransform& affineTransform() const { return m_transform; }
+    void setAffineTransform(const CGAffineTransform& transform);
+
+    // Appearance.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    float opacity() const { return m_opacity; }
+    void setOpacity(float opacity);
+    const std::optional<UIColor>& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<UIColor> colour);
+    CGFloat cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(CGFloat radius);
+    bool masksToBounds() const { return m_masksToBounds; }
+    void setMasksToBounds(bool masks);
+    CGFloat borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(CGFloat width);
+    const std::optional<UIColor>& borderColor() const { return m_borderColor; }
+    void setBorderColor(std::optional<UIColor> colour);
+    const std::optional<UIColor>& shadowColor() const { return m_shadowColor; }
+    void setShadowColor(std::optional<UIColor> colour);
+    float shadowOpacity() const { return m_shadowOpacity; }
+    void setShadowOpacity(float opacity);
+    const CGSize& shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(const CGSize& offset);
+    CGFloat shadowRadius() const { return m_shadowRadius; }
+    void setShadowRadius(CGFloat radius);
+    const std::shared_ptr<UIImage>& contents() const { return m_contents; }
+    void setContents(std::shared_ptr<UIImage> image);
+
+    // Tree.
+    const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return m_sublayers; }
+    CALayer* superlayer() const { return m_superlayer; }
+    void addSublayer(const std::shared_ptr<CALayer>& layer);
+    void insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index);
+    void removeFromSuperlayer();
+    CALayer* rootLayer();
+
+    CALayerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(CALayerDelegate* delegate) { m_delegate = delegate; }
+
+    // Animations, by key. Adding under a key in use replaces the earlier animation. An
+    // animation without a begin time starts at the clock's current time.
+    void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations();
+    std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    bool hasAnimations() const { return !m_animations.empty(); }
+    // Whether this layer or any below it has animations, so the host keeps drawing frames.
+    bool treeHasAnimations() const;
+
+    // The value at key path that the layer shows at time t: its own value, overridden by
+    // running animations. Numeric key paths: "opacity", "transform.rotation", "position.x",
+    // "position.y", and those of subclasses ("strokeStart", "strokeEnd", "lineWidth").
+    virtual std::optional<double> modelValue(const std::string& keyPath) const;
+    double presentationValue(const std::string& keyPath, double time) const;
+    // Drops animations whose removal on completion is due at time t.
+    void pruneFinishedAnimations(double time);
+
+    // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw;
+    // the root layer's handler receives it.
+    void setNeedsDisplay();
+    void setDamageHandler(std::function<void(const CGRect&)> handler) { m_damageHandler = std::move(handler); }
+    CGRect convertRectToRoot(const CGRect& rect) const;
+    CGPoint convertPointToRoot(const CGPoint& point) const;
+    CGPoint convertPointFromRoot(const CGPoint& point) const;
+    // The transform from this layer's bounds coordinates to its superlayer's.
+    CGAffineTransform transformToSuperlayer() const;
+
+    // Drawing of the layer's own content (below sublayers); the base draws its delegate's.
+    virtual void drawInContext(platform::GraphicsContext& context);
+    // The area this layer may paint outside its bounds (shadow, stroke), in its own coordinates.
+    virtual CGRect visualBounds() const;
+
+protected:
+    void reportDamage(const CGRect& localRect);
+
+private:
+    struct AnimationEntry {
+        std::string key;
+        std::shared_ptr<CAAnimation> animation;
+    };
+
+    CGRect m_bounds;
+    CGPoint m_position;
+    CGPoint m_anchorPoint{0.5, 0.5};
+    CGAffineTransform m_transform;
+    bool m_hidden = false;
+    float m_opacity = 1;
+    std::optional<UIColor> m_backgroundColor;
+    CGFloat m_cornerRadius = 0;
+    bool m_masksToBounds = false;
+    CGFloat m_borderWidth = 0;
+    std::optional<UIColor> m_borderColor = UIColor::blackColor();
+    std::optional<UIColor> m_shadowColor = UIColor::blackColor();
+    float m_shadowOpacity = 0;
+    CGSize m_shadowOffset{0, -3};
+    CGFloat m_shadowRadius = 3;
+    std::shared_ptr<UIImage> m_contents;
+    std::vector<std::shared_ptr<CALayer>> m_sublayers;
+    CALayer* m_superlayer = nullptr;
+    CALayerDelegate* m_delegate = nullptr;
+    std::vector<AnimationEntry> m_animations;
+    std::function<void(const CGRect&)> m_damageHandler;
+};
