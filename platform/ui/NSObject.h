@@ -30,6 +30,14 @@ public:
         return std::dynamic_pointer_cast<const T>(shared_from_this());
     }
     template <typename T> std::weak_ptr<T> weakAs() { return sharedAs<T>(); }
+
+    // The outlet name a resource file connected this object under, for automation and
+    // diagnostics; empty when none.
+    const std::string& outletName() const { return m_outletName; }
+    void setOutletName(std::string name) { m_outletName = std::move(name); }
+
+private:
+    std::string m_outletName;
 };
 
 // Declares the registry hooks inside a class body. The matching ORVALO_REGISTER_CLASS in the
