@@ -1,0 +1,102 @@
+#include "amount_text.h"
+
+#include "platform/foundation/number_text.h"
+
+#include <cmath>
+#include <limits>
+
+platform::NumberFormatter makeAmountFormatter() {
+    platform::NumberFormatter formatter;
+    // A locale that counts in an algorithmic numbering system (Hebrew letters, say) has no
+    // decimal pattern; the root locale's is the one amount texts need.
+    if (!formatter.valid()) formatter = platform::NumberFormatter("");
+    formatter.setGroupingSeparator(",");
+    formatter.setDecimalSeparator(".");
+    formatter.setMinusSign("-");
+    formatter.setLatinDigits();
+    return formatter;
+}
+
+const platform::NumberFormatter& amountFormatter() {
+    static const platform::NumberFormatter formatter = makeAmountFormatter();
+    return formatter;
+}
+
+std::string groupedText(double value) {
+    return amountFormatter().format(value);
+}
+
+std::string groupedText(std::int64_t value) {
+    return amountFormatter().format(value);
+}
+
+double roundedToCents(double value) {
+    return std::round(value * 100) / 100;
+}
+
+int decimalPlaces(double value) {
+    std::string text = platform::shortestText(value);
+    std::string_view rest = text;
+    int piece = 0;
+    while (!rest.empty()) {
+        std::size_t point = rest.find('.');
+        std::string_view current = rest.substr(0, point);
+        rest = point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+        if (current.empty()) continue;
+        if (++piece == 2) return current == "0" ? 0 : static_cast<int>(current.size());
+    }
+    return 0;
+}
+
+std::string abbreviatedAmount(std::int64_t count) {
+    double d = static_cast<double>(count);
+    double v = d / 1'000'000;
+    bool millions = v >= 1;
+    if (!millions) {
+        v = d / 1000;
+        if (!(v >= 1)) return std::to_string(count);
+    }
+
+    double whole = std::trunc(v);
+    double f = v - whole;
+    std::string text;
+    if (f > 0) {
+        double digit = std::trunc(std::round(f * 10 * 10) / 10);
+        if (digit >= 10) {
+            // The first decimal rounded up to ten: 1.99K shows as 2.0K, never as 1.10K.
+            whole += 1;
+            digit = 0;
+        }
+        if (!millions && whole >= 1000) {
+            whole = 1;
+            millions = true;
+        }
+        // v is below 2^63 / 10^3, so its whole part fits.
+        text =
+            std::to_string(static_cast<std::int64_t>(whole)) + "." + std::to_string(static_cast<int>(digit));
+    } else {
+        text = std::to_string(static_cast<std::int64_t>(whole));
+    }
+    return text + (millions ? "M" : "K");
+}
+
+std::optional<double> readAmountText(std::string_view text) {
+    std::string number;
+    number.reserve(text.size());
+    for (char c : text)
+        if (c != '$' && c != ',') number += c;
+    return platform::readCLocaleNumber(number);
+}
+
+double amountFromText(std::string_view text) {
+    return readAmountText(text).value_or(0);
+}
+
+std::int64_t saturatingWholeDollars(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is the first double above the range; -2^63 is the last one inside it.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
+    if (value < -limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// Amount texts: how the app writes dollar amounts for people and reads them back. An amount
+// text is "$" followed by a number with "," between groups of three digits and "." before the
+// fraction ("$1,234.56"), whatever the user's locale, because the texts travel between screens
+// and are read back in the C locale. Screens compose their own texts from these pieces.
+
+#include "platform/foundation/NumberFormatter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A decimal formatter for the current default locale that writes amount texts: "," between
+// groups, "." before the fraction, "-" for negatives and the digits 0 to 9.
+platform::NumberFormatter makeAmountFormatter();
+
+// The one formatter shared by the whole process, created on first use.
+const platform::NumberFormatter& amountFormatter();
+
+std::string groupedText(double value);
+std::string groupedText(std::int64_t value);
+
+// Halves go away from zero; the multiplication and division are in double precision, so
+// 1.005 gives 1.0 (1.005 × 100 is 100.49999999999999).
+double roundedToCents(double value);
+
+// Digits after the point in the shortest text of the value as stored (12.0 → 0, 12.25 → 2,
+// 0.1 + 0.2 → 17). A value whose shortest text has no point (exponent form, infinities, NaN)
+// gives 0.
+int decimalPlaces(double value);
+
+// The short whole-dollar form for the balance icon: "999", "1K", "1.2K", "1.0M". Exactly one
+// digit after the point, so a first decimal that rounds up carries into the whole part.
+std::string abbreviatedAmount(std::int64_t count);
+
+// The number an amount text stands for, or nothing when it cannot be read: every "$" and ","
+// removed, the rest read whole in the C locale. Never infinite or NaN.
+std::optional<double> readAmountText(std::string_view text);
+
+// As readAmountText, with an unreadable text counting as 0.
+double amountFromText(std::string_view text);
+
+// Cuts a number of dollars toward zero to a whole number, saturating at the 64-bit range;
+// NaN gives 0.
+std::int64_t saturatingWholeDollars(double value);
