@@ -9,7 +9,8 @@
 CALayer::CALayer() = default;
 
 CALayer::~CALayer() {
-    for (auto& sublayer : m_sublayers) sublayer->m_superlayer = nullptr;
+    for (auto& sublayer : m_sublayers)
+        sublayer->m_superlayer = nullptr;
 }
 
 CGAffineTransform CALayer::transformToSuperlayer() const {
@@ -21,14 +22,17 @@ CGAffineTransform CALayer::transformToSuperlayer() const {
         .concat(CGAffineTransform::translation(m_position.x, m_position.y));
 }
 
-CGRect CALayer::frame() const { return transformToSuperlayer().apply(m_bounds); }
+CGRect CALayer::frame() const {
+    return transformToSuperlayer().apply(m_bounds);
+}
 
 void CALayer::setFrame(const CGRect& frame) {
     // As on the phone, a frame set under a non-identity transform is undefined; keep it simple.
     if (frame == this->frame()) return;
     reportDamage(visualBounds());
     m_bounds.size = {frame.width(), frame.height()};
-    m_position = {frame.minX() + m_anchorPoint.x * frame.width(), frame.minY() + m_anchorPoint.y * frame.height()};
+    m_position = {frame.minX() + m_anchorPoint.x * frame.width(),
+                  frame.minY() + m_anchorPoint.y * frame.height()};
     reportDamage(visualBounds());
 }
 
@@ -60,11 +64,11 @@ void CALayer::setAffineTransform(const CGAffineTransform& transform) {
     reportDamage(visualBounds());
 }
 
-#define LAYER_SETTER(Name, member, Type)                                                                      \
-    void CALayer::Name(Type value) {                                                                          \
-        if (member == value) return;                                                                          \
-        member = std::move(value);                                                                            \
-        setNeedsDisplay();                                                                                    \
+#define LAYER_SETTER(Name, member, Type)                                                                     \
+    void CALayer::Name(Type value) {                                                                         \
+        if (member == value) return;                                                                         \
+        member = std::move(value);                                                                           \
+        setNeedsDisplay();                                                                                   \
     }
 
 LAYER_SETTER(setHidden, m_hidden, bool)
@@ -88,7 +92,9 @@ void CALayer::setShadowOffset(const CGSize& offset) {
     reportDamage(visualBounds());
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer(layer, m_sublayers.size()); }
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
+    insertSublayer(layer, m_sublayers.size());
+}
 
 void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index) {
     if (!layer || layer.get() == this) return;
@@ -112,11 +118,14 @@ void CALayer::removeFromSuperlayer() {
 
 CALayer* CALayer::rootLayer() {
     CALayer* layer = this;
-    while (layer->m_superlayer) layer = layer->m_superlayer;
+    while (layer->m_superlayer)
+        layer = layer->m_superlayer;
     return layer;
 }
 
-void CALayer::setNeedsDisplay() { reportDamage(visualBounds()); }
+void CALayer::setNeedsDisplay() {
+    reportDamage(visualBounds());
+}
 
 void CALayer::reportDamage(const CGRect& localRect) {
     // Hidden ancestors hide the damage too, but a conservative report costs only a redraw.
@@ -150,7 +159,8 @@ CGRect CALayer::visualBounds() const {
     CGRect area = m_bounds;
     if (m_shadowOpacity > 0 && m_shadowColor) {
         CGFloat spread = m_shadowRadius * 2;
-        area = area.unionWith(m_bounds.offsetBy(m_shadowOffset.width, m_shadowOffset.height).insetBy(-spread, -spread));
+        area = area.unionWith(
+            m_bounds.offsetBy(m_shadowOffset.width, m_shadowOffset.height).insetBy(-spread, -spread));
     }
     return area.insetBy(-1, -1); // antialiased edges
 }
@@ -159,15 +169,26 @@ void CALayer::drawInContext(platform::GraphicsContext& context) {
     if (m_delegate) m_delegate->drawLayer(*this, context);
 }
 
+void CALayer::drawContent(platform::GraphicsContext& context, double) {
+    drawInContext(context);
+}
+
+CGAffineTransform CALayer::presentationTransformToSuperlayer(double) const {
+    return transformToSuperlayer();
+}
+
 // Animations.
 
 void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key) {
     if (!animation) return;
     auto copy = animation->copy();
     copy->attach(*this);
-    auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](auto& e) { return !key.empty() && e.key == key; });
-    if (it != m_animations.end()) it->animation = std::move(copy);
-    else m_animations.push_back({key, std::move(copy)});
+    auto it = std::find_if(m_animations.begin(), m_animations.end(),
+                           [&](auto& e) { return !key.empty() && e.key == key; });
+    if (it != m_animations.end())
+        it->animation = std::move(copy);
+    else
+        m_animations.push_back({key, std::move(copy)});
     setNeedsDisplay();
 }
 
@@ -192,16 +213,18 @@ std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) co
 
 std::vector<std::string> CALayer::animationKeys() const {
     std::vector<std::string> keys;
-    for (auto& entry : m_animations) keys.push_back(entry.key);
+    for (auto& entry : m_animations)
+        keys.push_back(entry.key);
     return keys;
 }
 
 bool CALayer::treeHasAnimations() const {
     if (!m_animations.empty()) return true;
-    return std::any_of(m_sublayers.begin(), m_sublayers.end(), [](auto& l) { return l->treeHasAnimations(); });
+    return std::any_of(m_sublayers.begin(), m_sublayers.end(),
+                       [](auto& l) { return l->treeHasAnimations(); });
 }
 
-std::optional<double> CALayer::modelValue(const std::string& keyPath) const {
+std::optional<double> CALayer::modelValue(std::string_view keyPath) const {
     if (keyPath == "opacity") return m_opacity;
     if (keyPath == "position.x") return m_position.x;
     if (keyPath == "position.y") return m_position.y;
@@ -210,15 +233,17 @@ std::optional<double> CALayer::modelValue(const std::string& keyPath) const {
     return std::nullopt;
 }
 
-double CALayer::presentationValue(const std::string& keyPath, double time) const {
+double CALayer::presentationValue(std::string_view keyPath, double time) const {
     double value = modelValue(keyPath).value_or(0);
-    for (auto& entry : m_animations) entry.animation->apply(keyPath, time, value);
+    for (auto& entry : m_animations)
+        entry.animation->apply(keyPath, time, value);
     return value;
 }
 
 void CALayer::pruneFinishedAnimations(double time) {
-    auto it = std::remove_if(m_animations.begin(), m_animations.end(),
-                             [&](auto& e) { return e.animation->isRemovedOnCompletion() && e.animation->isFinished(time); });
+    auto it = std::remove_if(m_animations.begin(), m_animations.end(), [&](auto& e) {
+        return e.animation->isRemovedOnCompletion() && e.animation->isFinished(time);
+    });
     if (it == m_animations.end()) return;
     m_animations.erase(it, m_animations.end());
     setNeedsDisplay();

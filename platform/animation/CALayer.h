@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class UIImage;
@@ -102,15 +103,19 @@ public:
     // The value at key path that the layer shows at time t: its own value, overridden by
     // running animations. Numeric key paths: "opacity", "transform.rotation", "position.x",
     // "position.y", and those of subclasses ("strokeStart", "strokeEnd", "lineWidth").
-    virtual std::optional<double> modelValue(const std::string& keyPath) const;
-    double presentationValue(const std::string& keyPath, double time) const;
+    virtual std::optional<double> modelValue(std::string_view keyPath) const;
+    double presentationValue(std::string_view keyPath, double time) const;
+    // transformToSuperlayer with the animated position and rotation at time t.
+    CGAffineTransform presentationTransformToSuperlayer(double time) const;
     // Drops animations whose removal on completion is due at time t.
     void pruneFinishedAnimations(double time);
 
     // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw;
     // the root layer's handler receives it.
     void setNeedsDisplay();
-    void setDamageHandler(std::function<void(const CGRect&)> handler) { m_damageHandler = std::move(handler); }
+    void setDamageHandler(std::function<void(const CGRect&)> handler) {
+        m_damageHandler = std::move(handler);
+    }
     CGRect convertRectToRoot(const CGRect& rect) const;
     CGPoint convertPointToRoot(const CGPoint& point) const;
     CGPoint convertPointFromRoot(const CGPoint& point) const;
@@ -119,6 +124,9 @@ public:
 
     // Drawing of the layer's own content (below sublayers); the base draws its delegate's.
     virtual void drawInContext(platform::GraphicsContext& context);
+    // What the renderer calls to draw the layer's own content at clock time t; layers whose
+    // content is animated override it. The base calls drawInContext.
+    virtual void drawContent(platform::GraphicsContext& context, double time);
     // The area this layer may paint outside its bounds (shadow, stroke), in its own coordinates.
     virtual CGRect visualBounds() const;
 

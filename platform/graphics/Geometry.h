@@ -56,7 +56,9 @@ struct CGRect {
         CGFloat x0 = std::min(minX(), r.minX()), y0 = std::min(minY(), r.minY());
         return {x0, y0, std::max(maxX(), r.maxX()) - x0, std::max(maxY(), r.maxY()) - y0};
     }
-    CGRect offsetBy(CGFloat dx, CGFloat dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    CGRect offsetBy(CGFloat dx, CGFloat dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     CGRect insetBy(CGFloat dx, CGFloat dy) const {
         return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
     }
@@ -89,8 +91,8 @@ struct CGAffineTransform {
     bool isIdentity() const { return *this == CGAffineTransform{}; }
     // this, then t
     CGAffineTransform concat(const CGAffineTransform& t) const {
-        return {a * t.a + b * t.c,          a * t.b + b * t.d,          c * t.a + d * t.c,
-                c * t.b + d * t.d,          tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     CGAffineTransform inverted() const {
         CGFloat det = a * d - b * c;
@@ -102,7 +104,8 @@ struct CGAffineTransform {
         CGPoint p[4] = {apply(CGPoint{r.minX(), r.minY()}), apply(CGPoint{r.maxX(), r.minY()}),
                         apply(CGPoint{r.minX(), r.maxY()}), apply(CGPoint{r.maxX(), r.maxY()})};
         CGFloat x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-        for (auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        for (auto& q : p)
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
         return {x0, y0, x1 - x0, y1 - y0};
     }
     friend bool operator==(const CGAffineTransform&, const CGAffineTransform&) = default;

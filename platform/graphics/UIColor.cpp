@@ -15,7 +15,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-}
+} // namespace
 
 std::optional<UIColor> UIColor::parse(std::string_view text) {
     static const std::array<std::pair<std::string_view, UIColor>, 10> named = {{
@@ -46,6 +46,7 @@ std::optional<UIColor> UIColor::parse(std::string_view text) {
 std::string UIColor::hexString() const {
     auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     char buffer[10];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", byte(red), byte(green), byte(blue), byte(alpha));
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", byte(red), byte(green), byte(blue),
+                  byte(alpha));
     return buffer;
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+// A pixel buffer in Cairo's ARGB32 format (premultiplied alpha, native-endian 32-bit words),
+// W × H device pixels at a scale of device pixels per point. Frames, rendered images and
+// screenshots are bitmaps.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+// One pixel with straight (not premultiplied) alpha, each channel 0…255.
+struct RGBA {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const RGBA&, const RGBA&) = default;
+};
+
+class Bitmap {
+public:
+    // Transparent black. Sizes below one pixel are raised to one.
+    Bitmap(int pixelWidth, int pixelHeight, double scale = 1);
+    // Enough pixels to cover size points at scale (rounded up).
+    static std::shared_ptr<Bitmap> create(CGSize size, double scale);
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    double scale() const { return m_scale; }
+    CGSize pointSize() const { return {m_width / m_scale, m_height / m_scale}; }
+
+    cairo_surface_t* surface() const { return m_surface; }
+    // Raw rows for uploading; call flush() after drawing with Cairo and markDirty() after
+    // writing the bytes directly.
+    std::uint8_t* data() const;
+    int stride() const;
+    void flush() const;
+    void markDirty() const;
+
+    // Out-of-range coordinates read as transparent.
+    RGBA pixelBytes(int x, int y) const;
+    UIColor pixel(int x, int y) const;
+    void fill(const UIColor& colour);
+    std::shared_ptr<Bitmap> copy() const;
+
+    // On failure returns false and, if error is given, says why.
+    bool writePNG(const std::string& path, std::string* error = nullptr) const;
+
+private:
+    int m_width, m_height;
+    double m_scale;
+    cairo_surface_t* m_surface;
+};
+
+}
