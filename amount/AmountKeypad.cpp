@@ -12,7 +12,9 @@ std::string keypadText(std::string_view typed) {
     // microseconds, far below the pace of key presses. The typed amount is never negative: a
     // sign could only come from a key outside the keypad's set pressed on a bare "$", and is
     // not written.
-    return "$" + makeAmountFormatter().format(std::fabs(amountFromText(typed)));
+    std::string text = "$";
+    text += makeAmountFormatter().format(std::fabs(amountFromText(typed)));
+    return text;
 }
 
 } // namespace

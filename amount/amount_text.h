@@ -16,7 +16,8 @@
 // groups, "." before the fraction, "-" for negatives and the digits 0 to 9.
 platform::NumberFormatter makeAmountFormatter();
 
-// The one formatter shared by the whole process, created on first use.
+// The one formatter shared by the whole process, created on first use under a one-time guard
+// and never changed afterwards; like all amount texts, used from the main thread.
 const platform::NumberFormatter& amountFormatter();
 
 std::string groupedText(double value);
@@ -27,12 +28,13 @@ std::string groupedText(std::int64_t value);
 double roundedToCents(double value);
 
 // Digits after the point in the shortest text of the value as stored (12.0 → 0, 12.25 → 2,
-// 0.1 + 0.2 → 17). A value whose shortest text has no point (exponent form, infinities, NaN)
-// gives 0.
+// 0.1 + 0.2 → 17). Meaningful only where that text is in plain form; a text without a point
+// ("1e-05", "inf", "nan") gives 0.
 int decimalPlaces(double value);
 
 // The short whole-dollar form for the balance icon: "999", "1K", "1.2K", "1.0M". Exactly one
-// digit after the point, so a first decimal that rounds up carries into the whole part.
+// digit after the point, so a first decimal that rounds up carries into the whole part
+// (1999 → "2.0K", 999999 → "1.0M"). Counts below 1000, negatives included, are written in full.
 std::string abbreviatedAmount(std::int64_t count);
 
 // The number an amount text stands for, or nothing when it cannot be read: every "$" and ","

@@ -14,7 +14,7 @@ namespace platform {
 // numbers, at most three fraction digits, halves rounded to even). ICU rounds the shortest
 // decimal text of a double, so 1.0005 is a tie and gives "1".
 //
-// The const members only read the ICU formatter, which ICU allows from several threads at once.
+// Not synchronised, as ICU's formatters are not: one thread at a time uses a formatter.
 class NumberFormatter {
 public:
     // For the ICU default locale at the moment of construction.
