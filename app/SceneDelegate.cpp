@@ -1,0 +1,3 @@
+#include "app/SceneDelegate.h"
+
+ORVALO_REGISTER_CLASS(SceneDelegate, UIResponder) {}

@@ -1,0 +1,3 @@
+#include "app/TabImageNView.h"
+
+ORVALO_REGISTER_CLASS(TabImageNView, UIView) { c.outlet("lblAmmount", &TabImageNView::lblAmmount); }

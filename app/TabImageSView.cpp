@@ -1,0 +1,3 @@
+#include "app/TabImageSView.h"
+
+ORVALO_REGISTER_CLASS(TabImageSView, UIView) { c.outlet("lblAmmount", &TabImageSView::lblAmmount); }

@@ -1,0 +1,3 @@
+#include "platform/host/UIApplicationMain.h"
+
+int main(int argc, char** argv) { return UIApplicationMain(argc, argv, nullptr, "AppDelegate"); }

@@ -1,0 +1,46 @@
+#pragma once
+
+// Flows: YAML files that drive the app headless, step by step, as a person would.
+//
+//   locale: en_US            optional header
+//   timeZone: America/New_York
+//   now: 2026-12-14T09:30:00
+//   ---
+//   - tapOn: {id: "addCashBtnAction:"}
+//   - wait: 0.5
+//   - assertText: {id: lblAmmount, text: "You added $25 to your Orvalo"}
+//
+// A file without a header is just the list of steps.
+
+#include <yaml-cpp/yaml.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FlowStep {
+    std::string name;
+    YAML::Node argument;
+    int line = 0;
+};
+
+struct Flow {
+    std::filesystem::path path;
+    std::optional<std::string> locale;
+    std::optional<std::string> timeZone;
+    std::optional<std::string> now; // ISO date-time, read in the flow's time zone
+    int nowLine = 0;
+    std::vector<FlowStep> steps;
+};
+
+// Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
+std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);
+std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path, std::string& error);
+
+// The steps a flow may use.
+const std::vector<std::string>& flowStepNames();
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Finding views the way flows name them: by outlet name or the action selector of the control
+// wired to it (`id`), `tag`, `text`, `class` and `index` (the Nth match in reading order).
+
+#include "platform/graphics/Geometry.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class UIView;
+
+namespace platform {
+
+struct ViewSelector {
+    std::optional<std::string> id;
+    std::optional<long> tag;
+    std::optional<std::string> text;
+    std::optional<std::string> className;
+    std::optional<int> index;
+
+    std::string describe() const;
+};
+
+// A plain string means {text: …}. Keys listed in extraKeys (such as "value") are left for the
+// step; any other unknown key is an error.
+std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vector<std::string>& extraKeys,
+                                          std::string& error);
+
+// The text a view shows: a label's text, a button's title, a field's text; nothing otherwise.
+std::optional<std::string> displayedText(const UIView& view);
+// The action selectors wired to a control, with their colons.
+std::vector<std::string> actionSelectors(const UIView& view);
+
+bool matches(const UIView& view, const ViewSelector& selector);
+// Every match under root (root included), in reading order: top to bottom, then left to right,
+// then tree order. index, when given, picks one.
+std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root, const ViewSelector& selector);
+
+// Whether the view and its ancestors are shown and it lies at least partly inside the window.
+bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds);
+CGRect frameInWindow(const UIView& view);
+
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Prepares the process for the app (resource loader, image assets), then launches the
+// application with the named delegate class and the scene manifest of the resources folder.
+void launchApplication(const std::string& delegateClassName);
+
+// Installs the resource loader and the image folder; safe to call more than once.
+void prepareResources();
+
+}

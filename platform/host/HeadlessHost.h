@@ -1,0 +1,48 @@
+#pragma once
+
+// Runs the app without a display on a virtual clock: time moves only when advanced, so flows
+// and tests see every timed behaviour (delays, animations, transitions) deterministically.
+
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Geometry.h"
+
+#include <memory>
+#include <string>
+
+class UIWindow;
+
+namespace platform {
+
+class HeadlessHost {
+public:
+    // wallStart: the wall-clock time (seconds since the epoch) at which the virtual clock starts.
+    explicit HeadlessHost(double wallStart = 0);
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // Launches the application with the named delegate class and the scene manifest of the
+    // resources folder, then runs the work that is already due (the launch call).
+    void launch(const std::string& delegateClassName);
+
+    std::shared_ptr<UIWindow> window() const;
+    VirtualClock& clock() { return *m_clock; }
+
+    // Runs due work at the current time.
+    void settle();
+    // Moves the clock forward, running work, animations and transitions as they fall due.
+    void advance(double seconds);
+
+    // A tap: a touch that begins and ends at one point of the window, in window points.
+    void tap(CGPoint point);
+
+    // The window drawn at scale (pixels per point).
+    std::shared_ptr<Bitmap> render(double scale);
+
+private:
+    std::shared_ptr<VirtualClock> m_clock;
+    std::shared_ptr<Clock> m_previousClock;
+};
+
+}

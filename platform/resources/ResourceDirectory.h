@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+// The folder that holds the storyboards, interface files, the scene manifest and the image
+// assets. Found beside the running binary (a "resources" folder next to it, or the installed
+// share/orvalo/resources), whatever the working directory; ORVALO_RESOURCES overrides it.
+std::optional<std::filesystem::path> findResourceDirectory();
+
+// The folder in use; set once at start-up by the host, or by tests.
+const std::filesystem::path& resourceDirectory();
+void setResourceDirectory(std::filesystem::path directory);
+
+}

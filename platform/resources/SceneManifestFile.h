@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/ui/SceneManifest.h"
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Reads the application's scene manifest:
+//   <sceneManifest>
+//     <configuration name="Default Configuration" role="UIWindowSceneSessionRoleApplication"
+//                    delegateClass="SceneDelegate" storyboard="Main"/>
+//   </sceneManifest>
+// A malformed manifest is fatal, naming the file and line.
+SceneManifest loadSceneManifest(const std::filesystem::path& path);
+// The same, reporting the problem instead; nothing on failure.
+std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path, std::string& error);
+
+}

@@ -1,0 +1,3 @@
+#include "screens/home/HomeVC.h"
+
+ORVALO_REGISTER_CLASS(HomeVC, UIViewController) {}

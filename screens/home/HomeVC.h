@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/ui/UIViewController.h"
+
+class HomeVC : public UIViewController {
+    ORVALO_CLASS(HomeVC)
+};

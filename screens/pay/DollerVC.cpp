@@ -1,0 +1,3 @@
+#include "screens/pay/DollerVC.h"
+
+ORVALO_REGISTER_CLASS(DollerVC, UIViewController) {}

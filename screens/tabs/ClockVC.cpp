@@ -1,0 +1,3 @@
+#include "screens/tabs/ClockVC.h"
+
+ORVALO_REGISTER_CLASS(ClockVC, UIViewController) {}

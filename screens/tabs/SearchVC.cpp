@@ -1,0 +1,3 @@
+#include "screens/tabs/SearchVC.h"
+
+ORVALO_REGISTER_CLASS(SearchVC, UIViewController) {}

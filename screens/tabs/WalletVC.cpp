@@ -1,0 +1,3 @@
+#include "screens/tabs/WalletVC.h"
+
+ORVALO_REGISTER_CLASS(WalletVC, UIViewController) {}
