@@ -1,0 +1,205 @@
+#include "platform/ui/UIWindow.h"
+
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITabBarController.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindowScene.h"
+
+#include <algorithm>
+
+ORVALO_REGISTER_CLASS(UIWindow, UIView) {}
+
+namespace {
+
+std::weak_ptr<UIWindow> g_keyWindow;
+
+}
+
+UIWindow::UIWindow() : UIView(CGRect(CGPoint{}, screenSize)) {
+    setHidden(true);
+}
+
+UIWindow::~UIWindow() = default;
+
+void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+    if (controller == m_rootViewController) return;
+    bool onScreen = !isHidden();
+    if (auto old = m_rootViewController) {
+        if (onScreen) old->beginAppearanceTransition(false, false);
+        if (auto view = old->viewIfLoaded(); view && view->superview() == this) view->removeFromSuperview();
+        if (onScreen) old->endAppearanceTransition();
+    }
+    m_rootViewController = std::move(controller);
+    if (!m_rootViewController) return;
+    auto view = m_rootViewController->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    if (onScreen) m_rootViewController->beginAppearanceTransition(true, false);
+    insertSubview(view, 0);
+    if (onScreen) m_rootViewController->endAppearanceTransition();
+    updatePresentationVisibility();
+}
+
+void UIWindow::makeKeyAndVisible() {
+    makeKeyWindow();
+    if (!isHidden()) return;
+    if (m_rootViewController) m_rootViewController->beginAppearanceTransition(true, false);
+    setHidden(false);
+    if (m_rootViewController) m_rootViewController->endAppearanceTransition();
+}
+
+void UIWindow::makeKeyWindow() {
+    g_keyWindow = weakAs<UIWindow>();
+}
+
+bool UIWindow::isKeyWindow() const {
+    return g_keyWindow.lock().get() == this;
+}
+
+std::shared_ptr<UIWindow> UIWindow::keyWindow() {
+    return g_keyWindow.lock();
+}
+
+void UIWindow::setWindowScene(const std::shared_ptr<UIWindowScene>& scene) {
+    auto old = m_windowScene.lock();
+    if (old == scene) return;
+    auto self = sharedAs<UIWindow>();
+    if (old) old->removeWindow(self);
+    m_windowScene = scene;
+    if (scene) scene->addWindow(self);
+}
+
+std::shared_ptr<UIViewController> UIWindow::topViewController() const {
+    auto top = m_rootViewController;
+    if (!top) return nullptr;
+    while (auto presented = top->presentedViewController())
+        top = presented;
+    return visibleContent(top);
+}
+
+std::shared_ptr<UIViewController> UIWindow::visibleContent(std::shared_ptr<UIViewController> controller) {
+    while (controller) {
+        std::shared_ptr<UIViewController> inner;
+        if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller))
+            inner = tabs->selectedViewController();
+        else if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(controller))
+            inner = navigation->topViewController();
+        if (!inner) break;
+        controller = inner;
+    }
+    return controller;
+}
+
+// Touches.
+
+void UIWindow::sendTouchBegan(CGPoint windowPoint, double timestamp) {
+    if (m_touch) sendTouchCancelled(m_touch->windowLocation, timestamp);
+    m_touch = std::make_shared<UITouch>();
+    m_touch->windowLocation = m_touch->previousWindowLocation = windowPoint;
+    m_touch->setWindow(sharedAs<UIWindow>());
+    m_touchDropped = platform::TransitionCoordinator::shared().isTransitionRunning();
+    if (m_touchDropped) return;
+    layoutIfNeeded();
+    UIEvent probe;
+    probe.timestamp = timestamp;
+    auto view = hitTest(windowPoint, &probe);
+    if (!view) {
+        m_touchDropped = true;
+        return;
+    }
+    m_touch->setView(view);
+    deliver(Delivery::Began, windowPoint, timestamp);
+}
+
+void UIWindow::sendTouchMoved(CGPoint windowPoint, double timestamp) {
+    deliver(Delivery::Moved, windowPoint, timestamp);
+}
+
+void UIWindow::sendTouchEnded(CGPoint windowPoint, double timestamp) {
+    deliver(Delivery::Ended, windowPoint, timestamp);
+}
+
+void UIWindow::sendTouchCancelled(CGPoint windowPoint, double timestamp) {
+    deliver(Delivery::Cancelled, windowPoint, timestamp);
+}
+
+void UIWindow::deliver(Delivery delivery, CGPoint windowPoint, double timestamp) {
+    auto touch = m_touch;
+    if (!touch) return;
+    bool last = delivery == Delivery::Ended || delivery == Delivery::Cancelled;
+    if (last) m_touch = nullptr;
+    if (delivery != Delivery::Began) {
+        touch->previousWindowLocation = touch->windowLocation;
+        touch->windowLocation = windowPoint;
+    }
+    touch->timestamp = timestamp;
+    if (m_touchDropped) return;
+    auto view = touch->view();
+    if (!view) {
+        m_touchDropped = true;
+        return;
+    }
+    // A transition that started under a touch takes it away from its view.
+    if (delivery != Delivery::Began && platform::TransitionCoordinator::shared().isTransitionRunning()) {
+        delivery = Delivery::Cancelled;
+        m_touchDropped = true;
+    }
+    UIEvent event;
+    event.timestamp = timestamp;
+    event.allTouches = {touch};
+    UITouchSet touches{touch};
+    switch (delivery) {
+    case Delivery::Began:
+        touch->phase = UITouchPhase::Began;
+        view->touchesBegan(touches, &event);
+        break;
+    case Delivery::Moved:
+        touch->phase = UITouchPhase::Moved;
+        view->touchesMoved(touches, &event);
+        break;
+    case Delivery::Ended:
+        touch->phase = UITouchPhase::Ended;
+        view->touchesEnded(touches, &event);
+        break;
+    case Delivery::Cancelled:
+        touch->phase = UITouchPhase::Cancelled;
+        view->touchesCancelled(touches, &event);
+        break;
+    }
+}
+
+// Presentation.
+
+void UIWindow::updatePresentationVisibility() {
+    std::vector<std::shared_ptr<UIView>> covered;
+    bool covering = false;
+    auto views = subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (covering) covered.push_back(*it);
+        UIViewController* controller = (*it)->viewController();
+        if (controller && controller->presentingViewController() && controller->presentationHidesBeneath() &&
+            !controller->isBeingPresented() && !controller->isBeingDismissed())
+            covering = true;
+    }
+    // Only views hidden here are shown again here, so a view the app hid stays hidden.
+    for (auto& weak : m_covered) {
+        auto view = weak.lock();
+        if (view && std::find(covered.begin(), covered.end(), view) == covered.end()) view->setHidden(false);
+    }
+    std::erase_if(m_covered, [&](auto& weak) {
+        auto view = weak.lock();
+        return !view || std::find(covered.begin(), covered.end(), view) == covered.end();
+    });
+    for (auto& view : covered) {
+        if (view->isHidden()) continue;
+        view->setHidden(true);
+        m_covered.push_back(view);
+    }
+}
+
+UIResponder* UIWindow::nextResponder() const {
+    return UIApplication::sharedApplication().get();
+}

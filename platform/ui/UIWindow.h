@@ -1,0 +1,70 @@
+#pragma once
+
+// The window: the top of a view tree, the size of the phone's screen. Its first subview is the
+// root controller's view; presented controllers' views lie above it in presentation order, so
+// hit-testing finds the topmost. The host drives it: touches through sendTouch…, and before
+// each frame a layout pass (layoutIfNeeded) and then the drawing of its layer.
+//
+// Touches are held while a presentation, dismissal, push or pop moves: a touch that begins then
+// is dropped for its whole life, and a touch already under way is cancelled.
+
+#include "platform/ui/UIView.h"
+
+#include <memory>
+
+class UIViewController;
+class UIWindowScene;
+
+class UIWindow : public UIView {
+    ORVALO_CLASS(UIWindow)
+public:
+    static constexpr CGSize screenSize{390, 844};
+
+    // Hidden until made visible.
+    UIWindow();
+    ~UIWindow() override;
+
+    std::shared_ptr<UIViewController> rootViewController() const { return m_rootViewController; }
+    // Installs the controller's view filling the window, below anything presented.
+    void setRootViewController(std::shared_ptr<UIViewController> controller);
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    static std::shared_ptr<UIWindow> keyWindow();
+
+    std::shared_ptr<UIWindowScene> windowScene() const { return m_windowScene.lock(); }
+    void setWindowScene(const std::shared_ptr<UIWindowScene>& scene);
+
+    // The controller that receives touches: the top presented one, else the root's visible
+    // content (a tab bar controller's selected child, a navigation controller's top), looked
+    // into the same way.
+    std::shared_ptr<UIViewController> topViewController() const;
+    static std::shared_ptr<UIViewController> visibleContent(std::shared_ptr<UIViewController> controller);
+
+    // One touch at a time, in window points. A touch that begins while another is under way
+    // cancels the earlier one.
+    void sendTouchBegan(CGPoint windowPoint, double timestamp);
+    void sendTouchMoved(CGPoint windowPoint, double timestamp);
+    void sendTouchEnded(CGPoint windowPoint, double timestamp);
+    void sendTouchCancelled(CGPoint windowPoint, double timestamp);
+    bool isTrackingTouch() const { return m_touch != nullptr; }
+
+    // Stops drawing what a presented controller covers entirely (a full-screen presentation
+    // that has finished moving) and draws again what is no longer covered.
+    void updatePresentationVisibility();
+
+    UIWindow* window() const override { return const_cast<UIWindow*>(this); }
+    // The application.
+    UIResponder* nextResponder() const override;
+
+private:
+    enum class Delivery { Began, Moved, Ended, Cancelled };
+    void deliver(Delivery delivery, CGPoint windowPoint, double timestamp);
+
+    std::shared_ptr<UIViewController> m_rootViewController;
+    std::weak_ptr<UIWindowScene> m_windowScene;
+    std::shared_ptr<UITouch> m_touch;
+    bool m_touchDropped = false;
+    std::vector<std::weak_ptr<UIView>> m_covered;
+};
