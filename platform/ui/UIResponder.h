@@ -13,15 +13,22 @@
 class UIResponder : public NSObject {
     ORVALO_CLASS(UIResponder)
 public:
+    UIResponder() = default;
+    ~UIResponder() override;
+
     virtual UIResponder* nextResponder() const { return nullptr; }
 
+    // The defaults hand the touches to the next responder.
     virtual void touchesBegan(const UITouchSet& touches, const UIEvent* event);
     virtual void touchesMoved(const UITouchSet& touches, const UIEvent* event);
     virtual void touchesEnded(const UITouchSet& touches, const UIEvent* event);
     virtual void touchesCancelled(const UITouchSet& touches, const UIEvent* event);
 
+    // There is one first responder in the process: the one that the keyboard types into.
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder();
+    virtual bool canResignFirstResponder() const { return true; }
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    static UIResponder* currentFirstResponder();
 };

@@ -9,6 +9,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIResponder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,6 +67,7 @@ public:
     void setCenter(const CGPoint& center);
     CGAffineTransform transform() const;
     void setTransform(const CGAffineTransform& transform);
+    // Applied to this view's frame when its superview's size changes.
     std::uint32_t autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(std::uint32_t mask) { m_autoresizingMask = mask; }
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
@@ -100,6 +102,7 @@ public:
     // The inherited tint: the view's own, else its superview's, else the system blue.
     UIColor tintColor() const;
     void setTintColor(std::optional<UIColor> colour);
+    const std::optional<UIColor>& ownTintColor() const { return m_tintColor; }
     virtual void tintColorDidChange() { setNeedsDisplay(); }
     UIUserInterfaceStyle overrideUserInterfaceStyle() const { return m_interfaceStyle; }
     void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) { m_interfaceStyle = style; }
@@ -128,6 +131,8 @@ public:
     // Drawing and layout.
     void setNeedsDisplay();
     void setNeedsLayout();
+    bool needsLayout() const { return m_needsLayout; }
+    // Lays out this view if it needs it, then every view below it that does.
     void layoutIfNeeded();
     virtual void layoutSubviews();
     virtual void draw(platform::GraphicsContext& context, const CGRect& rect);
@@ -135,17 +140,31 @@ public:
     void sizeToFit();
 
     // Hit-testing and coordinates.
+    // point is in this view's own coordinates. Hidden, nearly transparent (alpha < 0.01) and
+    // non-interactive views are skipped with everything inside them; subviews are tried from
+    // the front.
     virtual std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event);
     virtual bool pointInside(CGPoint point, const UIEvent* event) const;
+    // A null view means the coordinates of the topmost view of this tree (the window's).
     CGPoint convertPointToView(CGPoint point, const UIView* view) const;
     CGPoint convertPointFromView(CGPoint point, const UIView* view) const;
     CGRect convertRectToView(const CGRect& rect, const UIView* view) const;
+    CGRect convertRectFromView(const CGRect& rect, const UIView* view) const;
 
     // Responder chain. A controller's root view answers with its controller.
     UIResponder* nextResponder() const override;
     // The controller whose root view this is, if any.
-    UIViewController* viewController() const;
-    void setViewController(UIViewController* controller) { m_viewController = controller; }
+    UIViewController* viewController() const { return m_viewController; }
+    // Called by the controller with itself; a template so that this header needs no
+    // controller definition to see it as a responder.
+    template <typename Controller> void setViewController(Controller* controller) {
+        m_viewController = controller;
+        m_controllerResponder = controller;
+    }
+    void setViewController(std::nullptr_t) {
+        m_viewController = nullptr;
+        m_controllerResponder = nullptr;
+    }
 
     // Lifecycle hooks.
     virtual void didMoveToSuperview() {}
@@ -157,13 +176,22 @@ protected:
     void drawLayer(CALayer& layer, platform::GraphicsContext& context) override;
     void notifyWindowChange(UIWindow* oldWindow, UIWindow* newWindow);
 
+    std::shared_ptr<UIView> sharedView() { return std::static_pointer_cast<UIView>(shared_from_this()); }
+
 private:
     void resizeSubviews(const CGSize& oldSize);
+    void placeSubview(const std::shared_ptr<UIView>& view, const UIView* before);
+    void eraseSubview(const UIView* view);
+    void notifyWillMoveToWindow(UIWindow* newWindow);
+    void notifyTintChange();
+    void resignFirstResponderInTree();
+    CGAffineTransform transformToTop() const;
 
     std::shared_ptr<CALayer> m_layer;
     std::vector<std::shared_ptr<UIView>> m_subviews;
     UIView* m_superview = nullptr;
     UIViewController* m_viewController = nullptr;
+    UIResponder* m_controllerResponder = nullptr;
     std::optional<UIColor> m_tintColor;
     std::uint32_t m_autoresizingMask = UIViewAutoresizingNone;
     bool m_autoresizesSubviews = true;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/UIView.h"
+
+// A view whose content is larger than itself. The content offset is the bounds' origin, kept
+// between zero and the content size less the view's size; a drag or the wheel moves it.
+class UIScrollView : public UIView {
+    ORVALO_CLASS(UIScrollView)
+public:
+    UIScrollView();
+    explicit UIScrollView(const CGRect& frame);
+
+    CGSize contentSize() const { return m_contentSize; }
+    void setContentSize(CGSize size);
+    CGPoint contentOffset() const { return bounds().origin; }
+    void setContentOffset(CGPoint offset);
+    void setContentOffset(CGPoint offset, bool animated);
+    CGPoint maximumContentOffset() const;
+    // Moves the content offset by a wheel step, within its limits.
+    void scrollBy(CGFloat dx, CGFloat dy);
+
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool isDragging() const { return m_dragging; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool showsVerticalScrollIndicator() const { return m_showsVertical; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVertical = shows; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
+
+    void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, const UIEvent* event) override;
+
+    // How far a touch moves before it becomes a drag.
+    static constexpr CGFloat dragThreshold = 10;
+
+protected:
+    // When a touch becomes a drag: subclasses drop what the touch had started.
+    virtual void willBeginDragging() {}
+
+private:
+    CGPoint clamped(CGPoint offset) const;
+
+    CGSize m_contentSize;
+    bool m_scrollEnabled = true;
+    bool m_bounces = true;
+    bool m_showsVertical = true;
+    bool m_showsHorizontal = true;
+    bool m_dragging = false;
+    bool m_tracking = false;
+    CGPoint m_touchStart;
+};
