@@ -173,8 +173,19 @@ void CALayer::drawContent(platform::GraphicsContext& context, double) {
     drawInContext(context);
 }
 
-CGAffineTransform CALayer::presentationTransformToSuperlayer(double) const {
-    return transformToSuperlayer();
+CGAffineTransform CALayer::presentationTransformToSuperlayer(double time) const {
+    if (m_animations.empty()) return transformToSuperlayer();
+    CGPoint position{presentationValue("position.x", time), presentationValue("position.y", time)};
+    CGAffineTransform transform = m_transform;
+    double modelRotation = std::atan2(m_transform.b, m_transform.a);
+    double rotation = presentationValue("transform.rotation", time);
+    if (rotation != modelRotation)
+        transform = transform.concat(CGAffineTransform::rotation(rotation - modelRotation));
+    CGPoint anchor{m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
+                   m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height};
+    return CGAffineTransform::translation(-anchor.x, -anchor.y)
+        .concat(transform)
+        .concat(CGAffineTransform::translation(position.x, position.y));
 }
 
 // Animations.

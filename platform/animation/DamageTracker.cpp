@@ -1,27 +1,63 @@
 #include "platform/animation/DamageTracker.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
 
+namespace {
+
+// How much larger than the two rectangles together their union may be and still be merged:
+// drawing a little more beats drawing twice where they overlap and keeping a long list.
+constexpr CGFloat kMergeSlack = 1.25;
+
+CGFloat areaOf(const CGRect& r) {
+    return r.width() * r.height();
+}
+
+} // namespace
+
 DamageTracker::DamageTracker(const CGRect& area, std::size_t capacity)
-    : m_area(area), m_capacity(capacity < 1 ? 1 : capacity) {}
+    : m_area(area), m_capacity(std::max<std::size_t>(capacity, 1)) {}
+
 void DamageTracker::setArea(const CGRect& area) {
     m_area = area;
     addAll();
 }
+
 void DamageTracker::add(const CGRect& rect) {
     insert(rect.intersection(m_area));
 }
+
 void DamageTracker::addAll() {
     m_rects.clear();
     if (!m_area.isEmpty()) m_rects.push_back(m_area);
 }
+
 std::vector<CGRect> DamageTracker::take() {
     return std::exchange(m_rects, {});
 }
+
 void DamageTracker::insert(CGRect rect) {
-    if (!rect.isEmpty()) m_rects.push_back(rect);
+    if (rect.isEmpty()) return;
+    for (const CGRect& pending : m_rects)
+        if (pending.contains(rect)) return;
+    // Merging may make the rectangle overlap others, so keep merging until nothing changes.
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
+            CGRect together = it->unionWith(rect);
+            if (rect.contains(*it) || areaOf(together) <= kMergeSlack * (areaOf(*it) + areaOf(rect))) {
+                rect = together;
+                m_rects.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (m_rects.size() >= m_capacity) return addAll();
+    m_rects.push_back(rect);
 }
 
 } // namespace platform

@@ -41,9 +41,12 @@ public:
     int layersDrawn() const { return m_layersDrawn; }
 
 private:
-    void renderLayer(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
-                     const std::optional<CGRect>& damage);
-    void collectAnimated(CALayer& layer, double time, const CGAffineTransform& toRoot, bool inherited,
+    void drawLayer(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
+                   const std::optional<CGRect>& damage, bool withShadow);
+    void drawSublayers(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
+                       const std::optional<CGRect>& damage);
+    void drawShadow(CALayer& layer, GraphicsContext& context, double time);
+    void collectAnimated(CALayer& layer, double time, const CGAffineTransform& toRoot,
                          std::vector<CGRect>& out);
 
     int m_layersDrawn = 0;

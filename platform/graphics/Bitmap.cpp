@@ -1,18 +1,19 @@
 #include "platform/graphics/Bitmap.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 
 namespace platform {
 
 Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
-    : m_width(pixelWidth < 1 ? 1 : pixelWidth), m_height(pixelHeight < 1 ? 1 : pixelHeight),
-      m_scale(scale > 0 ? scale : 1),
+    : m_width(std::max(pixelWidth, 1)), m_height(std::max(pixelHeight, 1)), m_scale(scale > 0 ? scale : 1),
       m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height)) {}
 
 std::shared_ptr<Bitmap> Bitmap::create(CGSize size, double scale) {
-    return std::make_shared<Bitmap>(static_cast<int>(std::ceil(size.width * scale - 1e-9)),
-                                    static_cast<int>(std::ceil(size.height * scale - 1e-9)), scale);
+    // A hair of tolerance so that 100.00000001 × 3 does not become 301 pixels.
+    auto pixels = [scale](CGFloat points) { return static_cast<int>(std::ceil(points * scale - 1e-6)); };
+    return std::make_shared<Bitmap>(pixels(size.width), pixels(size.height), scale);
 }
 
 Bitmap::~Bitmap() {
@@ -32,19 +33,47 @@ void Bitmap::markDirty() const {
     cairo_surface_mark_dirty(m_surface);
 }
 
-RGBA Bitmap::pixelBytes(int, int) const {
-    return {};
+RGBA Bitmap::pixelBytes(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    flush();
+    auto word = *reinterpret_cast<const std::uint32_t*>(data() + y * stride() + x * 4);
+    unsigned a = word >> 24;
+    if (a == 0) return {};
+    auto straight = [a](unsigned c) {
+        return static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
+    };
+    return {straight((word >> 16) & 0xFF), straight((word >> 8) & 0xFF), straight(word & 0xFF),
+            static_cast<std::uint8_t>(a)};
 }
+
 UIColor Bitmap::pixel(int x, int y) const {
     RGBA p = pixelBytes(x, y);
     return {p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0};
 }
-void Bitmap::fill(const UIColor&) {}
-std::shared_ptr<Bitmap> Bitmap::copy() const {
-    return std::make_shared<Bitmap>(m_width, m_height, m_scale);
+
+void Bitmap::fill(const UIColor& colour) {
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
 }
-bool Bitmap::writePNG(const std::string&, std::string* error) const {
-    if (error) *error = "not implemented";
+
+std::shared_ptr<Bitmap> Bitmap::copy() const {
+    auto other = std::make_shared<Bitmap>(m_width, m_height, m_scale);
+    cairo_t* cr = cairo_create(other->m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return other;
+}
+
+bool Bitmap::writePNG(const std::string& path, std::string* error) const {
+    flush();
+    cairo_status_t status = cairo_surface_write_to_png(m_surface, path.c_str());
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    if (error) *error = path + ": " + cairo_status_to_string(status);
     return false;
 }
 

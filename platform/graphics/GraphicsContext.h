@@ -90,6 +90,7 @@ private:
 
     cairo_t* m_cr;
     double m_scale;
+    std::vector<double> m_groupAlphas;
     UIColor m_fillColor = UIColor::blackColor();
     std::vector<std::string> m_drawnTexts;
 };

@@ -4,12 +4,13 @@
 // start-up by the host; tests point it at their own folder.
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 class ImageAssets {
 public:
-    static void setDirectory(std::string path); // also forgets images already loaded
+    static void setDirectory(std::string path);
     static const std::string& directory();
     static std::string pathForName(std::string_view name);
 };

@@ -1,17 +1,63 @@
 #include "platform/graphics/TextLayout.h"
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/pango_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <pango/pangocairo.h>
 
 namespace platform {
 
-struct TextLayout::Cache {};
+namespace {
+
+constexpr double kUnbounded = -1;
+
+guint16 channel(double value) {
+    return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
+}
+
+void insertColour(PangoAttrList* list, const UIColor& colour, guint start, guint end) {
+    PangoAttribute* fg =
+        pango_attr_foreground_new(channel(colour.red), channel(colour.green), channel(colour.blue));
+    fg->start_index = start, fg->end_index = end;
+    pango_attr_list_insert(list, fg);
+    PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(colour.alpha)));
+    alpha->start_index = start, alpha->end_index = end;
+    pango_attr_list_insert(list, alpha);
+}
+
+bool truncates(NSLineBreakMode mode) {
+    return mode == NSLineBreakMode::ByTruncatingHead || mode == NSLineBreakMode::ByTruncatingTail ||
+           mode == NSLineBreakMode::ByTruncatingMiddle;
+}
+
+} // namespace
+
+struct TextLayout::Cache {
+    PangoLayout* layout = nullptr;
+    double width = 0; // the wrapping width the layout was made for, or kUnbounded
+    CGSize size;      // of the visible lines, unrounded
+    double firstLineTop = 0;
+    bool cut = false; // lines beyond the limit are hidden
+
+    Cache() = default;
+    Cache(const Cache&) = delete;
+    Cache& operator=(const Cache&) = delete;
+    ~Cache() {
+        if (layout) g_object_unref(layout);
+    }
+};
 
 TextLayout::TextLayout() : m_font(UIFont::systemFontOfSize(17)) {}
+
 TextLayout::~TextLayout() = default;
+
 TextLayout::TextLayout(const TextLayout& other)
     : m_text(other.m_text), m_attributed(other.m_attributed), m_font(other.m_font),
       m_textColor(other.m_textColor), m_alignment(other.m_alignment), m_numberOfLines(other.m_numberOfLines),
       m_lineBreakMode(other.m_lineBreakMode) {}
+
 TextLayout& TextLayout::operator=(const TextLayout& other) {
     if (this == &other) return *this;
     m_text = other.m_text;
@@ -24,46 +70,165 @@ TextLayout& TextLayout::operator=(const TextLayout& other) {
     invalidate();
     return *this;
 }
+
 const std::string& TextLayout::text() const {
     return m_attributed ? m_attributed->string() : m_text;
 }
+
 void TextLayout::setText(std::string text) {
+    if (!m_attributed && text == m_text) return;
     m_text = std::move(text);
     m_attributed.reset();
     invalidate();
 }
+
 void TextLayout::setAttributedText(std::optional<NSAttributedString> text) {
+    if (text == m_attributed) return;
     m_attributed = std::move(text);
+    if (!m_attributed) m_text.clear();
     invalidate();
 }
+
 void TextLayout::setFont(const UIFont& font) {
+    if (font == m_font) return;
     m_font = font;
     invalidate();
 }
+
 void TextLayout::setTextColor(const UIColor& colour) {
+    if (colour == m_textColor) return;
     m_textColor = colour;
     invalidate();
 }
+
 void TextLayout::setAlignment(NSTextAlignment alignment) {
+    if (alignment == m_alignment) return;
     m_alignment = alignment;
     invalidate();
 }
+
 void TextLayout::setNumberOfLines(int lines) {
+    lines = std::max(lines, 0);
+    if (lines == m_numberOfLines) return;
     m_numberOfLines = lines;
     invalidate();
 }
+
 void TextLayout::setLineBreakMode(NSLineBreakMode mode) {
+    if (mode == m_lineBreakMode) return;
     m_lineBreakMode = mode;
     invalidate();
 }
+
 void TextLayout::invalidate() {
     m_cache.reset();
 }
-CGSize TextLayout::sizeThatFits(CGSize) const {
-    return {};
+
+TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width) const {
+    double wrap = width > 0 && std::isfinite(width) ? width : kUnbounded;
+    if (m_cache && m_cache->width == wrap) return *m_cache;
+    m_cache = std::make_unique<Cache>();
+    Cache& cache = *m_cache;
+    cache.width = wrap;
+    cache.layout = pango_layout_new(sharedPangoContext());
+    PangoLayout* layout = cache.layout;
+
+    const std::string& content = text();
+    pango_layout_set_text(layout, content.data(), static_cast<int>(content.size()));
+    PangoFontDescription* description = newFontDescription(m_font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+
+    PangoAttrList* attributes = pango_attr_list_new();
+    insertColour(attributes, m_textColor, PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING, PANGO_ATTR_INDEX_TO_TEXT_END);
+    if (m_attributed) {
+        for (const auto& run : m_attributed->runs()) {
+            auto start = static_cast<guint>(run.location),
+                 end = static_cast<guint>(run.location + run.length);
+            if (run.attributes.foregroundColor)
+                insertColour(attributes, *run.attributes.foregroundColor, start, end);
+            if (run.attributes.font) {
+                PangoFontDescription* runFont = newFontDescription(*run.attributes.font);
+                PangoAttribute* attribute = pango_attr_font_desc_new(runFont);
+                pango_font_description_free(runFont);
+                attribute->start_index = start, attribute->end_index = end;
+                pango_attr_list_insert(attributes, attribute);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    if (wrap != kUnbounded) pango_layout_set_width(layout, static_cast<int>(std::lround(wrap * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, m_lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
+                                                                                     : PANGO_WRAP_WORD_CHAR);
+    switch (m_alignment) {
+    case NSTextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case NSTextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    case NSTextAlignment::Justified:
+        pango_layout_set_justify(layout, TRUE);
+        [[fallthrough]];
+    case NSTextAlignment::Left:
+    case NSTextAlignment::Natural:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    }
+    if (m_numberOfLines > 0 && truncates(m_lineBreakMode) && wrap != kUnbounded) {
+        pango_layout_set_ellipsize(
+            layout, m_lineBreakMode == NSLineBreakMode::ByTruncatingHead     ? PANGO_ELLIPSIZE_START
+                    : m_lineBreakMode == NSLineBreakMode::ByTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                             : PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(layout, -m_numberOfLines);
+    }
+
+    // The visible lines: a line limit also holds across paragraphs, which Pango's limit does not.
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int line = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double x0 = double(logical.x) / PANGO_SCALE, x1 = double(logical.x + logical.width) / PANGO_SCALE;
+        double y0 = double(logical.y) / PANGO_SCALE, y1 = double(logical.y + logical.height) / PANGO_SCALE;
+        if (line == 0)
+            left = x0, right = x1, top = y0, bottom = y1;
+        else
+            left = std::min(left, x0), right = std::max(right, x1), bottom = y1;
+        ++line;
+    } while ((m_numberOfLines == 0 || line < m_numberOfLines) && pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    cache.cut = pango_layout_get_line_count(layout) > line;
+    cache.firstLineTop = top;
+    cache.size = {content.empty() ? 0 : right - left, bottom - top};
+    return cache;
 }
-void TextLayout::draw(GraphicsContext& context, const CGRect&) const {
-    context.recordDrawnText(text());
+
+CGSize TextLayout::sizeThatFits(CGSize size) const {
+    CGSize fitted = layoutForWidth(size.width).size;
+    return {std::ceil(fitted.width - 1e-6), std::ceil(fitted.height - 1e-6)};
+}
+
+void TextLayout::draw(GraphicsContext& context, const CGRect& rect) const {
+    const std::string& content = text();
+    if (content.empty() || rect.isEmpty()) return;
+    context.recordDrawnText(content);
+    Cache& cache = layoutForWidth(rect.width());
+    double y = rect.minY() + (rect.height() - cache.size.height) / 2 - cache.firstLineTop;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    if (cache.cut) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.minX() - rect.width(), y + cache.firstLineTop, rect.width() * 3,
+                        cache.size.height);
+        cairo_clip(cr);
+    }
+    cairo_move_to(cr, rect.minX(), y);
+    pango_cairo_show_layout(cr, cache.layout);
+    cairo_restore(cr);
 }
 
 } // namespace platform

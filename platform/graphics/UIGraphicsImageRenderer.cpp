@@ -11,12 +11,15 @@ UIGraphicsImageRenderer::UIGraphicsImageRenderer(CGSize size, double scale, bool
 std::shared_ptr<UIImage>
 UIGraphicsImageRenderer::image(const std::function<void(platform::GraphicsContext&)>& actions) const {
     auto bitmap = platform::Bitmap::create(m_size, m_scale);
+    if (m_opaque) bitmap->fill(UIColor::blackColor());
     std::vector<std::string> texts;
     {
         platform::GraphicsContext context(*bitmap);
-        UIGraphicsPushContext(context);
+        struct Current {
+            explicit Current(platform::GraphicsContext& c) { UIGraphicsPushContext(c); }
+            ~Current() { UIGraphicsPopContext(); }
+        } current(context);
         if (actions) actions(context);
-        UIGraphicsPopContext();
         texts = context.drawnTexts();
     }
     return UIImage::fromSurface(std::move(bitmap), std::move(texts));

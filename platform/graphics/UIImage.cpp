@@ -1,27 +1,86 @@
 #include "platform/graphics/UIImage.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageAssets.h"
+#include "platform/graphics/screen_scale.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <librsvg/rsvg.h>
+#include <unordered_map>
 
 struct UIImage::Content {
     std::string assetName;
     std::vector<std::string> drawnTexts;
     std::shared_ptr<platform::Bitmap> bitmap;
+    RsvgHandle* svg = nullptr;
     CGSize size;
     double scale = 1;
+
+    Content() = default;
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+    ~Content() {
+        if (svg) g_object_unref(svg);
+    }
 };
+
+namespace {
+
+std::shared_ptr<UIImage::Content> loadSVG(const std::string& path) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
+        if (error) g_error_free(error);
+        return nullptr;
+    }
+    auto content = std::make_shared<UIImage::Content>();
+    content->svg = handle;
+    double width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        // Only a viewBox: its size is the image's size.
+        gboolean hasWidth, hasHeight, hasViewBox;
+        RsvgLength w, h;
+        RsvgRectangle viewBox;
+        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+        if (hasViewBox) width = viewBox.width, height = viewBox.height;
+    }
+    content->size = {width, height};
+    return content;
+}
+
+} // namespace
 
 UIImage::UIImage(std::shared_ptr<const Content> content, UIImageRenderingMode mode)
     : m_content(std::move(content)), m_renderingMode(mode) {}
+
 UIImage::~UIImage() = default;
 
-std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view) {
-    return nullptr;
+std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
+    // Keyed by path, so pointing the assets elsewhere loads afresh. Misses are not kept: a
+    // missing image is rare and cheap to look for again.
+    static std::unordered_map<std::string, std::shared_ptr<UIImage>> cache;
+    if (name.empty()) return nullptr;
+    std::string path = platform::ImageAssets::pathForName(name);
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto content = loadSVG(path);
+    if (!content) return nullptr;
+    content->assetName = name;
+    auto image = std::make_shared<UIImage>(std::move(content));
+    cache.emplace(std::move(path), image);
+    return image;
 }
-std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string&) {
-    return nullptr;
+
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+    auto content = loadSVG(path);
+    if (!content) return nullptr;
+    return std::make_shared<UIImage>(std::move(content));
 }
+
 std::shared_ptr<UIImage> UIImage::fromSurface(std::shared_ptr<platform::Bitmap> bitmap,
                                               std::vector<std::string> drawnTexts) {
+    if (!bitmap) return nullptr;
     auto content = std::make_shared<Content>();
     content->size = bitmap->pointSize();
     content->scale = bitmap->scale();
@@ -36,9 +95,11 @@ CGSize UIImage::size() const {
 double UIImage::scale() const {
     return m_content->scale;
 }
+
 std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
     return std::make_shared<UIImage>(m_content, mode);
 }
+
 const std::string& UIImage::assetName() const {
     return m_content->assetName;
 }
@@ -46,13 +107,57 @@ const std::vector<std::string>& UIImage::drawnTexts() const {
     return m_content->drawnTexts;
 }
 bool UIImage::isVector() const {
-    return !m_content->bitmap;
+    return m_content->svg != nullptr;
 }
 std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
     return m_content->bitmap;
 }
-void UIImage::draw(platform::GraphicsContext&, const CGRect&, std::optional<UIColor>) const {}
-bool UIImage::writePNG(const std::string&, double, std::string* error) const {
-    if (error) *error = "not implemented";
-    return false;
+
+void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
+                   std::optional<UIColor> tint) const {
+    context.recordDrawnTexts(m_content->drawnTexts);
+    CGSize size = m_content->size;
+    if (rect.isEmpty() || size.width <= 0 || size.height <= 0) return;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_clip(cr);
+    if (tint) cairo_push_group(cr);
+    if (m_content->svg) {
+        cairo_translate(cr, rect.minX(), rect.minY());
+        cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
+        RsvgRectangle viewport{0, 0, size.width, size.height};
+        rsvg_handle_render_document(m_content->svg, cr, &viewport, nullptr);
+    } else {
+        const platform::Bitmap& bitmap = *m_content->bitmap;
+        bitmap.flush();
+        cairo_translate(cr, rect.minX(), rect.minY());
+        cairo_scale(cr, rect.width() / bitmap.width(), rect.height() / bitmap.height());
+        cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
+        // Stretched images (a one-pixel colour over a button) must not fade out at their edges.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
+        cairo_fill(cr);
+    }
+    if (tint) {
+        // The group pattern maps back to device space under the matrix current when popped.
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+    }
+    cairo_restore(cr);
+}
+
+bool UIImage::writePNG(const std::string& path, double scale, std::string* error) const {
+    if (m_content->bitmap && (scale <= 0 || scale == m_content->bitmap->scale()))
+        return m_content->bitmap->writePNG(path, error);
+    if (scale <= 0) scale = platform::screenScale();
+    auto bitmap = platform::Bitmap::create(m_content->size, scale);
+    {
+        platform::GraphicsContext context(*bitmap);
+        draw(context, CGRect({0, 0}, m_content->size));
+    }
+    return bitmap->writePNG(path, error);
 }

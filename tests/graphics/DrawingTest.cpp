@@ -1,0 +1,198 @@
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageAssets.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIGraphicsImageRenderer.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/image_context.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using platform::Bitmap;
+using platform::GraphicsContext;
+using platform::RGBA;
+
+namespace {
+
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kClear{0, 0, 0, 0};
+
+class DrawingTest : public testing::Test {
+protected:
+    void SetUp() override { platform::ImageAssets::setDirectory(ORVALO_TEST_ASSETS); }
+};
+
+TEST_F(DrawingTest, ContextDrawsInPointsAtTheBitmapScale) {
+    Bitmap bitmap(40, 40, 2);
+    EXPECT_EQ(bitmap.pointSize(), (CGSize{20, 20}));
+    {
+        GraphicsContext context(bitmap);
+        context.fillRect({5, 5, 10, 5}, UIColor::redColor());
+    }
+    struct Case {
+        int x, y;
+        RGBA pixel;
+    };
+    for (Case c : {Case{10, 10, kRed}, Case{29, 19, kRed}, Case{9, 10, kClear}, Case{30, 10, kClear},
+                   Case{10, 20, kClear}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(bitmap.pixelBytes(c.x, c.y), c.pixel);
+    }
+}
+
+TEST_F(DrawingTest, PixelsReadBackWithStraightAlpha) {
+    Bitmap bitmap(2, 1);
+    GraphicsContext(bitmap).fillRect({0, 0, 1, 1}, UIColor(1, 0, 0, 0.5));
+    RGBA p = bitmap.pixelBytes(0, 0);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_NEAR(p.a, 128, 1);
+    EXPECT_EQ(bitmap.pixelBytes(5, 5), kClear);
+}
+
+TEST_F(DrawingTest, StrokeOfARangeCoversOnlyThatPartOfThePath) {
+    Bitmap bitmap(100, 100);
+    CGPath circle = CGPath::arc({50, 50}, 40, 0, 2 * kPi, true);
+    GraphicsContext(bitmap).strokePath(circle, UIColor::greenColor(), {4, CGLineCap::Butt}, 0.125, 0.5);
+    auto at = [&](double angle) {
+        return bitmap.pixelBytes(static_cast<int>(50 + 40 * std::cos(angle)),
+                                 static_cast<int>(50 + 40 * std::sin(angle)));
+    };
+    // 0.125…0.5 of a clockwise turn from the right: from below-right round to the left.
+    for (double inside : {0.3 * kPi, 0.5 * kPi, 0.9 * kPi})
+        EXPECT_EQ(at(inside), kGreen) << inside;
+    for (double outside : {0.1 * kPi, 1.1 * kPi, 1.5 * kPi})
+        EXPECT_EQ(at(outside), kClear) << outside;
+}
+
+TEST_F(DrawingTest, OnePixelImageContextMakesAColourImage) {
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    UIGraphicsBeginImageContextWithOptions({1, 1}, false, 1);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    CGContextSetFillColorWithColor(context, UIColor::redColor());
+    CGContextFillRect(context, {0, 0, 1, 1});
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (CGSize{1, 1}));
+    EXPECT_EQ(image->scale(), 1);
+    EXPECT_EQ(image->bitmap()->pixelBytes(0, 0), kRed);
+
+    // Stretched over a button, the pixel covers it edge to edge.
+    Bitmap button(60, 30);
+    GraphicsContext(button).drawImage(*image, {0, 0, 60, 30});
+    for (auto [x, y] : {std::pair{0, 0}, {59, 29}, {30, 15}, {0, 29}})
+        EXPECT_EQ(button.pixelBytes(x, y), kRed);
+}
+
+TEST_F(DrawingTest, ImageContextsNestAndDefaultToTheScreenScale) {
+    UIGraphicsBeginImageContextWithOptions({10, 4}, true, 0);
+    CGContextRef outer = UIGraphicsGetCurrentContext();
+    UIGraphicsBeginImageContextWithOptions({1, 1}, false, 1);
+    EXPECT_NE(UIGraphicsGetCurrentContext(), outer);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap()->width(), 10 * platform::screenScale());
+    EXPECT_EQ(image->bitmap()->pixelBytes(0, 0), (RGBA{0, 0, 0, 255})); // opaque starts black
+}
+
+TEST_F(DrawingTest, RendererImageRemembersTheTextsDrawnIntoIt) {
+    platform::TextLayout amount;
+    amount.setText("$25");
+    platform::TextLayout caption;
+    caption.setText("Home");
+    UIGraphicsImageRenderer renderer(CGSize{40, 30}, 2);
+    auto icon = renderer.image([&](GraphicsContext& context) {
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), &context);
+        context.drawText(amount, {0, 0, 40, 15});
+        context.drawText(caption, {0, 15, 40, 15});
+    });
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->drawnTexts(), (std::vector<std::string>{"$25", "Home"}));
+    EXPECT_EQ(icon->size(), (CGSize{40, 30}));
+    EXPECT_EQ(icon->scale(), 2);
+    EXPECT_EQ(icon->bitmap()->width(), 80);
+    EXPECT_TRUE(icon->assetName().empty());
+
+    // Drawing the image into another hands its texts on.
+    auto bar = UIGraphicsImageRenderer(CGSize{100, 40}, 1).image([&](GraphicsContext& context) {
+        context.drawImage(*icon, {10, 5, 40, 30});
+    });
+    EXPECT_EQ(bar->drawnTexts(), icon->drawnTexts());
+}
+
+TEST_F(DrawingTest, NamedImagesLoadOnceAndMissingNamesYieldNothing) {
+    EXPECT_EQ(UIImage::imageNamed("no such image"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed(""), nullptr);
+    auto image = UIImage::imageNamed("red_square");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image, UIImage::imageNamed("red_square"));
+    EXPECT_EQ(image->assetName(), "red_square");
+    EXPECT_EQ(image->size(), (CGSize{10, 10}));
+    EXPECT_TRUE(image->isVector());
+
+    auto original = image->imageWithRenderingMode(UIImageRenderingMode::AlwaysOriginal);
+    EXPECT_EQ(original->renderingMode(), UIImageRenderingMode::AlwaysOriginal);
+    EXPECT_EQ(image->renderingMode(), UIImageRenderingMode::Automatic);
+    EXPECT_EQ(original->assetName(), "red_square");
+    EXPECT_EQ(original->size(), image->size());
+}
+
+TEST_F(DrawingTest, TintedImagesTakeTheTintWhateverTheirOwnColour) {
+    auto dot = UIImage::imageNamed("blue_dot")->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate);
+    struct Case {
+        std::optional<UIColor> tint;
+        RGBA centre;
+    };
+    for (Case c : {Case{UIColor::greenColor(), kGreen}, Case{UIColor::redColor(), kRed},
+                   Case{std::nullopt, RGBA{0, 0, 255, 255}}}) {
+        Bitmap bitmap(60, 60, 3); // the 20-point image drawn at three pixels per point
+        GraphicsContext(bitmap).drawImage(*dot, {0, 0, 20, 20}, c.tint);
+        EXPECT_EQ(bitmap.pixelBytes(30, 30), c.centre);
+        EXPECT_EQ(bitmap.pixelBytes(3, 3), kClear);
+        // Vector drawing stays sharp at the scale: one pixel inside the edge is solid.
+        EXPECT_EQ(bitmap.pixelBytes(30, 30 + 13).a, 255);
+    }
+}
+
+TEST_F(DrawingTest, BitmapsWriteToPNG) {
+    auto path = std::filesystem::temp_directory_path() / "orvalo_graphics_test.png";
+    Bitmap bitmap(3, 2);
+    GraphicsContext(bitmap).fillRect({1, 0, 1, 2}, UIColor::greenColor());
+    std::string error;
+    ASSERT_TRUE(bitmap.writePNG(path.string(), &error)) << error;
+
+    cairo_surface_t* read = cairo_image_surface_create_from_png(path.string().c_str());
+    ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(read), 3);
+    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(read));
+    EXPECT_EQ(row[0], 0u);
+    EXPECT_EQ(row[1], 0xFF00FF00u);
+    cairo_surface_destroy(read);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(bitmap.writePNG("/nonexistent-folder/x.png", &error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos);
+}
+
+TEST_F(DrawingTest, VectorImagesWritePNGAtTheAskedScale) {
+    auto path = std::filesystem::temp_directory_path() / "orvalo_graphics_vector.png";
+    ASSERT_TRUE(UIImage::imageNamed("red_square")->writePNG(path.string(), 2));
+    cairo_surface_t* read = cairo_image_surface_create_from_png(path.string().c_str());
+    EXPECT_EQ(cairo_image_surface_get_width(read), 20);
+    cairo_surface_destroy(read);
+    std::filesystem::remove(path);
+}
+
+} // namespace

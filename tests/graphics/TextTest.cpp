@@ -1,0 +1,162 @@
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
+
+#include <gtest/gtest.h>
+
+using platform::Bitmap;
+using platform::GraphicsContext;
+using platform::TextLayout;
+
+namespace {
+
+TEST(UIFontTest, ParsesStylesSizesAndWeights) {
+    struct Case {
+        const char* text;
+        std::optional<UIFont> font;
+    };
+    const Case cases[] = {
+        {"largeTitle", UIFont("Inter", 34, UIFontWeight::Bold)},
+        {"title2", UIFont("Inter", 22)},
+        {"headline", UIFont("Inter", 17, UIFontWeight::Semibold)},
+        {"caption2", UIFont("Inter", 11)},
+        {"17", UIFont("Inter", 17)},
+        {"14.5 medium", UIFont("Inter", 14.5, UIFontWeight::Medium)},
+        {" 20  heavy ", UIFont("Inter", 20, UIFontWeight::Heavy)},
+        {"12 light", UIFont("Inter", 12, UIFontWeight::Light)},
+        {"Title2", std::nullopt},
+        {"0", std::nullopt},
+        {"-3", std::nullopt},
+        {"17 fat", std::nullopt},
+        {"17pt", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIFont::parse(c.text), c.font) << '"' << c.text << '"';
+}
+
+TEST(UIFontTest, MetricsScaleWithTheSize) {
+    UIFont small = UIFont::systemFontOfSize(10), large = UIFont::systemFontOfSize(20);
+    EXPECT_GT(small.lineHeight(), 10);
+    EXPECT_NEAR(large.lineHeight(), 2 * small.lineHeight(), 0.1);
+    EXPECT_NEAR(small.ascender() + small.descender(), small.lineHeight(), 1e-9);
+}
+
+TEST(NSAttributedStringTest, LaterAttributesWinWhereRangesOverlap) {
+    using Attributes = NSAttributedString::Attributes;
+    const Attributes red{UIColor::redColor(), {}}, blue{UIColor::blueColor(), {}};
+    const Attributes bold{{}, UIFont::boldSystemFontOfSize(12)};
+    NSAttributedString text("abcdefghij");
+    text.addAttributes(red, 2, 4);   // cdef
+    text.addAttributes(blue, 4, 4);  // efgh
+    text.addAttributes(bold, 0, 3);  // abc
+    text.addAttributes(blue, 8, 99); // ij, clamped
+    std::vector<NSAttributedString::Run> expected = {
+        {0, 2, bold},
+        {2, 1, {UIColor::redColor(), UIFont::boldSystemFontOfSize(12)}},
+        {3, 1, red},
+        {4, 6, blue},
+    };
+    EXPECT_EQ(text.runs(), expected);
+}
+
+TEST(NSAttributedStringTest, UTF16RangesMapToBytes) {
+    // "é" is one UTF-16 unit in two bytes, "💵" two units in four bytes.
+    NSAttributedString text("é💵x");
+    text.addAttributesForUTF16Range({UIColor::redColor(), {}}, 1, 2);
+    ASSERT_EQ(text.runs().size(), 1u);
+    EXPECT_EQ(text.runs()[0].location, 2u);
+    EXPECT_EQ(text.runs()[0].length, 4u);
+
+    NSAttributedString joined("ab");
+    joined.append(text);
+    EXPECT_EQ(joined.string(), "abé💵x");
+    EXPECT_EQ(joined.runs()[0].location, 4u);
+}
+
+// The box of the pixels that text was drawn with.
+CGRect inkBounds(const Bitmap& bitmap) {
+    int x0 = bitmap.width(), y0 = bitmap.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (bitmap.pixelBytes(x, y).a > 64)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return {};
+    return {double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
+TEST(TextLayoutTest, MeasuresOneLineOrWrapsWithinAWidth) {
+    TextLayout layout;
+    layout.setFont(UIFont::systemFontOfSize(17));
+    layout.setText("Add cash to your balance in seconds");
+    CGSize line = layout.sizeThatFits({0, 0});
+    EXPECT_GT(line.width, 150);
+    EXPECT_EQ(line.height, std::ceil(UIFont::systemFontOfSize(17).lineHeight()));
+
+    struct Case {
+        int lines;
+        NSLineBreakMode mode;
+        int expectedLines;
+    };
+    for (Case c :
+         {Case{0, NSLineBreakMode::ByWordWrapping, 3}, Case{1, NSLineBreakMode::ByTruncatingTail, 1},
+          Case{2, NSLineBreakMode::ByTruncatingTail, 2}, Case{2, NSLineBreakMode::ByWordWrapping, 2}}) {
+        SCOPED_TRACE(c.lines);
+        layout.setNumberOfLines(c.lines);
+        layout.setLineBreakMode(c.mode);
+        CGSize fitted = layout.sizeThatFits({line.width / 2.5, 1000});
+        EXPECT_LE(fitted.width, std::ceil(line.width / 2.5));
+        EXPECT_NEAR(fitted.height, c.expectedLines * line.height, c.expectedLines);
+    }
+}
+
+TEST(TextLayoutTest, DrawsCentredVerticallyAndAlignedAcross) {
+    struct Case {
+        NSTextAlignment alignment;
+        double inkMidX; // in points of a 200-point-wide rectangle
+    };
+    for (Case c : {Case{NSTextAlignment::Left, 0}, Case{NSTextAlignment::Center, 100},
+                   Case{NSTextAlignment::Right, 200}}) {
+        TextLayout layout;
+        layout.setText("$1.2K");
+        layout.setFont(UIFont::systemFontOfSize(20, UIFontWeight::Bold));
+        layout.setAlignment(c.alignment);
+        Bitmap bitmap(400, 200, 2);
+        GraphicsContext context(bitmap);
+        context.drawText(layout, {0, 0, 200, 100});
+        EXPECT_EQ(context.drawnTexts(), std::vector<std::string>{"$1.2K"});
+        CGRect ink = inkBounds(bitmap);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.midY() / 2, 50, 3); // the glyphs' middle sits near the line's middle
+        double width = ink.width() / 2;
+        double expectedMid = std::clamp(c.inkMidX, width / 2, 200 - width / 2);
+        EXPECT_NEAR(ink.midX() / 2, expectedMid, 3);
+    }
+}
+
+TEST(TextLayoutTest, AttributedRunsOverrideTheColour) {
+    NSAttributedString text("MM");
+    text.addAttributes({UIColor::redColor(), {}}, 1, 1);
+    TextLayout layout;
+    layout.setAttributedText(text);
+    layout.setTextColor(UIColor::blueColor());
+    layout.setFont(UIFont::systemFontOfSize(40, UIFontWeight::Black));
+    layout.setAlignment(NSTextAlignment::Left);
+    Bitmap bitmap(120, 60);
+    GraphicsContext(bitmap).drawText(layout, {0, 0, 120, 60});
+    CGRect ink = inkBounds(bitmap);
+    int blue = 0, red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            auto p = bitmap.pixelBytes(x, y);
+            if (p.a < 255) continue;
+            (x < ink.midX() ? blue : red) +=
+                (x < ink.midX() ? p.b == 255 && p.r == 0 : p.r == 255 && p.b == 0);
+        }
+    EXPECT_GT(blue, 50);
+    EXPECT_GT(red, 50);
+}
+
+} // namespace
