@@ -78,7 +78,7 @@ void CAShapeLayer::drawContent(platform::GraphicsContext& context, double time) 
                 context.strokePath(m_path, *m_strokeColor, {width, m_lineCap, m_lineJoin}, from, to);
         }
     }
-    CALayer::drawContent(context, time);
+    if (delegate()) delegate()->drawLayer(*this, context);
 }
 
 CGRect CAShapeLayer::visualBounds() const {

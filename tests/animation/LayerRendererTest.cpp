@@ -1,0 +1,297 @@
+#include "platform/animation/LayerRenderer.h"
+
+#include "platform/animation/CAAnimation.h"
+#include "platform/animation/CALayer.h"
+#include "platform/animation/CAShapeLayer.h"
+#include "platform/animation/DamageTracker.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/TextLayout.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using platform::Bitmap;
+using platform::GraphicsContext;
+using platform::LayerRenderer;
+using platform::RGBA;
+
+namespace {
+
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kBlue{0, 0, 255, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kWhite{255, 255, 255, 255};
+constexpr RGBA kClear{0, 0, 0, 0};
+
+std::shared_ptr<CALayer> solidLayer(const CGRect& frame, UIColor colour) {
+    auto layer = CALayer::layer();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(colour);
+    return layer;
+}
+
+std::shared_ptr<CALayer> rootLayer(CGSize size) {
+    auto root = CALayer::layer();
+    root->setFrame({{0, 0}, size});
+    return root;
+}
+
+struct Probe {
+    int x, y;
+    RGBA pixel;
+};
+
+void expectPixels(const Bitmap& bitmap, std::initializer_list<Probe> probes) {
+    for (const Probe& p : probes)
+        EXPECT_EQ(bitmap.pixelBytes(p.x, p.y), p.pixel) << "at " << p.x << "," << p.y;
+}
+
+class LayerRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<platform::VirtualClock>();
+        platform::DispatchQueue::main().setClock(clock);
+    }
+    std::shared_ptr<platform::VirtualClock> clock;
+};
+
+TEST_F(LayerRendererTest, BackgroundIsRoundedAndTheBorderLiesInside) {
+    auto root = rootLayer({120, 80});
+    auto card = solidLayer({10, 10, 100, 60}, UIColor::redColor());
+    card->setCornerRadius(20);
+    card->setBorderWidth(4);
+    card->setBorderColor(UIColor::blueColor());
+    root->addSublayer(card);
+    auto bitmap = LayerRenderer::renderToBitmap(*root, 2, 0);
+    ASSERT_EQ(bitmap->width(), 240);
+    expectPixels(*bitmap, {
+                              {120, 80, kRed},   // middle of the card
+                              {22, 22, kClear},  // cut off by the rounded corner
+                              {120, 21, kBlue},  // the border's top edge, inside the card
+                              {120, 19, kClear}, // just above the card
+                              {120, 29, kRed},   // just inside the border
+                              {60, 60, kRed},    // well inside the rounded corner
+                          });
+}
+
+TEST_F(LayerRendererTest, ShapeLayerStrokesTheAnimatedRangeTurnedAboutItsCentre) {
+    auto root = rootLayer({100, 100});
+    auto shape = CAShapeLayer::layer();
+    shape->setFrame({0, 0, 100, 100});
+    shape->setPath(CGPath::arc({50, 50}, 40, 0, 2 * kPi, true));
+    shape->setFillColor(std::nullopt);
+    shape->setStrokeColor(UIColor::greenColor());
+    shape->setLineWidth(6);
+    shape->setStrokeEnd(0);
+    root->addSublayer(shape);
+
+    auto stroke = [](double from, double to, double turn) {
+        auto group = CAAnimationGroup::animation();
+        group->duration = 10;
+        auto start = CABasicAnimation::animationWithKeyPath("strokeStart");
+        start->fromValue = start->toValue = from;
+        auto end = CABasicAnimation::animationWithKeyPath("strokeEnd");
+        end->fromValue = end->toValue = to;
+        auto rotation = CABasicAnimation::animationWithKeyPath("transform.rotation");
+        rotation->fromValue = rotation->toValue = turn;
+        group->animations = {start, end, rotation};
+        return group;
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<CAAnimation> animation;
+        std::vector<double> on, off; // angles on screen, clockwise from the right
+    };
+    const Case cases[] = {
+        {"idle: nothing", nullptr, {}, {0, kPi / 2, kPi, 3 * kPi / 2}},
+        {"0.125…0.5",
+         stroke(0.125, 0.5, 0),
+         {0.3 * kPi, 0.5 * kPi, 0.9 * kPi},
+         {0.1 * kPi, 1.1 * kPi, 1.5 * kPi}},
+        {"0.125…0.5 turned a quarter",
+         stroke(0.125, 0.5, kPi / 2),
+         {0.8 * kPi, kPi, 1.4 * kPi},
+         {0.6 * kPi, 1.6 * kPi, 0}},
+        {"0.625…1", stroke(0.625, 1, 0), {1.3 * kPi, 1.9 * kPi}, {1.2 * kPi, 0.5 * kPi}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.animation) shape->addAnimation(c.animation, "spin");
+        auto bitmap = LayerRenderer::renderToBitmap(*root, 1, 1);
+        auto at = [&](double angle) {
+            return bitmap->pixelBytes(static_cast<int>(std::floor(50 + 40 * std::cos(angle))),
+                                      static_cast<int>(std::floor(50 + 40 * std::sin(angle))));
+        };
+        for (double angle : c.on)
+            EXPECT_EQ(at(angle), kGreen) << angle / kPi << "π";
+        for (double angle : c.off)
+            EXPECT_EQ(at(angle), kClear) << angle / kPi << "π";
+        shape->removeAllAnimations();
+    }
+}
+
+TEST_F(LayerRendererTest, OpacityCompositesTheSubtreeAsOne) {
+    auto root = rootLayer({60, 20});
+    auto group = CALayer::layer();
+    group->setFrame({0, 0, 60, 20});
+    group->setOpacity(0.5);
+    group->addSublayer(solidLayer({0, 0, 40, 20}, UIColor::blueColor()));
+    group->addSublayer(solidLayer({20, 0, 40, 20}, UIColor::redColor()));
+    root->addSublayer(group);
+    auto bitmap = LayerRenderer::renderToBitmap(*root, 1, 0);
+    // Where they overlap only the red shows, at half strength: no blue shines through.
+    RGBA overlap = bitmap->pixelBytes(30, 10);
+    EXPECT_EQ(overlap.r, 255);
+    EXPECT_EQ(overlap.b, 0);
+    EXPECT_NEAR(overlap.a, 128, 1);
+}
+
+TEST_F(LayerRendererTest, HiddenTransparentAndMaskedContentIsNotDrawn) {
+    struct Case {
+        const char* what;
+        bool hidden;
+        float opacity;
+        bool masks;
+        RGBA inside, outside;
+    };
+    const Case cases[] = {
+        {"plain", false, 1, false, kRed, kRed},
+        {"hidden", true, 1, false, kClear, kClear},
+        {"opacity 0", false, 0, false, kClear, kClear},
+        {"masked", false, 1, true, kRed, kClear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = rootLayer({100, 100});
+        auto parent = CALayer::layer();
+        parent->setFrame({0, 0, 50, 50});
+        parent->setHidden(c.hidden);
+        parent->setOpacity(c.opacity);
+        parent->setMasksToBounds(c.masks);
+        parent->addSublayer(solidLayer({25, 25, 50, 50}, UIColor::redColor()));
+        root->addSublayer(parent);
+        auto bitmap = LayerRenderer::renderToBitmap(*root, 1, 0);
+        expectPixels(*bitmap, {{40, 40, c.inside}, {60, 60, c.outside}});
+    }
+}
+
+TEST_F(LayerRendererTest, DamageLimitsDrawingToItsArea) {
+    auto root = rootLayer({100, 50});
+    root->addSublayer(solidLayer({0, 0, 50, 50}, UIColor::redColor()));
+    root->addSublayer(solidLayer({50, 0, 50, 50}, UIColor::blueColor()));
+    Bitmap bitmap(100, 50);
+    bitmap.fill(UIColor::whiteColor());
+    GraphicsContext context(bitmap);
+    LayerRenderer renderer;
+    renderer.render(*root, context, 0, CGRect(10, 10, 20.5, 20));
+    expectPixels(bitmap,
+                 {{20, 20, kRed}, {30, 20, kRed}, {5, 5, kWhite}, {31, 20, kWhite}, {70, 20, kWhite}});
+    EXPECT_EQ(renderer.layersDrawn(), 2); // the root and the red layer; the blue one lies outside
+
+    renderer.render(*root, context, 0);
+    expectPixels(bitmap, {{5, 5, kRed}, {70, 20, kBlue}});
+    EXPECT_EQ(renderer.layersDrawn(), 3);
+}
+
+TEST_F(LayerRendererTest, ShadowsFallBeneathTheShapeOrTheContent) {
+    for (bool withBackground : {true, false}) {
+        SCOPED_TRACE(withBackground ? "from the background" : "from the content");
+        auto root = rootLayer({100, 100});
+        auto card = CALayer::layer();
+        card->setFrame({20, 20, 60, 40});
+        if (withBackground)
+            card->setBackgroundColor(UIColor::whiteColor());
+        else
+            card->addSublayer(solidLayer({0, 0, 60, 40}, UIColor::whiteColor()));
+        card->setShadowOpacity(1);
+        card->setShadowOffset({0, 10});
+        card->setShadowRadius(4);
+        root->addSublayer(card);
+        auto bitmap = LayerRenderer::renderToBitmap(*root, 1, 0);
+        RGBA below = bitmap->pixelBytes(50, 65);
+        EXPECT_GT(below.a, 200);
+        EXPECT_EQ(below.r, 0);
+        EXPECT_GT(bitmap->pixelBytes(50, 71).a, 0);   // blurred past the edge…
+        EXPECT_LT(bitmap->pixelBytes(50, 71).a, 200); // …fading out
+        EXPECT_EQ(bitmap->pixelBytes(50, 90), kClear);
+        EXPECT_EQ(bitmap->pixelBytes(50, 40), kWhite); // the card stays on top
+    }
+}
+
+TEST_F(LayerRendererTest, RotationTurnsALayerAboutItsAnchorPoint) {
+    auto root = rootLayer({100, 100});
+    auto bar = solidLayer({30, 40, 40, 20}, UIColor::redColor()); // centred on (50, 50)
+    root->addSublayer(bar);
+    auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation");
+    turn->fromValue = turn->toValue = kPi / 2;
+    turn->duration = 1;
+    bar->addAnimation(turn, "turn");
+    auto during = LayerRenderer::renderToBitmap(*root, 1, 0.5);
+    expectPixels(*during, {{50, 65, kRed}, {65, 50, kClear}});
+    auto after = LayerRenderer::renderToBitmap(*root, 1, 1.5);
+    expectPixels(*after, {{50, 65, kClear}, {65, 50, kRed}});
+    EXPECT_FALSE(bar->hasAnimations()); // pruned as it was drawn
+}
+
+class TextDelegate : public CALayerDelegate {
+public:
+    void drawLayer(CALayer& layer, GraphicsContext& context) override {
+        platform::TextLayout text;
+        text.setText("$25");
+        context.drawText(text, layer.bounds());
+    }
+};
+
+TEST_F(LayerRendererTest, DelegatesDrawTheirContentAndItsTextsAreRecorded) {
+    TextDelegate delegate;
+    auto root = rootLayer({60, 30});
+    auto label = CALayer::layer();
+    label->setFrame({0, 0, 60, 30});
+    label->setDelegate(&delegate);
+    root->addSublayer(label);
+    label->setHidden(true);
+    root->addSublayer(CALayer::layer()); // an empty sibling
+    Bitmap bitmap(60, 30);
+    GraphicsContext context(bitmap);
+    LayerRenderer().render(*root, context, 0);
+    EXPECT_TRUE(context.drawnTexts().empty());
+    label->setHidden(false);
+    LayerRenderer().render(*root, context, 0);
+    EXPECT_EQ(context.drawnTexts(), std::vector<std::string>{"$25"});
+}
+
+TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
+    auto root = rootLayer({390, 844});
+    auto spinner = CAShapeLayer::layer();
+    spinner->setFrame({100, 200, 50, 50});
+    root->addSublayer(spinner);
+    auto slide = CABasicAnimation::animationWithKeyPath("position.y");
+    slide->fromValue = 225;
+    slide->toValue = 525;
+    slide->duration = 1;
+    spinner->addAnimation(slide, "slide");
+
+    LayerRenderer renderer;
+    platform::DamageTracker tracker({0, 0, 390, 844});
+    renderer.addAnimationDamage(*root, 0, tracker);
+    auto first = tracker.take();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].contains(CGRect(100, 200, 50, 50)));
+    EXPECT_LT(first[0].width(), 60);
+
+    renderer.addAnimationDamage(*root, 0.5, tracker);
+    auto second = tracker.take();
+    ASSERT_EQ(second.size(), 2u); // where it was and where it is
+    EXPECT_TRUE(second[1].contains(CGRect(100, 350, 50, 50)));
+
+    spinner->removeAllAnimations();
+    tracker.take();
+    renderer.addAnimationDamage(*root, 1, tracker);
+    EXPECT_EQ(tracker.take().size(), 1u); // the last place it was drawn
+    renderer.addAnimationDamage(*root, 1.5, tracker);
+    EXPECT_TRUE(tracker.empty());
+}
+
+} // namespace
