@@ -150,47 +150,50 @@ bool UITableView::tile() {
     setContentSize({width, y});
 
     CGRect visible = bounds();
-    auto source = dataSource();
-    auto manager = delegate();
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> shown;
-    bool changed = false;
+    std::vector<NSIndexPath> inSight;
     for (long s = 0; s < numberOfSections(); ++s)
         for (long r = 0; r < numberOfRowsInSection(s); ++r) {
-            Row& entry = m_rows[static_cast<size_t>(s)][static_cast<size_t>(r)];
-            if (entry.height <= 0 || entry.y + entry.height <= visible.minY() || entry.y >= visible.maxY())
-                continue;
-            NSIndexPath path{s, r};
-            std::shared_ptr<UITableViewCell> cell;
-            bool appearing = false;
-            if (auto it = m_visible.find(path); it != m_visible.end()) {
-                cell = std::move(it->second);
-                m_visible.erase(it);
-            } else {
-                if (!source) continue;
-                cell = source->cellForRowAtIndexPath(*this, path);
-                if (!cell)
-                    platform::fatal("the table's data source gave no cell for row " + std::to_string(r) +
-                                    " of section " + std::to_string(s));
-                appearing = true;
-            }
-            if (!entry.measured) {
-                entry.measured = true;
-                CGFloat height = heightForCell(*cell);
-                if (height != entry.height) {
-                    entry.height = height;
-                    changed = true;
-                }
-            }
-            cell->setFrame({0, entry.y, width, entry.height});
-            cell->setSeparator(cellSeparator());
-            cell->setSelected(m_selected == path, false);
-            if (cell->superview() != this) addSubview(cell);
-            shown[path] = cell;
-            if (appearing && manager) manager->willDisplayCell(*this, *cell, path);
+            const Row& entry = m_rows[static_cast<size_t>(s)][static_cast<size_t>(r)];
+            if (entry.height > 0 && entry.y + entry.height > visible.minY() && entry.y < visible.maxY())
+                inSight.push_back({s, r});
         }
-    for (auto& [path, cell] : m_visible)
-        recycle(cell);
-    m_visible = std::move(shown);
+    // Cells that went out of sight wait in the queue first, so the rows coming in reuse them.
+    std::erase_if(m_visible, [&](auto& shown) {
+        if (std::binary_search(inSight.begin(), inSight.end(), shown.first)) return false;
+        recycle(shown.second);
+        return true;
+    });
+
+    auto source = dataSource();
+    auto manager = delegate();
+    bool changed = false;
+    for (const NSIndexPath& path : inSight) {
+        Row& entry = m_rows[static_cast<size_t>(path.section)][static_cast<size_t>(path.row)];
+        auto found = m_visible.find(path);
+        std::shared_ptr<UITableViewCell> cell = found == m_visible.end() ? nullptr : found->second;
+        bool appearing = !cell;
+        if (appearing) {
+            if (!source) continue;
+            cell = source->cellForRowAtIndexPath(*this, path);
+            if (!cell)
+                platform::fatal("the table's data source gave no cell for row " + std::to_string(path.row) +
+                                " of section " + std::to_string(path.section));
+        }
+        if (!entry.measured) {
+            entry.measured = true;
+            CGFloat height = heightForCell(*cell);
+            if (height != entry.height) {
+                entry.height = height;
+                changed = true;
+            }
+        }
+        cell->setFrame({0, entry.y, width, entry.height});
+        cell->setSeparator(cellSeparator());
+        cell->setSelected(m_selected == path, false);
+        if (cell->superview() != this) addSubview(cell);
+        m_visible[path] = cell;
+        if (appearing && manager) manager->willDisplayCell(*this, *cell, path);
+    }
     return changed;
 }
 
@@ -202,10 +205,14 @@ void UITableView::recycle(const std::shared_ptr<UITableViewCell>& cell) {
 
 void UITableView::layoutSubviews() {
     UIScrollView::layoutSubviews();
+    // A data source that asks the table for its cells while it lays out gets them as they are.
+    if (m_layingOut) return;
+    m_layingOut = true;
     auto keep = sharedView();
     if (m_needsReload) loadData();
     for (int pass = 0; pass < kMaximumTilingPasses && tile(); ++pass) {
     }
+    m_layingOut = false;
 }
 
 // Rows.

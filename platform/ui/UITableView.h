@@ -103,6 +103,7 @@ private:
     std::vector<long> m_rowCounts;
     std::vector<std::vector<Row>> m_rows;
     bool m_needsReload = true;
+    bool m_layingOut = false;
     CGFloat m_rowHeight = 44;
     UITableViewCellSeparatorStyle m_separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
     std::optional<UIColor> m_separatorColor;
