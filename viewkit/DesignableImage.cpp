@@ -1,0 +1,5 @@
+#include "viewkit/DesignableImage.h"
+
+#include "platform/ui/ClassRegistry.h"
+
+ORVALO_REGISTER_CLASS(DesignableImage, UIImageView) {}

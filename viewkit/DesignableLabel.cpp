@@ -1,0 +1,5 @@
+#include "viewkit/DesignableLabel.h"
+
+#include "platform/ui/ClassRegistry.h"
+
+ORVALO_REGISTER_CLASS(DesignableLabel, UILabel) {}
