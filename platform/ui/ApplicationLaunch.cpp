@@ -19,12 +19,13 @@ namespace platform {
 namespace {
 
 template <typename Protocol>
-std::shared_ptr<Protocol> createDelegate(std::string_view className, std::string_view what) {
+std::shared_ptr<Protocol> createDelegate(std::string_view className, std::string_view what,
+                                         std::string_view protocol) {
     if (className.empty()) fatal("no " + std::string(what) + " class is named");
     const ClassInfo* info = ClassRegistry::shared().find(className);
     if (!info) fatal("unknown " + std::string(what) + " class '" + std::string(className) + "'");
     auto delegate = std::dynamic_pointer_cast<Protocol>(info->create());
-    if (!delegate) fatal("class '" + std::string(className) + "' is not a " + std::string(what));
+    if (!delegate) fatal("class '" + std::string(className) + "' does not adopt " + std::string(protocol));
     return delegate;
 }
 
@@ -49,7 +50,8 @@ std::shared_ptr<UIApplication> ApplicationLaunch(std::string_view delegateClassN
                                                  const SceneManifest& manifest) {
     auto application = std::make_shared<UIApplication>();
     UIApplication::setSharedApplication(application);
-    auto delegate = createDelegate<UIApplicationDelegate>(delegateClassName, "application delegate");
+    auto delegate = createDelegate<UIApplicationDelegate>(delegateClassName, "application delegate",
+                                                          "UIApplicationDelegate");
     application->setDelegate(delegate);
     delegate->applicationDidFinishLaunchingWithOptions(*application, {});
 
@@ -67,8 +69,8 @@ std::shared_ptr<UIApplication> ApplicationLaunch(std::string_view delegateClassN
     window->setWindowScene(scene);
     std::shared_ptr<UIWindowSceneDelegate> sceneDelegate;
     if (!configuration->delegateClassName().empty()) {
-        sceneDelegate =
-            createDelegate<UIWindowSceneDelegate>(configuration->delegateClassName(), "scene delegate");
+        sceneDelegate = createDelegate<UIWindowSceneDelegate>(configuration->delegateClassName(),
+                                                              "scene delegate", "UIWindowSceneDelegate");
         scene->setDelegate(sceneDelegate);
         sceneDelegate->setWindow(window);
         sceneDelegate->sceneWillConnectToSession(*scene, *session, options);

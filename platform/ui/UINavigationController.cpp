@@ -41,6 +41,11 @@ void UINavigationController::loadView() {
     if (auto top = topViewController()) place(*top);
 }
 
+std::shared_ptr<UITabBarItem> UINavigationController::tabBarItem() {
+    if (hasOwnTabBarItem() || m_stack.empty()) return UIViewController::tabBarItem();
+    return m_stack.front()->tabBarItem();
+}
+
 std::shared_ptr<UIViewController> UINavigationController::topViewController() const {
     return m_stack.empty() ? nullptr : m_stack.back();
 }

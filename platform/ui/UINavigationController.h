@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIViewController.h"
 
 #include <memory>
 #include <vector>
-
-class UINavigationBar;
 
 // A stack of controllers of which the top one is shown, below a navigation bar unless the bar is
 // hidden (a hidden bar takes no space). Pushes slide the new top in from the trailing edge and
@@ -39,6 +38,10 @@ public:
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
     UINavigationBar& navigationBar() const { return *m_navigationBar; }
+
+    // Unless one is set on the navigation controller itself, its root's, so that a screen
+    // wrapped for a tab bar keeps its own item.
+    std::shared_ptr<UITabBarItem> tabBarItem() override;
 
     void loadView() override;
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarControllerDelegate.h"
 #include "platform/ui/UIViewController.h"
 
 #include <cstddef>
 #include <memory>
 #include <vector>
-
-class UITabBar;
 
 // Shows one of its children at a time above a tab bar with one item per child (each child's
 // tabBarItem). The content area is the view's bounds above the bar.

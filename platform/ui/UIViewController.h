@@ -13,6 +13,7 @@
 // the tab bar controller presents from the tab bar controller.
 
 #include "platform/ui/UIResponder.h"
+#include "platform/ui/UITabBarItem.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,6 @@
 
 class UIStoryboard;
 class UITabBarController;
-class UITabBarItem;
 class UINavigationController;
 class UIView;
 class UIWindow;
@@ -74,7 +74,7 @@ public:
     const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title);
     // Created on first use.
-    std::shared_ptr<UITabBarItem> tabBarItem();
+    virtual std::shared_ptr<UITabBarItem> tabBarItem();
     void setTabBarItem(std::shared_ptr<UITabBarItem> item);
 
     // Containment.
@@ -120,6 +120,7 @@ protected:
     }
     // Whether the controller is appearing or has appeared, so that a child it shows now must
     // appear too.
+    bool hasOwnTabBarItem() const { return m_tabBarItem != nullptr; }
     bool isShowing() const {
         return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
     }
