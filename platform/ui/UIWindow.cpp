@@ -200,6 +200,11 @@ void UIWindow::updatePresentationVisibility() {
     }
 }
 
+UIResponder* UIWindow::firstResponder() const {
+    auto* view = dynamic_cast<UIView*>(UIResponder::currentFirstResponder());
+    return view && view->window() == this ? view : nullptr;
+}
+
 UIResponder* UIWindow::nextResponder() const {
     return UIApplication::sharedApplication().get();
 }

@@ -50,6 +50,9 @@ public:
     void sendTouchCancelled(CGPoint windowPoint, double timestamp);
     bool isTrackingTouch() const { return m_touch != nullptr; }
 
+    // The first responder when it is a view in this window. A touch elsewhere does not resign it.
+    UIResponder* firstResponder() const;
+
     // Stops drawing what a presented controller covers entirely (a full-screen presentation
     // that has finished moving) and draws again what is no longer covered.
     void updatePresentationVisibility();
