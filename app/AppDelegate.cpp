@@ -1,9 +1,11 @@
+#include "platform/ui/ClassRegistry.h"
 #include "app/AppDelegate.h"
 
 #include "amount/amount_text.h"
 #include "app/TabImageNView.h"
 #include "app/TabImageSView.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
 #include "platform/ui/UIViewController.h"
@@ -126,7 +128,10 @@ template <typename View> std::shared_ptr<UIImage> AppDelegate::renderTabImage(st
 
 std::shared_ptr<UIImage> AppDelegate::renderView(UIView& view) {
     UIGraphicsImageRenderer renderer(view.bounds().size);
-    return renderer.image([&](platform::GraphicsContext& context) { view.layer().renderInContext(context); });
+    double now = platform::DispatchQueue::main().clock().now();
+    return renderer.image([&](platform::GraphicsContext& context) {
+        platform::LayerRenderer().render(view.layer(), context, now);
+    });
 }
 
 template std::shared_ptr<UIImage> AppDelegate::renderTabImage<TabImageNView>(std::string_view, double);

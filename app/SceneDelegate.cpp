@@ -1,3 +1,4 @@
+#include "platform/ui/ClassRegistry.h"
 #include "app/SceneDelegate.h"
 
 ORVALO_REGISTER_CLASS(SceneDelegate, UIResponder) {}

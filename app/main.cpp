@@ -1,3 +1,3 @@
-#include "platform/host/UIApplicationMain.h"
+#include "platform/automation/UIApplicationMain.h"
 
 int main(int argc, char** argv) { return UIApplicationMain(argc, argv, nullptr, "AppDelegate"); }

@@ -4,7 +4,9 @@
 #include "platform/automation/ViewQuery.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UISlider.h"
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -29,7 +31,7 @@ namespace platform {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 std::optional<double> readNumber(const YAML::Node& node) {
     if (!node.IsScalar()) return std::nullopt;
@@ -54,7 +56,7 @@ std::optional<long> readWhole(const YAML::Node& node) {
 std::string describeView(const UIView& view) {
     std::string text = view.className();
     if (!view.outletName().empty()) text += " '" + view.outletName() + "'";
-    else if (auto shown = displayedText(view); shown && !shown->empty()) text += " " + quoted(*shown);
+    else if (auto shown = displayedText(view); shown && !shown->empty()) text += " " + inQuotes(*shown);
     return text;
 }
 
@@ -232,7 +234,7 @@ std::string FlowRunner::runStep(const FlowStep& step) {
         if (!view) return error;
         auto actual = displayedText(*view);
         if (!actual) return describeView(*view) + " shows no text";
-        if (*actual != expected) return "expected " + quoted(expected) + ", found " + quoted(*actual);
+        if (*actual != expected) return "expected " + inQuotes(expected) + ", found " + inQuotes(*actual);
         return {};
     }
 
@@ -248,7 +250,7 @@ std::string FlowRunner::runStep(const FlowStep& step) {
             if (!argument[which]) continue;
             std::string expected = argument[which].Scalar();
             std::string actual = imageDescription(std::string(which) == "normal" ? item->image() : item->selectedImage());
-            if (actual != expected) return std::string(which) + " image: expected " + quoted(expected) + ", found " + quoted(actual);
+            if (actual != expected) return std::string(which) + " image: expected " + inQuotes(expected) + ", found " + inQuotes(actual);
         }
         return {};
     }

@@ -2,7 +2,9 @@
 
 #include "platform/automation/ViewQuery.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 

@@ -3,6 +3,7 @@
 #include "platform/ui/SceneManifest.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/host/UIApplicationMain.h"
+#include "platform/automation/UIApplicationMain.h"
 
 #include "platform/automation/FlowRunner.h"
 #include "platform/host/AppLauncher.h"
