@@ -208,6 +208,7 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width) const {
 }
 
 CGSize TextLayout::sizeThatFits(CGSize size) const {
+    if (text().empty()) return {};
     CGSize fitted = layoutForWidth(size.width).size;
     return {std::ceil(fitted.width - 1e-6), std::ceil(fitted.height - 1e-6)};
 }

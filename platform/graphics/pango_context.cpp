@@ -59,3 +59,9 @@ PangoFontDescription* newFontDescription(const UIFont& font) {
 }
 
 } // namespace platform
+
+// Fontconfig keeps its font patterns for the life of the process in caches that the leak
+// checker cannot see through; programs that lay out text would otherwise all report them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

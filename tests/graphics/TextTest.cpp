@@ -90,6 +90,7 @@ CGRect inkBounds(const Bitmap& bitmap) {
 TEST(TextLayoutTest, MeasuresOneLineOrWrapsWithinAWidth) {
     TextLayout layout;
     layout.setFont(UIFont::systemFontOfSize(17));
+    EXPECT_EQ(layout.sizeThatFits({100, 100}), (CGSize{0, 0}));
     layout.setText("Add cash to your balance in seconds");
     CGSize line = layout.sizeThatFits({0, 0});
     EXPECT_GT(line.width, 150);
