@@ -82,9 +82,10 @@ TEST(Drawing, ContentModePlacesTheImage) {
         view->setContentMode(c.mode);
         auto bitmap = render(*view);
         EXPECT_TRUE(colourAt(*bitmap, int(c.filled.x), int(c.filled.y), UIColor::redColor())) << int(c.mode);
-        if (c.empty.x >= 0)
+        if (c.empty.x >= 0) {
             EXPECT_TRUE(colourAt(*bitmap, int(c.empty.x), int(c.empty.y), UIColor::clearColor()))
                 << int(c.mode);
+        }
     }
 }
 
