@@ -1,13 +1,13 @@
-#include "platform/ui/ClassRegistry.h"
 #include "app/AppDelegate.h"
 
 #include "amount/amount_text.h"
 #include "app/TabImageNView.h"
 #include "app/TabImageSView.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/animation/LayerRenderer.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIViewController.h"
 #include "screens/home/HomeVC.h"
 #include "screens/pay/DollerVC.h"
@@ -18,10 +18,8 @@
 ORVALO_REGISTER_CLASS(AppDelegate, UIResponder) {}
 
 AppDelegate::AppDelegate()
-    : tabBarController(std::make_shared<UITabBarController>()),
-      navigation(nullptr),
-      storyboardMain(UIStoryboard::storyboardWithName("Main")),
-      ammount(0) {}
+    : tabBarController(std::make_shared<UITabBarController>()), navigation(nullptr),
+      storyboardMain(UIStoryboard::storyboardWithName("Main")), ammount(0) {}
 
 AppDelegate& AppDelegate::shared() {
     auto application = UIApplication::sharedApplication();
@@ -30,19 +28,22 @@ AppDelegate& AppDelegate::shared() {
     return *delegate;
 }
 
-bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application, const UIApplicationLaunchOptions&) {
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application,
+                                                           const UIApplicationLaunchOptions&) {
     auto windows = application.windows();
     if (!windows.empty()) windows.front()->setOverrideUserInterfaceStyle(UIUserInterfaceStyle::Dark);
     platform::DispatchQueue::main().async([] { AppDelegate::shared().showTabsAtLaunch(); });
     return true;
 }
 
-std::shared_ptr<UISceneConfiguration> AppDelegate::configurationForConnectingSceneSession(
-    UIApplication&, UISceneSession& session, const UISceneConnectionOptions&) {
+std::shared_ptr<UISceneConfiguration>
+AppDelegate::configurationForConnectingSceneSession(UIApplication&, UISceneSession& session,
+                                                    const UISceneConnectionOptions&) {
     return std::make_shared<UISceneConfiguration>("Default Configuration", session.role());
 }
 
-void AppDelegate::didDiscardSceneSessions(UIApplication&, const std::vector<std::shared_ptr<UISceneSession>>&) {}
+void AppDelegate::didDiscardSceneSessions(UIApplication&,
+                                          const std::vector<std::shared_ptr<UISceneSession>>&) {}
 
 void AppDelegate::showTabsAtLaunch() {
     AppDelegate& delegate = AppDelegate::shared();
@@ -52,18 +53,21 @@ void AppDelegate::showTabsAtLaunch() {
 
 namespace {
 
-void setTabImages(UIViewController& screen, std::shared_ptr<UIImage> normal, std::shared_ptr<UIImage> selected) {
+void setTabImages(UIViewController& screen, std::shared_ptr<UIImage> normal,
+                  std::shared_ptr<UIImage> selected) {
     auto item = screen.tabBarItem();
     item->setImage(normal ? normal->imageWithRenderingMode(UIImageRenderingMode::AlwaysOriginal) : nullptr);
-    item->setSelectedImage(selected ? selected->imageWithRenderingMode(UIImageRenderingMode::AlwaysOriginal) : nullptr);
+    item->setSelectedImage(selected ? selected->imageWithRenderingMode(UIImageRenderingMode::AlwaysOriginal)
+                                    : nullptr);
     item->setImageInsets(UIEdgeInsets{8, 0, 8, 0});
 }
 
-template <typename Screen> std::shared_ptr<Screen> createScreen(UIStoryboard& storyboard, std::string_view identifier) {
+template <typename Screen>
+std::shared_ptr<Screen> createScreen(UIStoryboard& storyboard, std::string_view identifier) {
     return std::dynamic_pointer_cast<Screen>(storyboard.instantiateViewControllerWithIdentifier(identifier));
 }
 
-}
+} // namespace
 
 void AppDelegate::setupTabBar(double balance) {
     if (!tabBarController) tabBarController = std::make_shared<UITabBarController>();
@@ -93,7 +97,8 @@ void AppDelegate::setupTabBar(double balance) {
     setTabImages(*clock, UIImage::imageNamed("Clock_inactive"), UIImage::imageNamed("Clcoak_active"));
 
     std::vector<std::shared_ptr<UIViewController>> tabs;
-    for (std::shared_ptr<UIViewController> screen : std::initializer_list<std::shared_ptr<UIViewController>>{home, wallet, doller, search, clock}) {
+    for (std::shared_ptr<UIViewController> screen :
+         std::initializer_list<std::shared_ptr<UIViewController>>{home, wallet, doller, search, clock}) {
         auto navigationController = UINavigationController::create(screen);
         navigationController->setNavigationBarHidden(true, false);
         tabs.push_back(navigationController);
@@ -116,10 +121,13 @@ void AppDelegate::setupTabBar(double balance) {
     }
 }
 
-template <typename View> std::shared_ptr<UIImage> AppDelegate::renderTabImage(std::string_view interfaceName, double balance) {
+template <typename View>
+std::shared_ptr<UIImage> AppDelegate::renderTabImage(std::string_view interfaceName, double balance) {
     auto objects = UINib::loadNibNamed(interfaceName, shared_from_this());
     auto view = objects.empty() ? nullptr : std::dynamic_pointer_cast<View>(objects.front());
-    if (!view) platform::fatal("interface file '" + std::string(interfaceName) + "' does not hold a " + View::staticClassInfo().name() + " first");
+    if (!view)
+        platform::fatal("interface file '" + std::string(interfaceName) + "' does not hold a " +
+                        View::staticClassInfo().name() + " first");
     auto label = view->lblAmmount.lock();
     if (!label) platform::fatal(View::staticClassInfo().name() + ".lblAmmount is not connected");
     label->setText("$" + abbreviatedAmount(saturatingWholeDollars(balance)));

@@ -6,10 +6,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
-#include "platform/ui/UISceneConfiguration.h"
-#include "platform/ui/UISceneSession.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIResponder.h"
+#include "platform/ui/UISceneConfiguration.h"
+#include "platform/ui/UISceneSession.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIWindow.h"
@@ -36,16 +36,18 @@ public:
 
     bool applicationDidFinishLaunchingWithOptions(UIApplication& application,
                                                   const UIApplicationLaunchOptions& options) override;
-    std::shared_ptr<UISceneConfiguration> configurationForConnectingSceneSession(UIApplication& application,
-                                                                                UISceneSession& session,
-                                                                                const UISceneConnectionOptions& options) override;
-    void didDiscardSceneSessions(UIApplication& application, const std::vector<std::shared_ptr<UISceneSession>>& sessions) override;
+    std::shared_ptr<UISceneConfiguration>
+    configurationForConnectingSceneSession(UIApplication& application, UISceneSession& session,
+                                           const UISceneConnectionOptions& options) override;
+    void didDiscardSceneSessions(UIApplication& application,
+                                 const std::vector<std::shared_ptr<UISceneSession>>& sessions) override;
 
     void showTabsAtLaunch();
     void setupTabBar(double balance);
 
     // Draws the view of an interface file, with the short balance in its lblAmmount label.
-    template <typename View> std::shared_ptr<UIImage> renderTabImage(std::string_view interfaceName, double balance);
+    template <typename View>
+    std::shared_ptr<UIImage> renderTabImage(std::string_view interfaceName, double balance);
 
 private:
     std::shared_ptr<UIImage> renderView(UIView& view);

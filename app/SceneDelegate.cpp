@@ -1,4 +1,5 @@
-#include "platform/ui/ClassRegistry.h"
 #include "app/SceneDelegate.h"
+
+#include "platform/ui/ClassRegistry.h"
 
 ORVALO_REGISTER_CLASS(SceneDelegate, UIResponder) {}

@@ -1,4 +1,7 @@
-#include "platform/ui/ClassRegistry.h"
 #include "app/TabImageNView.h"
 
-ORVALO_REGISTER_CLASS(TabImageNView, UIView) { c.outlet("lblAmmount", &TabImageNView::lblAmmount); }
+#include "platform/ui/ClassRegistry.h"
+
+ORVALO_REGISTER_CLASS(TabImageNView, UIView) {
+    c.outlet("lblAmmount", &TabImageNView::lblAmmount);
+}

@@ -1,4 +1,7 @@
-#include "platform/ui/ClassRegistry.h"
 #include "app/TabImageSView.h"
 
-ORVALO_REGISTER_CLASS(TabImageSView, UIView) { c.outlet("lblAmmount", &TabImageSView::lblAmmount); }
+#include "platform/ui/ClassRegistry.h"
+
+ORVALO_REGISTER_CLASS(TabImageSView, UIView) {
+    c.outlet("lblAmmount", &TabImageSView::lblAmmount);
+}

@@ -1,3 +1,5 @@
 #include "platform/automation/UIApplicationMain.h"
 
-int main(int argc, char** argv) { return UIApplicationMain(argc, argv, nullptr, "AppDelegate"); }
+int main(int argc, char** argv) {
+    return UIApplicationMain(argc, argv, nullptr, "AppDelegate");
+}

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Fatal.h"
 #include "platform/graphics/image_context.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/PropertyParser.h"
 
 #include <array>
 #include <cstddef>
@@ -88,4 +90,19 @@ std::optional<UIColor> selectedColor(const UIButton& button) {
 }
 void setSelectedColor(UIButton& button, std::optional<UIColor> colour) {
     storeColor(button, kSelected, colour);
+}
+
+// Every button, not only a DesignableButton, takes its state colours by name.
+ORVALO_EXTEND_CLASS(UIButton, StateColours) {
+    auto stateColour = [&c](std::string name, void (*set)(UIButton&, std::optional<UIColor>)) {
+        c.customProperty(std::move(name), [set](UIButton& button, std::string_view text) {
+            auto parsed = platform::PropertyParser<std::optional<UIColor>>::parse(text);
+            if (!parsed.value) return parsed.error;
+            set(button, *parsed.value);
+            return std::string();
+        });
+    };
+    stateColour("disabledColor", &setDisabledColor);
+    stateColour("highlightedColor", &setHighlightedColor);
+    stateColour("selectedColor", &setSelectedColor);
 }

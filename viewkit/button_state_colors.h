@@ -1,7 +1,7 @@
 #pragma once
 
 // Background colours for a button's highlighted, disabled and selected states; resource files
-// set them by name on a DesignableButton. A colour is shown as a one-pixel background image that the button
+// set them by name on any button. A colour is shown as a one-pixel background image that the button
 // stretches over itself in that state only; the normal state's background is never touched.
 // Each button keeps its own three colours, stored beside it rather than in it, so every button
 // has them without UIButton knowing about them.

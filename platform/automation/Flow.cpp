@@ -8,18 +8,22 @@ namespace platform {
 
 const std::vector<std::string>& flowStepNames() {
     static const std::vector<std::string> names = {
-        "tapOn",     "tapBackground", "inputText",   "eraseText",        "setSlider",
-        "selectTab", "wait",          "assertScreen", "assertVisible",   "assertNotVisible",
-        "assertText", "assertTabImages", "screenshot", "dump",
+        "tapOn",      "tapBackground", "inputText",     "eraseText",        "setSlider",  "selectTab",
+        "wait",       "assertScreen",  "assertVisible", "assertNotVisible", "assertText", "assertTabImages",
+        "screenshot", "dump",
     };
     return names;
 }
 
 namespace {
 
-int lineOf(const YAML::Node& node) { return node.Mark().line + 1; }
+int lineOf(const YAML::Node& node) {
+    return node.Mark().line + 1;
+}
 
-std::string where(const std::filesystem::path& path, int line) { return path.string() + ":" + std::to_string(line); }
+std::string where(const std::filesystem::path& path, int line) {
+    return path.string() + ":" + std::to_string(line);
+}
 
 bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
     if (header.IsNull()) return true;
@@ -34,8 +38,10 @@ bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
             error = where(flow.path, lineOf(entry.first)) + ": " + key + " must be a plain value";
             return false;
         }
-        if (key == "locale") flow.locale = value.Scalar();
-        else if (key == "timeZone") flow.timeZone = value.Scalar();
+        if (key == "locale")
+            flow.locale = value.Scalar();
+        else if (key == "timeZone")
+            flow.timeZone = value.Scalar();
         else if (key == "now") {
             flow.now = value.Scalar();
             flow.nowLine = lineOf(entry.first);
@@ -77,9 +83,10 @@ bool parseSteps(const YAML::Node& steps, Flow& flow, std::string& error) {
     return true;
 }
 
-}
+} // namespace
 
-std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path, std::string& error) {
+std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,
+                                  std::string& error) {
     Flow flow;
     flow.path = path;
     std::vector<YAML::Node> documents;
@@ -89,14 +96,24 @@ std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
+    // A file that starts with "---" has no header, so its one document is the steps.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        if (line.compare(first, 3, "---") == 0) documents.insert(documents.begin(), YAML::Node());
+        break;
+    }
     bool ok = true;
     if (documents.size() == 1) {
         // Only steps, or only a header ending in "---" with no steps.
-        ok = documents[0].IsMap() ? parseHeader(documents[0], flow, error) : parseSteps(documents[0], flow, error);
+        ok = documents[0].IsMap() ? parseHeader(documents[0], flow, error)
+                                  : parseSteps(documents[0], flow, error);
     } else if (documents.size() == 2) {
         ok = parseHeader(documents[0], flow, error) && parseSteps(documents[1], flow, error);
     } else if (documents.size() > 2) {
-        error = where(path, lineOf(documents[2])) + ": a flow holds a header, '---' and a list of steps; found another document";
+        error = where(path, lineOf(documents[2])) +
+                ": a flow holds a header, '---' and a list of steps; found another document";
         ok = false;
     }
     if (!ok) return std::nullopt;
@@ -114,4 +131,4 @@ std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& er
     return parseFlowText(text.str(), path, error);
 }
 
-}
+} // namespace platform

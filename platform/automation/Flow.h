@@ -12,12 +12,11 @@
 //
 // A file without a header is just the list of steps.
 
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+#include <yaml-cpp/yaml.h>
 
 namespace platform {
 
@@ -38,9 +37,10 @@ struct Flow {
 
 // Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
 std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);
-std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path, std::string& error);
+std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,
+                                  std::string& error);
 
 // The steps a flow may use.
 const std::vector<std::string>& flowStepNames();
 
-}
+} // namespace platform

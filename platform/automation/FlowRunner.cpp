@@ -11,27 +11,28 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <sys/wait.h>
 #include <unicode/brkiter.h>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::optional<double> readNumber(const YAML::Node& node) {
     if (!node.IsScalar()) return std::nullopt;
@@ -55,8 +56,10 @@ std::optional<long> readWhole(const YAML::Node& node) {
 
 std::string describeView(const UIView& view) {
     std::string text = view.className();
-    if (!view.outletName().empty()) text += " '" + view.outletName() + "'";
-    else if (auto shown = displayedText(view); shown && !shown->empty()) text += " " + inQuotes(*shown);
+    if (!view.outletName().empty())
+        text += " '" + view.outletName() + "'";
+    else if (auto shown = displayedText(view); shown && !shown->empty())
+        text += " " + inQuotes(*shown);
     return text;
 }
 
@@ -65,10 +68,12 @@ std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) return {text};
     it->setText(unicode);
-    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
+         start = end, end = it->next()) {
         std::string piece;
         unicode.tempSubStringBetween(start, end).toUTF8String(piece);
         out.push_back(piece);
@@ -76,7 +81,7 @@ std::vector<std::string> characters(const std::string& text) {
     return out;
 }
 
-}
+} // namespace
 
 FlowRunner::FlowRunner(HeadlessHost& host, std::ostream& out) : m_host(host), m_out(out) {}
 
@@ -84,7 +89,8 @@ std::string FlowRunner::run(const Flow& flow) {
     m_flow = &flow;
     for (const FlowStep& step : flow.steps) {
         std::string failure = runStep(step);
-        if (!failure.empty()) return flow.path.string() + ":" + std::to_string(step.line) + ": " + step.name + ": " + failure;
+        if (!failure.empty())
+            return flow.path.string() + ":" + std::to_string(step.line) + ": " + step.name + ": " + failure;
     }
     return {};
 }
@@ -97,13 +103,14 @@ std::string FlowRunner::runStep(const FlowStep& step) {
     std::shared_ptr<UIView> root = topScreen ? topScreen->view() : std::shared_ptr<UIView>(window);
     const YAML::Node& argument = step.argument;
 
-    auto findOne = [&](const YAML::Node& node, const std::vector<std::string>& extra, std::string& error)
-        -> std::shared_ptr<UIView> {
+    auto findOne = [&](const YAML::Node& node, const std::vector<std::string>& extra,
+                       std::string& error) -> std::shared_ptr<UIView> {
         auto selector = parseSelector(node, extra, error);
         if (!selector) return nullptr;
         auto found = findViews(root, *selector);
         if (found.empty()) {
-            error = "no view matches " + selector->describe() + " on " + (topScreen ? topScreen->className() : "the window");
+            error = "no view matches " + selector->describe() + " on " +
+                    (topScreen ? topScreen->className() : "the window");
             return nullptr;
         }
         return found.front();
@@ -124,15 +131,18 @@ std::string FlowRunner::runStep(const FlowStep& step) {
         if (frame.isEmpty()) return describeView(*view) + " is off screen";
         CGPoint centre = frame.center();
         auto hit = window->hitTest(centre, nullptr);
-        if (!hit || !(hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())))
-            return "the tap at (" + std::to_string(std::lround(centre.x)) + ", " + std::to_string(std::lround(centre.y)) +
-                   ") lands on " + (hit ? describeView(*hit) : std::string("nothing")) + ", not on " + describeView(*view);
+        if (!hit ||
+            !(hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())))
+            return "the tap at (" + std::to_string(std::lround(centre.x)) + ", " +
+                   std::to_string(std::lround(centre.y)) + ") lands on " +
+                   (hit ? describeView(*hit) : std::string("nothing")) + ", not on " + describeView(*view);
         tapAt(centre);
         return {};
     }
 
     if (step.name == "tapBackground") {
-        if (argument && !argument.IsNull() && !(argument.IsMap() && argument.size() == 0)) return "takes no argument: {}";
+        if (argument && !argument.IsNull() && !(argument.IsMap() && argument.size() == 0))
+            return "takes no argument: {}";
         // The first point, in reading order on a 4-point grid, where the root view itself is hit.
         CGRect area = frameInWindow(*root).intersection(windowBounds);
         for (double y = area.minY() + 2; y < area.maxY(); y += 4)
@@ -186,7 +196,9 @@ std::string FlowRunner::runStep(const FlowStep& step) {
         auto tabs = std::dynamic_pointer_cast<UITabBarController>(window->rootViewController());
         if (!tabs) return "the window's root is not a tab bar controller";
         long count = static_cast<long>(tabs->viewControllers().size());
-        if (*index < 0 || *index >= count) return "there is no tab " + std::to_string(*index) + " (the tab bar has " + std::to_string(count) + ")";
+        if (*index < 0 || *index >= count)
+            return "there is no tab " + std::to_string(*index) + " (the tab bar has " +
+                   std::to_string(count) + ")";
         UITabBar& bar = tabs->tabBar();
         CGRect frame = bar.convertRectToView(bar.frameForItemAtIndex(static_cast<size_t>(*index)), nullptr);
         CGPoint centre = frame.center();
@@ -221,13 +233,15 @@ std::string FlowRunner::runStep(const FlowStep& step) {
                 shown = view;
                 break;
             }
-        if (step.name == "assertVisible" && !shown) return "nothing matching " + selector->describe() + " is visible";
+        if (step.name == "assertVisible" && !shown)
+            return "nothing matching " + selector->describe() + " is visible";
         if (step.name == "assertNotVisible" && shown) return describeView(*shown) + " is visible";
         return {};
     }
 
     if (step.name == "assertText") {
-        if (!argument.IsMap() || !argument["text"] || !argument["text"].IsScalar()) return "expected {…selector, text: \"…\"}";
+        if (!argument.IsMap() || !argument["text"] || !argument["text"].IsScalar())
+            return "expected {…selector, text: \"…\"}";
         std::string expected = argument["text"].Scalar();
         std::string error;
         auto view = findOne(argument, {"text"}, error);
@@ -239,18 +253,23 @@ std::string FlowRunner::runStep(const FlowStep& step) {
     }
 
     if (step.name == "assertTabImages") {
-        if (!argument.IsMap() || !argument["index"]) return "expected {index: N, normal: \"…\", selected: \"…\"}";
+        if (!argument.IsMap() || !argument["index"])
+            return "expected {index: N, normal: \"…\", selected: \"…\"}";
         auto index = readWhole(argument["index"]);
         auto tabs = std::dynamic_pointer_cast<UITabBarController>(window->rootViewController());
         if (!tabs) return "the window's root is not a tab bar controller";
         auto controllers = tabs->viewControllers();
-        if (!index || *index < 0 || *index >= static_cast<long>(controllers.size())) return "there is no such tab";
+        if (!index || *index < 0 || *index >= static_cast<long>(controllers.size()))
+            return "there is no such tab";
         auto item = controllers[static_cast<size_t>(*index)]->tabBarItem();
         for (const char* which : {"normal", "selected"}) {
             if (!argument[which]) continue;
             std::string expected = argument[which].Scalar();
-            std::string actual = imageDescription(std::string(which) == "normal" ? item->image() : item->selectedImage());
-            if (actual != expected) return std::string(which) + " image: expected " + inQuotes(expected) + ", found " + inQuotes(actual);
+            std::string actual =
+                imageDescription(std::string(which) == "normal" ? item->image() : item->selectedImage());
+            if (actual != expected)
+                return std::string(which) + " image: expected " + inQuotes(expected) + ", found " +
+                       inQuotes(actual);
         }
         return {};
     }
@@ -258,7 +277,8 @@ std::string FlowRunner::runStep(const FlowStep& step) {
     if (step.name == "screenshot") {
         std::string path;
         double scale = 1;
-        if (argument.IsScalar()) path = argument.Scalar();
+        if (argument.IsScalar())
+            path = argument.Scalar();
         else if (argument.IsMap() && argument["path"]) {
             path = argument["path"].Scalar();
             if (argument["scale"]) {
@@ -266,7 +286,8 @@ std::string FlowRunner::runStep(const FlowStep& step) {
                 if (!s || *s <= 0 || *s > 4) return "scale must be a number above 0 and at most 4";
                 scale = *s;
             }
-        } else return "expected a path, or {path: PATH, scale: S}";
+        } else
+            return "expected a path, or {path: PATH, scale: S}";
         if (path.empty()) return "expected a path";
         std::error_code ec;
         auto parent = std::filesystem::path(path).parent_path();
@@ -294,17 +315,19 @@ std::string applyFlowHeader(const Flow& flow, double& wallStart) {
         if (U_FAILURE(status)) return flow.path.string() + ":1: locale: cannot use '" + *flow.locale + "'";
     }
     if (flow.timeZone) {
-        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*flow.timeZone)));
+        std::unique_ptr<icu::TimeZone> zone(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*flow.timeZone)));
         icu::UnicodeString id;
         zone->getID(id);
-        if (id == icu::UnicodeString(u"Etc/Unknown")) return flow.path.string() + ":1: timeZone: unknown time zone '" + *flow.timeZone + "'";
+        if (id == icu::UnicodeString(u"Etc/Unknown"))
+            return flow.path.string() + ":1: timeZone: unknown time zone '" + *flow.timeZone + "'";
         icu::TimeZone::adoptDefault(zone.release());
     }
     if (flow.now) {
         UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString text = icu::UnicodeString::fromUTF8(*flow.now);
-        for (const char16_t* pattern : {u"yyyy-MM-dd'T'HH:mm:ssXXX", u"yyyy-MM-dd'T'HH:mm:ss.SSSXXX", u"yyyy-MM-dd'T'HH:mm:ss",
-                                        u"yyyy-MM-dd'T'HH:mm", u"yyyy-MM-dd"}) {
+        for (const char16_t* pattern : {u"yyyy-MM-dd'T'HH:mm:ssXXX", u"yyyy-MM-dd'T'HH:mm:ss.SSSXXX",
+                                        u"yyyy-MM-dd'T'HH:mm:ss", u"yyyy-MM-dd'T'HH:mm", u"yyyy-MM-dd"}) {
             status = U_ZERO_ERROR;
             icu::SimpleDateFormat format(icu::UnicodeString(pattern), icu::Locale::getRoot(), status);
             format.setLenient(false);
@@ -321,8 +344,8 @@ std::string applyFlowHeader(const Flow& flow, double& wallStart) {
     return {};
 }
 
-int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName, std::ostream& out,
-                 std::ostream& err) {
+int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
+                 std::ostream& out, std::ostream& err) {
     int failures = 0;
     for (const std::string& file : files) {
         out.flush();
@@ -368,11 +391,14 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         waitpid(child, &status, 0);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
         ++failures;
-        if (WIFSIGNALED(status)) err << file << ": the app crashed (signal " << WTERMSIG(status) << ")\n";
-        else if (WEXITSTATUS(status) != 1) err << file << ": the app stopped (status " << WEXITSTATUS(status) << ")\n";
+        if (WIFSIGNALED(status))
+            err << file << ": the app crashed (signal " << WTERMSIG(status) << ")\n";
+        else if (WEXITSTATUS(status) != 1)
+            err << file << ": the app stopped (status " << WEXITSTATUS(status) << ")\n";
     }
-    if (files.size() > 1 || failures) out << (files.size() - failures) << " passed, " << failures << " failed\n";
+    if (files.size() > 1 || failures)
+        out << (files.size() - failures) << " passed, " << failures << " failed\n";
     return failures ? 1 : 0;
 }
 
-}
+} // namespace platform

@@ -34,7 +34,7 @@ private:
 std::string applyFlowHeader(const Flow& flow, double& wallStart);
 
 // Runs each file in a new app and prints failures to err; returns the process exit status.
-int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName, std::ostream& out,
-                 std::ostream& err);
+int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
+                 std::ostream& out, std::ostream& err);
 
-}
+} // namespace platform

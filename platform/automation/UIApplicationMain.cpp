@@ -5,7 +5,6 @@
 #include "platform/host/WindowHost.h"
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int UIApplicationMain(int argc, char** argv, const char*, const char* delegateClassName) {
@@ -16,7 +15,8 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         ->check(CLI::Range(0.25, 8.0));
 
     std::vector<std::string> flowFiles;
-    CLI::App* flow = app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
+    CLI::App* flow =
+        app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
     flow->add_option("files", flowFiles, "Flow files (YAML)")->required()->check(CLI::ExistingFile);
 
     try {

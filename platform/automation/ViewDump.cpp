@@ -18,11 +18,21 @@ std::string jsonQuoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buffer[8];
@@ -40,7 +50,8 @@ std::string imageDescription(const std::shared_ptr<UIImage>& image) {
     if (!image) return "";
     if (!image->assetName().empty()) return image->assetName();
     std::string text;
-    for (auto& piece : image->drawnTexts()) text += piece;
+    for (auto& piece : image->drawnTexts())
+        text += piece;
     return text;
 }
 
@@ -59,18 +70,20 @@ void dumpView(const std::string& screen, const UIView& view, std::ostream& out) 
     auto actions = actionSelectors(view);
     if (!actions.empty()) {
         out << ",\"actions\":[";
-        for (size_t i = 0; i < actions.size(); ++i) out << (i ? "," : "") << jsonQuoted(actions[i]);
+        for (size_t i = 0; i < actions.size(); ++i)
+            out << (i ? "," : "") << jsonQuoted(actions[i]);
         out << "]";
     }
     out << ",\"tag\":" << view.tag();
     if (auto text = displayedText(view)) out << ",\"text\":" << jsonQuoted(*text);
     out << ",\"hidden\":" << (view.isHidden() ? "true" : "false");
-    out << ",\"frame\":[" << number(frame.origin.x) << "," << number(frame.origin.y) << "," << number(frame.size.width)
-        << "," << number(frame.size.height) << "]}\n";
-    for (auto& subview : view.subviews()) dumpView(screen, *subview, out);
+    out << ",\"frame\":[" << number(frame.origin.x) << "," << number(frame.origin.y) << ","
+        << number(frame.size.width) << "," << number(frame.size.height) << "]}\n";
+    for (auto& subview : view.subviews())
+        dumpView(screen, *subview, out);
 }
 
-}
+} // namespace
 
 void dumpViewTree(UIWindow& window, std::ostream& out) {
     auto screen = window.topViewController();
@@ -87,4 +100,4 @@ void dumpViewTree(UIWindow& window, std::ostream& out) {
     out << "]}}\n";
 }
 
-}
+} // namespace platform

@@ -41,10 +41,14 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
                 error = "selector key '" + key + "' needs a plain value";
                 return std::nullopt;
             }
-            if (key == "id") selector.id = value.Scalar();
-            else if (key == "tag") selector.tag = value.as<long>();
-            else if (key == "text") selector.text = value.Scalar();
-            else if (key == "class") selector.className = value.Scalar();
+            if (key == "id")
+                selector.id = value.Scalar();
+            else if (key == "tag")
+                selector.tag = value.as<long>();
+            else if (key == "text")
+                selector.text = value.Scalar();
+            else if (key == "class")
+                selector.className = value.Scalar();
             else if (key == "index") {
                 selector.index = value.as<int>();
                 if (*selector.index < 0) {
@@ -77,7 +81,8 @@ std::optional<std::string> displayedText(const UIView& view) {
 std::vector<std::string> actionSelectors(const UIView& view) {
     std::vector<std::string> selectors;
     if (auto* control = dynamic_cast<const UIControl*>(&view))
-        for (auto& action : control->allActions()) selectors.push_back(action.selector);
+        for (auto& action : control->allActions())
+            selectors.push_back(action.selector);
     return selectors;
 }
 
@@ -92,15 +97,17 @@ bool sameSelector(std::string_view a, std::string_view b) {
 void collect(const std::shared_ptr<UIView>& view, const ViewSelector& selector,
              std::vector<std::shared_ptr<UIView>>& out) {
     if (matches(*view, selector)) out.push_back(view);
-    for (auto& subview : view->subviews()) collect(subview, selector, out);
+    for (auto& subview : view->subviews())
+        collect(subview, selector, out);
 }
 
-}
+} // namespace
 
 bool matches(const UIView& view, const ViewSelector& selector) {
     if (selector.id) {
         bool found = view.outletName() == *selector.id;
-        for (auto& action : actionSelectors(view)) found = found || sameSelector(action, *selector.id);
+        for (auto& action : actionSelectors(view))
+            found = found || sameSelector(action, *selector.id);
         if (!found) return false;
     }
     if (selector.tag && view.tag() != *selector.tag) return false;
@@ -112,7 +119,9 @@ bool matches(const UIView& view, const ViewSelector& selector) {
     return true;
 }
 
-CGRect frameInWindow(const UIView& view) { return view.convertRectToView(view.bounds(), nullptr); }
+CGRect frameInWindow(const UIView& view) {
+    return view.convertRectToView(view.bounds(), nullptr);
+}
 
 bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds) {
     for (const UIView* v = &view; v; v = v->superview())
@@ -121,14 +130,17 @@ bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds) {
     return frame.intersects(windowBounds);
 }
 
-std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root, const ViewSelector& selector) {
+std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,
+                                               const ViewSelector& selector) {
     std::vector<std::shared_ptr<UIView>> found;
     if (!root) return found;
     collect(root, selector, found);
     std::vector<std::pair<CGRect, size_t>> keys;
-    for (size_t i = 0; i < found.size(); ++i) keys.emplace_back(frameInWindow(*found[i]), i);
+    for (size_t i = 0; i < found.size(); ++i)
+        keys.emplace_back(frameInWindow(*found[i]), i);
     std::vector<size_t> order(found.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const CGRect& ra = keys[a].first;
         const CGRect& rb = keys[b].first;
@@ -136,7 +148,8 @@ std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& ro
         return ra.minX() < rb.minX();
     });
     std::vector<std::shared_ptr<UIView>> sorted;
-    for (size_t i : order) sorted.push_back(found[i]);
+    for (size_t i : order)
+        sorted.push_back(found[i]);
     if (selector.index) {
         if (static_cast<size_t>(*selector.index) >= sorted.size()) return {};
         return {sorted[static_cast<size_t>(*selector.index)]};
@@ -144,4 +157,4 @@ std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& ro
     return sorted;
 }
 
-}
+} // namespace platform

@@ -5,12 +5,11 @@
 
 #include "platform/graphics/Geometry.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <yaml-cpp/yaml.h>
 
 class UIView;
 
@@ -39,7 +38,8 @@ std::vector<std::string> actionSelectors(const UIView& view);
 bool matches(const UIView& view, const ViewSelector& selector);
 // Every match under root (root included), in reading order: top to bottom, then left to right,
 // then tree order. index, when given, picks one.
-std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root, const ViewSelector& selector);
+std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,
+                                               const ViewSelector& selector);
 
 // Whether the view and its ancestors are shown and it lies at least partly inside the window.
 bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds);

@@ -19,4 +19,4 @@ void launchApplication(const std::string& delegateClassName) {
     ApplicationLaunch(delegateClassName, loadSceneManifest(resourceDirectory() / "SceneManifest.xml"));
 }
 
-}
+} // namespace platform

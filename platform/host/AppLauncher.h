@@ -11,4 +11,4 @@ void launchApplication(const std::string& delegateClassName);
 // Installs the resource loader and the image folder; safe to call more than once.
 void prepareResources();
 
-}
+} // namespace platform

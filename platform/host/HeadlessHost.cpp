@@ -19,10 +19,11 @@ constexpr double kFrame = 1.0 / 60;
 
 void pruneTree(CALayer& layer, double time) {
     layer.pruneFinishedAnimations(time);
-    for (auto& sublayer : layer.sublayers()) pruneTree(*sublayer, time);
+    for (auto& sublayer : layer.sublayers())
+        pruneTree(*sublayer, time);
 }
 
-}
+} // namespace
 
 HeadlessHost::HeadlessHost(double wallStart) : m_clock(std::make_shared<VirtualClock>(wallStart)) {
     m_previousClock = DispatchQueue::main().clockPointer();
@@ -40,7 +41,8 @@ void HeadlessHost::launch(const std::string& delegateClassName) {
 }
 
 std::shared_ptr<UIWindow> HeadlessHost::window() const {
-    auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows() : std::vector<std::shared_ptr<UIWindow>>{});
+    auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows()
+                                                       : std::vector<std::shared_ptr<UIWindow>>{});
     return windows.empty() ? nullptr : windows.front();
 }
 
@@ -76,4 +78,4 @@ std::shared_ptr<Bitmap> HeadlessHost::render(double scale) {
     return LayerRenderer::renderToBitmap(w->layer(), scale, m_clock->now());
 }
 
-}
+} // namespace platform

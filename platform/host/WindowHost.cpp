@@ -11,9 +11,8 @@
 #include "platform/ui/UIWindow.h"
 
 #include <SDL.h>
-#include <cairo.h>
-
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +74,8 @@ public:
             if (window && (m_fullRedraw || !m_damage.empty() || animating)) present(*window, now);
 
             int timeout = -1;
-            if (animating) timeout = 16;
+            if (animating)
+                timeout = 16;
             else if (auto deadline = DispatchQueue::main().nextDeadline())
                 timeout = std::max(0, static_cast<int>(std::ceil((*deadline - now) * 1000)));
             SDL_Event event;
@@ -89,7 +89,8 @@ public:
 
 private:
     std::shared_ptr<UIWindow> appWindow() {
-        auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows() : std::vector<std::shared_ptr<UIWindow>>{});
+        auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows()
+                                                           : std::vector<std::shared_ptr<UIWindow>>{});
         return windows.empty() ? nullptr : windows.front();
     }
 
@@ -109,7 +110,8 @@ private:
         }
         DamageTracker tracker(CGRect(0, 0, 390, 844));
         if (m_fullRedraw) tracker.add(CGRect(0, 0, 390, 844));
-        for (auto& rect : m_damage) tracker.add(rect);
+        for (auto& rect : m_damage)
+            tracker.add(rect);
         m_damage.clear();
         m_renderer.addAnimationDamage(window.layer(), now, tracker);
         auto rects = tracker.take();
@@ -117,7 +119,8 @@ private:
         if (rects.empty()) return;
         {
             GraphicsContext context(*m_frame);
-            for (auto& rect : rects) m_renderer.render(window.layer(), context, now, rect);
+            for (auto& rect : rects)
+                m_renderer.render(window.layer(), context, now, rect);
         }
         m_frame->flush();
         std::vector<SDL_Rect> dirty;
@@ -132,7 +135,8 @@ private:
             dirty.push_back({x0, y0, x1 - x0, y1 - y0});
         }
         SDL_UnlockSurface(surface);
-        if (!dirty.empty()) SDL_UpdateWindowSurfaceRects(m_window, dirty.data(), static_cast<int>(dirty.size()));
+        if (!dirty.empty())
+            SDL_UpdateWindowSurfaceRects(m_window, dirty.data(), static_cast<int>(dirty.size()));
     }
 
     void copyRows(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
@@ -151,7 +155,8 @@ private:
             for (int x = x0; x < x1; ++x, from += 4, to += surface->format->BytesPerPixel) {
                 std::uint32_t argb;
                 std::memcpy(&argb, from, 4);
-                std::uint32_t pixel = SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+                std::uint32_t pixel =
+                    SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
                 std::memcpy(to, &pixel, static_cast<size_t>(surface->format->BytesPerPixel));
             }
         }
@@ -162,34 +167,43 @@ private:
     bool handle(const SDL_Event& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
         switch (event.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_fullRedraw = true;
             return true;
         case SDL_KEYDOWN: {
             auto key = event.key.keysym;
             if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
             if (key.sym == SDLK_BACKSPACE)
-                if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder())) field->deleteBackward();
+                if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()))
+                    field->deleteBackward();
             return true;
         }
         case SDL_TEXTINPUT:
-            if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder())) field->insertText(event.text.text);
+            if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()))
+                field->insertText(event.text.text);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
+                return true;
             window->sendTouchBegan(toPoints(event.button.x, event.button.y), now);
             return true;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) || !window) return true;
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) ||
+                !window)
+                return true;
             window->sendTouchMoved(toPoints(event.motion.x, event.motion.y), now);
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
+                return true;
             window->sendTouchEnded(toPoints(event.button.x, event.button.y), now);
             return true;
-        default: return true;
+        default:
+            return true;
         }
     }
 
@@ -203,13 +217,15 @@ private:
     bool m_fullRedraw = true;
 };
 
-}
+} // namespace
 
 int runWindow(const std::string& delegateClassName, double scale) {
     WindowHost host(scale);
     std::string error;
     if (!host.open(error)) {
-        std::fprintf(stderr, "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow FILE.yaml`\n",
+        std::fprintf(stderr,
+                     "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow "
+                     "FILE.yaml`\n",
                      error.c_str());
         return 1;
     }
@@ -218,4 +234,4 @@ int runWindow(const std::string& delegateClassName, double scale) {
     return host.run();
 }
 
-}
+} // namespace platform

@@ -8,4 +8,4 @@ namespace platform {
 // status. scale 0 fits the window to the display.
 int runWindow(const std::string& delegateClassName, double scale);
 
-}
+} // namespace platform

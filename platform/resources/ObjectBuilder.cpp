@@ -4,6 +4,7 @@
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
 
 #include <sstream>
@@ -24,12 +25,18 @@ std::uint32_t parseAutoresizing(const std::string& text) {
     std::istringstream in(text);
     std::uint32_t mask = 0;
     for (std::string word; in >> word;) {
-        if (word == "flexibleLeftMargin" || word == "leftMargin") mask |= UIViewAutoresizingFlexibleLeftMargin;
-        else if (word == "flexibleWidth") mask |= UIViewAutoresizingFlexibleWidth;
-        else if (word == "flexibleRightMargin" || word == "rightMargin") mask |= UIViewAutoresizingFlexibleRightMargin;
-        else if (word == "flexibleTopMargin" || word == "topMargin") mask |= UIViewAutoresizingFlexibleTopMargin;
-        else if (word == "flexibleHeight") mask |= UIViewAutoresizingFlexibleHeight;
-        else if (word == "flexibleBottomMargin" || word == "bottomMargin") mask |= UIViewAutoresizingFlexibleBottomMargin;
+        if (word == "flexibleLeftMargin" || word == "leftMargin")
+            mask |= UIViewAutoresizingFlexibleLeftMargin;
+        else if (word == "flexibleWidth")
+            mask |= UIViewAutoresizingFlexibleWidth;
+        else if (word == "flexibleRightMargin" || word == "rightMargin")
+            mask |= UIViewAutoresizingFlexibleRightMargin;
+        else if (word == "flexibleTopMargin" || word == "topMargin")
+            mask |= UIViewAutoresizingFlexibleTopMargin;
+        else if (word == "flexibleHeight")
+            mask |= UIViewAutoresizingFlexibleHeight;
+        else if (word == "flexibleBottomMargin" || word == "bottomMargin")
+            mask |= UIViewAutoresizingFlexibleBottomMargin;
     }
     return mask;
 }
@@ -48,7 +55,7 @@ UIControlEvents eventFor(const ResourceNode& node, const UIControl& control) {
     return UIControlEventTouchUpInside;
 }
 
-}
+} // namespace
 
 ObjectBuilder::ObjectBuilder(std::shared_ptr<const ResourceFile> file, std::shared_ptr<NSObject> owner)
     : m_file(std::move(file)), m_owner(std::move(owner)) {}
@@ -57,9 +64,12 @@ void ObjectBuilder::fail(const ResourceNode& node, const std::string& message) c
     fatal(m_file->where(node.line) + ": " + message);
 }
 
-std::shared_ptr<NSObject> ObjectBuilder::build(const ResourceNode& node) { return buildNode(node, {}); }
+std::shared_ptr<NSObject> ObjectBuilder::build(const ResourceNode& node) {
+    return buildNode(node, {});
+}
 
-std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node, std::vector<std::shared_ptr<NSObject>> scope) {
+std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node,
+                                                   std::vector<std::shared_ptr<NSObject>> scope) {
     std::shared_ptr<NSObject> object = node.classInfo->create();
     auto view = std::dynamic_pointer_cast<UIView>(object);
     if (!view) fail(node, "class '" + node.classInfo->name() + "' did not create a view");
@@ -79,15 +89,23 @@ std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node, std
             // cell, its actions to the table's owner.
             auto file = m_file;
             std::weak_ptr<NSObject> owner = m_owner;
+            std::weak_ptr<UITableView> weakTable = table;
             const ResourceNode* prototypeNode = &prototype;
-            table->registerPrototype(prototype.identifier, prototype.rowHeight,
-                                     [file, owner, prototypeNode]() -> std::shared_ptr<UITableViewCell> {
-                                         ObjectBuilder builder(file, owner.lock());
-                                         auto cell = std::dynamic_pointer_cast<UITableViewCell>(builder.build(*prototypeNode));
-                                         builder.connect();
-                                         if (cell) cell->awakeFromNib();
-                                         return cell;
-                                     });
+            table->registerPrototype(
+                prototype.identifier, prototype.rowHeight,
+                [file, owner, weakTable, prototypeNode]() -> std::shared_ptr<UITableViewCell> {
+                    // The cell takes the row's size before its content is added, so the
+                    // content's autoresizing works from the size it was laid out for.
+                    auto table = weakTable.lock();
+                    CGSize size{table ? table->bounds().size.width : 390,
+                                prototypeNode->rowHeight.value_or(table ? table->rowHeight() : 44)};
+                    ObjectBuilder builder(file, owner.lock());
+                    builder.m_cellSize = size;
+                    auto cell = std::dynamic_pointer_cast<UITableViewCell>(builder.build(*prototypeNode));
+                    builder.connect();
+                    if (cell) cell->awakeFromNib();
+                    return cell;
+                });
         }
         if (node.dataSourceIsOwner) {
             auto dataSource = std::dynamic_pointer_cast<UITableViewDataSource>(m_owner);
@@ -101,9 +119,18 @@ std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node, std
         }
     }
 
+    if (auto field = std::dynamic_pointer_cast<UITextField>(object); field && node.delegateIsOwner) {
+        auto delegate = std::dynamic_pointer_cast<UITextFieldDelegate>(m_owner);
+        if (!delegate) fail(node, "the owner cannot be the text field's delegate");
+        field->setDelegate(delegate);
+    }
+
     scope.push_back(object);
     std::shared_ptr<UIView> container = view;
-    if (auto cell = std::dynamic_pointer_cast<UITableViewCell>(object)) container = cell->contentView();
+    if (auto cell = std::dynamic_pointer_cast<UITableViewCell>(object)) {
+        if (m_cellSize && scope.size() == 1) cell->setFrame(CGRect({0, 0}, *m_cellSize));
+        container = cell->contentView();
+    }
     for (const ResourceNode& child : node.children) {
         auto childView = std::static_pointer_cast<UIView>(buildNode(child, scope));
         container->addSubview(childView);
@@ -119,26 +146,30 @@ void ObjectBuilder::connect() {
             bool connected = false;
             for (auto it = pending.scope.rbegin(); it != pending.scope.rend() && !connected; ++it)
                 if (auto* setter = (*it)->classInfo().outlet(node.outlet)) {
-                    if (std::string error = (*setter)(**it, pending.object); !error.empty()) fail(node, error);
+                    if (std::string error = (*setter)(**it, pending.object); !error.empty())
+                        fail(node, error);
                     connected = true;
                 }
             if (!connected) {
-                const ClassInfo::OutletSetter* setter = m_owner ? m_owner->classInfo().outlet(node.outlet) : nullptr;
+                const ClassInfo::OutletSetter* setter =
+                    m_owner ? m_owner->classInfo().outlet(node.outlet) : nullptr;
                 if (!setter)
                     fail(node, "no object here has an outlet '" + node.outlet + "'" +
                                    (m_owner ? " (the owner is " + m_owner->className() + ")" : ""));
-                if (std::string error = (*setter)(*m_owner, pending.object); !error.empty()) fail(node, error);
+                if (std::string error = (*setter)(*m_owner, pending.object); !error.empty())
+                    fail(node, error);
             }
         }
         if (!node.action.empty()) {
             auto control = std::dynamic_pointer_cast<UIControl>(pending.object);
             if (!control) fail(node, "an action needs a control");
             if (!m_owner || !m_owner->classInfo().action(node.action))
-                fail(node, (m_owner ? m_owner->className() : std::string("the owner")) + " has no action '" + node.action + "'");
+                fail(node, (m_owner ? m_owner->className() : std::string("the owner")) + " has no action '" +
+                               node.action + "'");
             control->addTarget(m_owner, node.action, eventFor(node, *control));
         }
     }
     m_pending.clear();
 }
 
-}
+} // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
 #include "platform/resources/ResourceFile.h"
 
 #include <memory>
+#include <optional>
 
 class UIView;
 
@@ -27,12 +29,14 @@ private:
         std::vector<std::shared_ptr<NSObject>> scope; // enclosing objects, nearest last
     };
 
-    std::shared_ptr<NSObject> buildNode(const ResourceNode& node, std::vector<std::shared_ptr<NSObject>> scope);
+    std::shared_ptr<NSObject> buildNode(const ResourceNode& node,
+                                        std::vector<std::shared_ptr<NSObject>> scope);
     [[noreturn]] void fail(const ResourceNode& node, const std::string& message) const;
 
     std::shared_ptr<const ResourceFile> m_file;
     std::shared_ptr<NSObject> m_owner;
     std::vector<Pending> m_pending;
+    std::optional<CGSize> m_cellSize; // when building a table's cell prototype
 };
 
 }

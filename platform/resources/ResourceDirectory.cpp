@@ -20,7 +20,7 @@ bool looksLikeResources(const fs::path& dir) {
     return fs::is_regular_file(dir / "Main.storyboard", ec);
 }
 
-}
+} // namespace
 
 std::optional<fs::path> findResourceDirectory() {
     if (const char* env = std::getenv("ORVALO_RESOURCES"); env && *env) {
@@ -39,11 +39,14 @@ std::optional<fs::path> findResourceDirectory() {
 const fs::path& resourceDirectory() {
     if (!current()) {
         current() = findResourceDirectory();
-        if (!current()) fatal("cannot find the resources folder beside the program (set ORVALO_RESOURCES to its path)");
+        if (!current())
+            fatal("cannot find the resources folder beside the program (set ORVALO_RESOURCES to its path)");
     }
     return *current();
 }
 
-void setResourceDirectory(fs::path directory) { current() = std::move(directory); }
-
+void setResourceDirectory(fs::path directory) {
+    current() = std::move(directory);
 }
+
+} // namespace platform

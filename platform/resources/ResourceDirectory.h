@@ -14,4 +14,4 @@ std::optional<std::filesystem::path> findResourceDirectory();
 const std::filesystem::path& resourceDirectory();
 void setResourceDirectory(std::filesystem::path directory);
 
-}
+} // namespace platform

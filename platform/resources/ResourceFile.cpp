@@ -32,10 +32,9 @@ constexpr ElementKind kElements[] = {
     {"prototype", "UITableViewCell"},
 };
 
-const std::string_view kAutoresizingWords[] = {"flexibleLeftMargin", "flexibleWidth",  "flexibleRightMargin",
-                                               "flexibleTopMargin",  "flexibleHeight", "flexibleBottomMargin",
-                                               "leftMargin",         "rightMargin",    "topMargin",
-                                               "bottomMargin"};
+const std::string_view kAutoresizingWords[] = {
+    "flexibleLeftMargin",   "flexibleWidth", "flexibleRightMargin", "flexibleTopMargin", "flexibleHeight",
+    "flexibleBottomMargin", "leftMargin",    "rightMargin",         "topMargin",         "bottomMargin"};
 
 class Parser {
 public:
@@ -47,14 +46,17 @@ public:
 
     std::shared_ptr<const ResourceFile> run(std::string& error) {
         pugi::xml_document document;
-        pugi::xml_parse_result result = document.load_buffer(m_text.data(), m_text.size(), pugi::parse_default);
+        pugi::xml_parse_result result =
+            document.load_buffer(m_text.data(), m_text.size(), pugi::parse_default);
         if (!result) {
             error = m_file->where(lineAt(result.offset)) + ": malformed XML: " + result.description();
             return nullptr;
         }
         pugi::xml_node root = document.document_element();
-        if (m_kind == ResourceKind::Storyboard) parseStoryboard(root);
-        else parseInterface(root);
+        if (m_kind == ResourceKind::Storyboard)
+            parseStoryboard(root);
+        else
+            parseInterface(root);
         if (!m_error.empty()) {
             error = m_error;
             return nullptr;
@@ -65,7 +67,8 @@ public:
 private:
     int lineAt(std::ptrdiff_t offset) const {
         if (offset < 0) return 0;
-        auto end = m_text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(m_text.size()));
+        auto end =
+            m_text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(m_text.size()));
         return 1 + static_cast<int>(std::count(m_text.begin(), end, '\n'));
     }
     int lineOf(const pugi::xml_node& node) const { return lineAt(node.offset_debug()); }
@@ -83,7 +86,8 @@ private:
         m_file->name = root.attribute("name").value();
         for (auto& attribute : root.attributes())
             if (std::string_view(attribute.name()) != "name")
-                return void(fail(root, "unknown attribute '" + std::string(attribute.name()) + "' on <storyboard>"));
+                return void(
+                    fail(root, "unknown attribute '" + std::string(attribute.name()) + "' on <storyboard>"));
         for (pugi::xml_node child : root.children()) {
             if (child.type() != pugi::node_element) continue;
             if (std::string_view(child.name()) != "scene")
@@ -103,7 +107,8 @@ private:
                 return fail(node, "unknown attribute '" + std::string(name) + "' on <scene>");
         }
         if (scene.identifier.empty()) return fail(node, "<scene> needs an identifier");
-        if (m_file->scene(scene.identifier)) return fail(node, "scene '" + scene.identifier + "' is defined twice");
+        if (m_file->scene(scene.identifier))
+            return fail(node, "scene '" + scene.identifier + "' is defined twice");
         if (className.empty()) className = "UIViewController";
         scene.classInfo = ClassRegistry::shared().find(className);
         if (!scene.classInfo) return fail(node, "unknown class '" + className + "'");
@@ -116,7 +121,8 @@ private:
             if (scene.rootView) return fail(child, "a scene holds one root view");
             ResourceNode view;
             if (!parseNode(child, view, {})) return false;
-            if (view.element == "prototype") return fail(child, "a cell prototype must be inside a <tableView>");
+            if (view.element == "prototype")
+                return fail(child, "a cell prototype must be inside a <tableView>");
             scene.rootView = std::move(view);
         }
         m_file->scenes.push_back(std::move(scene));
@@ -164,12 +170,15 @@ private:
             std::string value = attribute.value();
             if (name == "class") continue;
             if (name == "frame") {
-                if (!checkNumbers(value, 4)) return fail(node, "frame: expected four numbers \"x y width height\", got '" + value + "'");
+                if (!checkNumbers(value, 4))
+                    return fail(node,
+                                "frame: expected four numbers \"x y width height\", got '" + value + "'");
                 out.frame = value;
             } else if (name == "autoresizing") {
                 std::istringstream words(value);
                 for (std::string word; words >> word;)
-                    if (std::find(std::begin(kAutoresizingWords), std::end(kAutoresizingWords), word) == std::end(kAutoresizingWords))
+                    if (std::find(std::begin(kAutoresizingWords), std::end(kAutoresizingWords), word) ==
+                        std::end(kAutoresizingWords))
                         return fail(node, "autoresizing: unknown flag '" + word + "'");
                 out.autoresizing = value;
             } else if (name == "tag") {
@@ -183,16 +192,22 @@ private:
             } else if (name == "action") {
                 out.action = value;
             } else if (name == "event") {
-                if (value != "touchUpInside" && value != "valueChanged" && value != "editingChanged" && value != "touchDown")
-                    return fail(node, "event: expected touchUpInside, touchDown, valueChanged or editingChanged, got '" + value + "'");
+                if (value != "touchUpInside" && value != "valueChanged" && value != "editingChanged" &&
+                    value != "touchDown")
+                    return fail(
+                        node,
+                        "event: expected touchUpInside, touchDown, valueChanged or editingChanged, got '" +
+                            value + "'");
                 out.event = value;
-            } else if ((name == "dataSource" || name == "delegate") && out.element == "tableView") {
+            } else if ((name == "dataSource" && out.element == "tableView") ||
+                       (name == "delegate" && (out.element == "tableView" || out.element == "textField"))) {
                 if (value != "owner") return fail(node, name + ": only \"owner\" can be connected");
                 (name == "dataSource" ? out.dataSourceIsOwner : out.delegateIsOwner) = true;
             } else if (isPrototype && name == "identifier") {
                 out.identifier = value;
             } else if (isPrototype && name == "rowHeight") {
-                if (!checkNumbers(value, 1)) return fail(node, "rowHeight: expected a number, got '" + value + "'");
+                if (!checkNumbers(value, 1))
+                    return fail(node, "rowHeight: expected a number, got '" + value + "'");
                 out.rowHeight = std::stod(value);
             } else {
                 if (!out.classInfo->property(name))
@@ -207,9 +222,11 @@ private:
 
         if (!out.outlet.empty()) {
             bool found = false;
-            for (auto it = ancestors.rbegin(); it != ancestors.rend() && !found; ++it) found = (*it)->outlet(out.outlet);
+            for (auto it = ancestors.rbegin(); it != ancestors.rend() && !found; ++it)
+                found = (*it)->outlet(out.outlet);
             if (!found && m_owner && !m_owner->outlet(out.outlet))
-                return fail(node, "no object here has an outlet '" + out.outlet + "' (the owner is " + m_owner->name() + ")");
+                return fail(node, "no object here has an outlet '" + out.outlet + "' (the owner is " +
+                                      m_owner->name() + ")");
         }
         if (!out.action.empty()) {
             const ClassInfo* control = ClassRegistry::shared().find("UIControl");
@@ -222,14 +239,15 @@ private:
         ancestors.push_back(out.classInfo);
         for (pugi::xml_node child : node.children()) {
             if (child.type() == pugi::node_comment) continue;
-            if (child.type() != pugi::node_element) return fail(node, "unexpected text inside <" + out.element + ">");
+            if (child.type() != pugi::node_element)
+                return fail(node, "unexpected text inside <" + out.element + ">");
             ResourceNode parsed;
-            std::vector<const ClassInfo*> scope = std::string_view(child.name()) == "prototype"
-                                                      ? std::vector<const ClassInfo*>{}
-                                                      : ancestors;
+            std::vector<const ClassInfo*> scope =
+                std::string_view(child.name()) == "prototype" ? std::vector<const ClassInfo*>{} : ancestors;
             if (!parseNode(child, parsed, scope)) return false;
             if (parsed.element == "prototype") {
-                if (out.element != "tableView") return fail(child, "a cell prototype must be inside a <tableView>");
+                if (out.element != "tableView")
+                    return fail(child, "a cell prototype must be inside a <tableView>");
                 for (auto& other : out.prototypes)
                     if (other.identifier == parsed.identifier)
                         return fail(child, "cell identifier '" + parsed.identifier + "' is used twice");
@@ -269,7 +287,7 @@ private:
     std::string m_error;
 };
 
-}
+} // namespace
 
 const ResourceScene* ResourceFile::scene(std::string_view identifier) const {
     for (auto& scene : scenes)
@@ -277,15 +295,18 @@ const ResourceScene* ResourceFile::scene(std::string_view identifier) const {
     return nullptr;
 }
 
-std::string ResourceFile::where(int line) const { return path.string() + ":" + std::to_string(line); }
+std::string ResourceFile::where(int line) const {
+    return path.string() + ":" + std::to_string(line);
+}
 
-std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text, const std::filesystem::path& path,
-                                                     ResourceKind kind, std::string& error) {
+std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text,
+                                                      const std::filesystem::path& path, ResourceKind kind,
+                                                      std::string& error) {
     return Parser(text, path, kind).run(error);
 }
 
 std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::path& path, ResourceKind kind,
-                                                     std::string& error) {
+                                                      std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path.string() + ": cannot be opened";
@@ -302,4 +323,4 @@ std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path
     return file;
 }
 
-}
+} // namespace platform

@@ -23,7 +23,8 @@
 // Elements name a kind of view (view, label, button, imageView, textField, slider,
 // activityIndicator, tableView, scrollView, prototype); `class` names a registered subclass of
 // it. `frame` ("x y w h" in points on the 390 × 844 canvas), `autoresizing`, `tag`, `outlet`,
-// `action` (with `event`), and on tables `dataSource`/`delegate` ("owner") are structural; every
+// `action` (with `event`), on tables `dataSource`/`delegate` and on text fields `delegate` ("owner")
+// are structural; every
 // other attribute sets the registered property of that name.
 //
 // An outlet connects to the nearest object up the tree whose class has an outlet of that name
@@ -76,8 +77,8 @@ struct ResourceScene {
 struct ResourceFile {
     std::filesystem::path path;
     std::string name;
-    std::vector<ResourceScene> scenes;       // storyboards
-    std::vector<ResourceNode> topLevel;      // interface files
+    std::vector<ResourceScene> scenes;  // storyboards
+    std::vector<ResourceNode> topLevel; // interface files
 
     const ResourceScene* scene(std::string_view identifier) const;
     // "FILE:LINE"
@@ -91,8 +92,9 @@ enum class ResourceKind { Storyboard, Interface };
 std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path& path, ResourceKind kind);
 // The same, reporting the first problem instead of stopping.
 std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::path& path, ResourceKind kind,
-                                                     std::string& error);
-std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text, const std::filesystem::path& path,
-                                                     ResourceKind kind, std::string& error);
+                                                      std::string& error);
+std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text,
+                                                      const std::filesystem::path& path, ResourceKind kind,
+                                                      std::string& error);
 
-}
+} // namespace platform

@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<const ResourceFile> cachedFile(std::string_view name, const char* extension, ResourceKind kind) {
+std::shared_ptr<const ResourceFile> cachedFile(std::string_view name, const char* extension,
+                                               ResourceKind kind) {
     static std::map<std::string, std::shared_ptr<const ResourceFile>, std::less<>> cache;
     std::string key = std::string(name) + extension;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -26,21 +27,26 @@ std::shared_ptr<const ResourceFile> cachedFile(std::string_view name, const char
 }
 
 void wakeViews(const std::shared_ptr<UIView>& view) {
-    for (auto& subview : view->subviews()) wakeViews(subview);
+    for (auto& subview : view->subviews())
+        wakeViews(subview);
     view->awakeFromNib();
 }
 
-}
+} // namespace
 
-XMLStoryboard::XMLStoryboard(std::shared_ptr<const ResourceFile> file) : m_file(std::move(file)), m_name(m_file->name) {}
+XMLStoryboard::XMLStoryboard(std::shared_ptr<const ResourceFile> file)
+    : m_file(std::move(file)), m_name(m_file->name) {}
 
-std::shared_ptr<UIViewController> XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifier) {
+std::shared_ptr<UIViewController>
+XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifier) {
     const ResourceScene* scene = m_file->scene(identifier);
     if (!scene)
         fatal(m_file->path.string() + ": storyboard '" + m_name + "' has no scene with identifier '" +
               std::string(identifier) + "'");
     auto controller = std::dynamic_pointer_cast<UIViewController>(scene->classInfo->create());
-    if (!controller) fatal(m_file->where(scene->line) + ": class '" + scene->classInfo->name() + "' did not create a view controller");
+    if (!controller)
+        fatal(m_file->where(scene->line) + ": class '" + scene->classInfo->name() +
+              "' did not create a view controller");
     controller->setStoryboard(std::static_pointer_cast<UIStoryboard>(shared_from_this()));
     auto file = m_file;
     controller->setViewLoader([file, scene](UIViewController& owner) -> std::shared_ptr<UIView> {
@@ -63,11 +69,13 @@ std::shared_ptr<const ResourceFile> interfaceFile(std::string_view name) {
     return cachedFile(name, ".xib", ResourceKind::Interface);
 }
 
-std::vector<std::shared_ptr<NSObject>> loadInterface(std::string_view name, const std::shared_ptr<NSObject>& owner) {
+std::vector<std::shared_ptr<NSObject>> loadInterface(std::string_view name,
+                                                     const std::shared_ptr<NSObject>& owner) {
     auto file = interfaceFile(name);
     ObjectBuilder builder(file, owner);
     std::vector<std::shared_ptr<NSObject>> objects;
-    for (const ResourceNode& node : file->topLevel) objects.push_back(builder.build(node));
+    for (const ResourceNode& node : file->topLevel)
+        objects.push_back(builder.build(node));
     builder.connect();
     for (auto& object : objects)
         if (auto view = std::dynamic_pointer_cast<UIView>(object)) wakeViews(view);
@@ -85,4 +93,4 @@ void installResourceLoader() {
     UINib::setLoader(loadInterface);
 }
 
-}
+} // namespace platform

@@ -17,7 +17,8 @@ class XMLStoryboard final : public UIStoryboard {
 public:
     explicit XMLStoryboard(std::shared_ptr<const ResourceFile> file);
 
-    std::shared_ptr<UIViewController> instantiateViewControllerWithIdentifier(std::string_view identifier) override;
+    std::shared_ptr<UIViewController>
+    instantiateViewControllerWithIdentifier(std::string_view identifier) override;
     std::shared_ptr<UIViewController> instantiateInitialViewController() override { return nullptr; }
     const std::string& name() const override { return m_name; }
 
@@ -35,6 +36,7 @@ std::shared_ptr<const ResourceFile> storyboardFile(std::string_view name);
 std::shared_ptr<const ResourceFile> interfaceFile(std::string_view name);
 
 // Builds the objects of an interface file wired to owner; fatal on a missing file.
-std::vector<std::shared_ptr<NSObject>> loadInterface(std::string_view name, const std::shared_ptr<NSObject>& owner);
+std::vector<std::shared_ptr<NSObject>> loadInterface(std::string_view name,
+                                                     const std::shared_ptr<NSObject>& owner);
 
 }

@@ -8,12 +8,16 @@
 
 namespace platform {
 
-std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path, std::string& error) {
+std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path,
+                                                std::string& error) {
     auto lineAt = [&](std::ptrdiff_t offset) {
-        auto end = text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
+        auto end =
+            text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
         return 1 + std::count(text.begin(), end, '\n');
     };
-    auto where = [&](std::ptrdiff_t offset) { return path.string() + ":" + std::to_string(lineAt(offset)) + ": "; };
+    auto where = [&](std::ptrdiff_t offset) {
+        return path.string() + ":" + std::to_string(lineAt(offset)) + ": ";
+    };
 
     pugi::xml_document document;
     auto result = document.load_buffer(text.data(), text.size());
@@ -57,4 +61,4 @@ SceneManifest loadSceneManifest(const std::filesystem::path& path) {
     return *manifest;
 }
 
-}
+} // namespace platform

@@ -16,6 +16,7 @@ namespace platform {
 // A malformed manifest is fatal, naming the file and line.
 SceneManifest loadSceneManifest(const std::filesystem::path& path);
 // The same, reporting the problem instead; nothing on failure.
-std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path, std::string& error);
+std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path,
+                                                std::string& error);
 
-}
+} // namespace platform

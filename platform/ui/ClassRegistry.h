@@ -59,7 +59,9 @@ public:
     const ActionInvoker* action(std::string_view selector) const;
     bool hasAction(std::string_view selector) const { return action(selector) != nullptr; }
 
-    void addProperty(std::string name, PropertySetter setter) { m_properties[std::move(name)] = std::move(setter); }
+    void addProperty(std::string name, PropertySetter setter) {
+        m_properties[std::move(name)] = std::move(setter);
+    }
     void addOutlet(std::string name, OutletSetter setter) { m_outlets[std::move(name)] = std::move(setter); }
     void addAction(std::string selector, ActionInvoker invoker);
 
@@ -102,16 +104,18 @@ public:
     // A property whose text names one of a fixed set of values.
     template <typename C, typename E>
     void enumProperty(std::string name, void (C::*setter)(E), std::vector<std::pair<std::string, E>> values) {
-        m_info.addProperty(std::move(name), [setter, values](NSObject& object, std::string_view text) -> std::string {
-            for (auto& [key, value] : values)
-                if (key == text) {
-                    (static_cast<T&>(object).*setter)(value);
-                    return {};
-                }
-            std::string expected;
-            for (auto& entry : values) expected += (expected.empty() ? "" : ", ") + entry.first;
-            return "expected one of " + expected;
-        });
+        m_info.addProperty(std::move(name),
+                           [setter, values](NSObject& object, std::string_view text) -> std::string {
+                               for (auto& [key, value] : values)
+                                   if (key == text) {
+                                       (static_cast<T&>(object).*setter)(value);
+                                       return {};
+                                   }
+                               std::string expected;
+                               for (auto& entry : values)
+                                   expected += (expected.empty() ? "" : ", ") + entry.first;
+                               return "expected one of " + expected;
+                           });
     }
 
     // A property with its own parsing, for values that need more than one setter call.
@@ -122,22 +126,26 @@ public:
     }
 
     template <typename C, typename V> void outlet(std::string name, std::weak_ptr<V> C::*member) {
-        m_info.addOutlet(name, [member, name](NSObject& owner, const std::shared_ptr<NSObject>& value) -> std::string {
-            auto typed = std::dynamic_pointer_cast<V>(value);
-            if (value && !typed) return "outlet '" + name + "' cannot hold a " + value->className();
-            static_cast<T&>(owner).*member = typed;
-            return {};
-        });
+        m_info.addOutlet(
+            name, [member, name](NSObject& owner, const std::shared_ptr<NSObject>& value) -> std::string {
+                auto typed = std::dynamic_pointer_cast<V>(value);
+                if (value && !typed) return "outlet '" + name + "' cannot hold a " + value->className();
+                static_cast<T&>(owner).*member = typed;
+                return {};
+            });
     }
 
-    template <typename C> void action(std::string selector, void (C::*method)(const std::shared_ptr<NSObject>&)) {
-        m_info.addAction(std::move(selector), [method](NSObject& target, const std::shared_ptr<NSObject>& sender) {
-            (static_cast<T&>(target).*method)(sender);
-        });
+    template <typename C>
+    void action(std::string selector, void (C::*method)(const std::shared_ptr<NSObject>&)) {
+        m_info.addAction(std::move(selector),
+                         [method](NSObject& target, const std::shared_ptr<NSObject>& sender) {
+                             (static_cast<T&>(target).*method)(sender);
+                         });
     }
     template <typename C> void action(std::string selector, void (C::*method)()) {
-        m_info.addAction(std::move(selector),
-                         [method](NSObject& target, const std::shared_ptr<NSObject>&) { (static_cast<T&>(target).*method)(); });
+        m_info.addAction(std::move(selector), [method](NSObject& target, const std::shared_ptr<NSObject>&) {
+            (static_cast<T&>(target).*method)();
+        });
     }
 
 private:
@@ -145,8 +153,17 @@ private:
 };
 
 template <typename T> std::shared_ptr<NSObject> makeObject() {
-    if constexpr (std::is_abstract_v<T>) return nullptr;
-    else return std::make_shared<T>();
+    if constexpr (std::is_abstract_v<T>)
+        return nullptr;
+    else
+        return std::make_shared<T>();
+}
+
+// The registry creates every ClassInfo itself, so an extension may add to one; this is the one
+// place that does.
+template <typename T> void extendClass(void (*describe)(ClassBuilder<T>&)) {
+    ClassBuilder<T> builder(const_cast<ClassInfo&>(T::staticClassInfo()));
+    describe(builder);
 }
 
 // Creates an object of a registered class by name; nothing when the name is unknown, the class
@@ -159,21 +176,32 @@ template <typename T> std::shared_ptr<T> createObject(std::string_view className
 
 }
 
-#define ORVALO_REGISTER_CLASS_IMPL(Name, BaseInfo, Factory)                                               \
-    static void orvaloDescribe_##Name(platform::ClassBuilder<Name>& c);                                  \
-    const platform::ClassInfo& Name::staticClassInfo() {                                                  \
-        static const platform::ClassInfo* info = [] {                                                     \
-            auto* created = new platform::ClassInfo(#Name, BaseInfo, Factory);                            \
-            platform::ClassBuilder<Name> builder(*created);                                               \
-            orvaloDescribe_##Name(builder);                                                               \
-            platform::ClassRegistry::shared().add(*created);                                              \
-            return created;                                                                               \
-        }();                                                                                              \
-        return *info;                                                                                     \
-    }                                                                                                     \
-    [[maybe_unused]] static const platform::ClassInfo& orvaloRegistration_##Name = Name::staticClassInfo(); \
+#define ORVALO_REGISTER_CLASS_IMPL(Name, BaseInfo, Factory)                                                  \
+    static void orvaloDescribe_##Name(platform::ClassBuilder<Name>& c);                                      \
+    const platform::ClassInfo& Name::staticClassInfo() {                                                     \
+        static const platform::ClassInfo* info = [] {                                                        \
+            auto* created = new platform::ClassInfo(#Name, BaseInfo, Factory);                               \
+            platform::ClassBuilder<Name> builder(*created);                                                  \
+            orvaloDescribe_##Name(builder);                                                                  \
+            platform::ClassRegistry::shared().add(*created);                                                 \
+            return created;                                                                                  \
+        }();                                                                                                 \
+        return *info;                                                                                        \
+    }                                                                                                        \
+    [[maybe_unused]] static const platform::ClassInfo& orvaloRegistration_##Name = Name::staticClassInfo();  \
     static void orvaloDescribe_##Name([[maybe_unused]] platform::ClassBuilder<Name>& c)
 
+// Adds registered properties, outlets or actions to a class from outside its own library, for
+// properties that a higher layer gives every instance (such as button state colours):
+//
+//     ORVALO_EXTEND_CLASS(UIButton, StateColours) { c.customProperty("highlightedColor", …); }
+#define ORVALO_EXTEND_CLASS(Name, Extension)                                                                 \
+    static void orvaloExtend_##Name##_##Extension(platform::ClassBuilder<Name>& c);                          \
+    [[maybe_unused]] static const bool orvaloExtended_##Name##_##Extension =                                 \
+        (platform::extendClass<Name>(&orvaloExtend_##Name##_##Extension), true);                             \
+    static void orvaloExtend_##Name##_##Extension([[maybe_unused]] platform::ClassBuilder<Name>& c)
+
 // Registers Name, derived from Base, creatable by name with its default constructor.
-#define ORVALO_REGISTER_CLASS(Name, Base)                                                                 \
-    ORVALO_REGISTER_CLASS_IMPL(Name, &Base::staticClassInfo(), platform::ClassInfo::Factory(&platform::makeObject<Name>))
+#define ORVALO_REGISTER_CLASS(Name, Base)                                                                    \
+    ORVALO_REGISTER_CLASS_IMPL(Name, &Base::staticClassInfo(),                                               \
+                               platform::ClassInfo::Factory(&platform::makeObject<Name>))

@@ -16,11 +16,14 @@ protected:
     void SetUp() override { host.launch("AppDelegate"); }
 
     AppDelegate& app() { return AppDelegate::shared(); }
-    std::shared_ptr<UITabBarItem> homeItem() { return app().tabBarController->viewControllers().at(0)->tabBarItem(); }
+    std::shared_ptr<UITabBarItem> homeItem() {
+        return app().tabBarController->viewControllers().at(0)->tabBarItem();
+    }
     std::vector<UIViewController*> tabScreens() {
         std::vector<UIViewController*> screens;
         for (auto& tab : app().tabBarController->viewControllers())
-            screens.push_back(std::dynamic_pointer_cast<UINavigationController>(tab)->topViewController().get());
+            screens.push_back(
+                std::dynamic_pointer_cast<UINavigationController>(tab)->topViewController().get());
         return screens;
     }
 
@@ -74,7 +77,8 @@ TEST_F(Shell, RebuildReplacesEveryScreenAndKeepsTheSelectedTab) {
     host.settle();
     auto after = tabScreens();
     ASSERT_EQ(after.size(), 5u);
-    for (size_t i = 0; i < after.size(); ++i) EXPECT_NE(before[i], after[i]) << "tab " << i;
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_NE(before[i], after[i]) << "tab " << i;
     EXPECT_EQ(app().tabBarController->selectedIndex(), 0u);
     EXPECT_EQ(platform::imageDescription(homeItem()->image()), "$25");
     EXPECT_EQ(platform::imageDescription(homeItem()->selectedImage()), "$25");
@@ -86,8 +90,8 @@ TEST_F(Shell, HomeIconShowsTheShortBalanceOnlyWhenPositive) {
         const char* text;
     };
     const Case cases[] = {
-        {0.01, "$0"},        {0.5, "$0"},      {25.99, "$25"},        {999.99, "$999"},   {1000, "$1K"},
-        {1001, "$1.0K"},     {1234.56, "$1.2K"}, {1999, "$2.0K"},     {2'500'000, "$2.5M"}, {999'999, "$1.0M"},
+        {0.01, "$0"},    {0.5, "$0"},        {25.99, "$25"},  {999.99, "$999"},     {1000, "$1K"},
+        {1001, "$1.0K"}, {1234.56, "$1.2K"}, {1999, "$2.0K"}, {2'500'000, "$2.5M"}, {999'999, "$1.0M"},
     };
     for (const Case& c : cases) {
         app().setupTabBar(c.balance);
@@ -122,4 +126,4 @@ TEST_F(Shell, DarkStyleIsForcedOnlyOnAWindowThatExistsWhenLaunchingFinishes) {
     EXPECT_EQ(host.window()->overrideUserInterfaceStyle(), UIUserInterfaceStyle::Dark);
 }
 
-}
+} // namespace

@@ -1,7 +1,9 @@
 #include "platform/automation/Flow.h"
+
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -9,7 +11,6 @@
 #include "platform/ui/UIWindow.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 using namespace platform;
@@ -23,16 +24,19 @@ public:
     void btnCountAction(const std::shared_ptr<NSObject>&) { ++taps; }
 };
 
-}
+} // namespace
 
-ORVALO_REGISTER_CLASS(FlowTestScreen, UIViewController) { c.action("btnCountAction:", &FlowTestScreen::btnCountAction); }
+ORVALO_REGISTER_CLASS(FlowTestScreen, UIViewController) {
+    c.action("btnCountAction:", &FlowTestScreen::btnCountAction);
+}
 
 namespace {
 
 TEST(FlowFile, ParsesTheHeaderAndTheSteps) {
     std::string error;
-    auto flow = parseFlowText("locale: de_DE\ntimeZone: Europe/Berlin\nnow: 2026-12-14T09:30:00\n---\n- wait: 1\n- dump\n",
-                              "f.yaml", error);
+    auto flow = parseFlowText(
+        "locale: de_DE\ntimeZone: Europe/Berlin\nnow: 2026-12-14T09:30:00\n---\n- wait: 1\n- dump\n",
+        "f.yaml", error);
     ASSERT_TRUE(flow) << error;
     EXPECT_EQ(flow->locale, "de_DE");
     EXPECT_EQ(flow->timeZone, "Europe/Berlin");
@@ -76,7 +80,8 @@ TEST(FlowFile, HeaderSetsTheWallClockInTheFlowsTimeZone) {
 
     auto bad = parseFlowText("now: yesterday\n---\n", "f.yaml", error);
     ASSERT_TRUE(bad);
-    EXPECT_NE(applyFlowHeader(*bad, wall).find("f.yaml:1: now: 'yesterday' is not an ISO date-time"), std::string::npos);
+    EXPECT_NE(applyFlowHeader(*bad, wall).find("f.yaml:1: now: 'yesterday' is not an ISO date-time"),
+              std::string::npos);
 }
 
 // The app, with its window's root replaced by a screen built in code.
@@ -93,7 +98,7 @@ protected:
         root->addSubview(title);
         for (int i = 0; i < 2; ++i) {
             auto button = UIView::create<UIButton>(CGRect(20 + 120.0 * i, 200, 100, 44));
-            button->setTitle("Add", UIControlState::Normal);
+            button->setTitle("Add", UIControlStateNormal);
             button->addTarget(screen, "btnCountAction:", UIControlEventTouchUpInside);
             root->addSubview(button);
             buttons.push_back(button);
@@ -123,9 +128,9 @@ protected:
 
 TEST_F(FlowSteps, SelectorsMatchOutletsActionsTextAndIndex) {
     EXPECT_EQ(run("- assertText: {id: lblTitle, text: Balance}\n"), "");
-    EXPECT_EQ(run("- tapOn: {id: btnCountAction}\n"), "");     // without the colon
+    EXPECT_EQ(run("- tapOn: {id: btnCountAction}\n"), ""); // without the colon
     EXPECT_EQ(run("- tapOn: {id: \"btnCountAction:\", index: 1}\n"), "");
-    EXPECT_EQ(run("- tapOn: Add\n"), "");                       // a plain string is a text
+    EXPECT_EQ(run("- tapOn: Add\n"), ""); // a plain string is a text
     EXPECT_EQ(screen->taps, 3);
     EXPECT_EQ(run("- assertVisible: {class: UIButton, index: 1}\n"), "");
     EXPECT_NE(run("- assertVisible: {class: UIButton, index: 2}\n"), "");
@@ -133,11 +138,13 @@ TEST_F(FlowSteps, SelectorsMatchOutletsActionsTextAndIndex) {
 
 TEST_F(FlowSteps, TapsFailOnHiddenOffScreenAndCoveredViews) {
     buttons[0]->setHidden(true);
-    EXPECT_EQ(run("- tapOn: {id: btnCountAction, index: 0}\n"), "t.yaml:2: tapOn: UIButton \"Add\" is hidden");
+    EXPECT_EQ(run("- tapOn: {id: btnCountAction, index: 0}\n"),
+              "t.yaml:2: tapOn: UIButton \"Add\" is hidden");
     buttons[0]->setHidden(false);
 
     buttons[1]->setFrame(CGRect(500, 200, 100, 44));
-    EXPECT_EQ(run("- tapOn: {id: btnCountAction, index: 1}\n"), "t.yaml:2: tapOn: UIButton \"Add\" is off screen");
+    EXPECT_EQ(run("- tapOn: {id: btnCountAction, index: 1}\n"),
+              "t.yaml:2: tapOn: UIButton \"Add\" is off screen");
 
     auto cover = UIView::create(CGRect(0, 150, 390, 200));
     screen->view()->addSubview(cover);
@@ -149,8 +156,10 @@ TEST_F(FlowSteps, TapsFailOnHiddenOffScreenAndCoveredViews) {
 TEST_F(FlowSteps, AssertionsReportWhatTheyFound) {
     EXPECT_EQ(run("- assertText: {id: lblTitle, text: Total}\n"),
               "t.yaml:2: assertText: expected \"Total\", found \"Balance\"");
-    EXPECT_EQ(run("- assertScreen: HomeVC\n"), "t.yaml:2: assertScreen: expected HomeVC, found FlowTestScreen");
-    EXPECT_EQ(run("- assertNotVisible: {id: lblTitle}\n"), "t.yaml:2: assertNotVisible: UILabel 'lblTitle' is visible");
+    EXPECT_EQ(run("- assertScreen: HomeVC\n"),
+              "t.yaml:2: assertScreen: expected HomeVC, found FlowTestScreen");
+    EXPECT_EQ(run("- assertNotVisible: {id: lblTitle}\n"),
+              "t.yaml:2: assertNotVisible: UILabel 'lblTitle' is visible");
     title->setHidden(true);
     EXPECT_EQ(run("- assertNotVisible: {id: lblTitle}\n"), "");
     EXPECT_NE(run("- wait: -1\n"), "");
@@ -167,10 +176,12 @@ TEST_F(FlowSteps, BackgroundTapsHitTheRootView) {
 
 TEST_F(FlowSteps, DumpListsTheTreeAsJsonLines) {
     EXPECT_EQ(run("- dump: {}\n"), "");
-    EXPECT_NE(dumped.find(R"({"screen":"FlowTestScreen","view":"UILabel","outlet":"lblTitle","tag":0,"text":"Balance","hidden":false,"frame":[20,100,200,40]})"),
-              std::string::npos)
+    EXPECT_NE(
+        dumped.find(
+            R"({"screen":"FlowTestScreen","view":"UILabel","outlet":"lblTitle","tag":0,"text":"Balance","hidden":false,"frame":[20,100,200,40]})"),
+        std::string::npos)
         << dumped;
     EXPECT_NE(dumped.find(R"("actions":["btnCountAction:"])"), std::string::npos) << dumped;
 }
 
-}
+} // namespace

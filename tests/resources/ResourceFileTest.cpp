@@ -1,5 +1,7 @@
 #include "platform/resources/ResourceFile.h"
+
 #include "platform/resources/ObjectBuilder.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
@@ -19,7 +21,7 @@ public:
     void btnGoAction(const std::shared_ptr<NSObject>&) { ++taps; }
 };
 
-}
+} // namespace
 
 ORVALO_REGISTER_CLASS(ResourceTestScreen, UIViewController) {
     c.outlet("lblTitle", &ResourceTestScreen::lblTitle);
@@ -30,8 +32,8 @@ namespace {
 
 std::string storyboardError(const std::string& body) {
     std::string error;
-    auto file = parseResourceText("<storyboard name=\"Test\">\n" + body + "\n</storyboard>\n", "Test.storyboard",
-                                  ResourceKind::Storyboard, error);
+    auto file = parseResourceText("<storyboard name=\"Test\">\n" + body + "\n</storyboard>\n",
+                                  "Test.storyboard", ResourceKind::Storyboard, error);
     return file ? std::string() : error;
 }
 
@@ -43,29 +45,38 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
     const Case cases[] = {
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label frame=\"1 2 3\"/></view></scene>",
          "Test.storyboard:2: frame: expected four numbers"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\">\n<view>\n<label textColor=\"#GG0000\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\">\n<view>\n<label "
+         "textColor=\"#GG0000\"/></view></scene>",
          "Test.storyboard:4: textColor:"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label sparkle=\"yes\"/></view></scene>",
          "Test.storyboard:2: unknown property 'sparkle' for UILabel"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><gadget/></view></scene>",
          "Test.storyboard:2: unknown element <gadget>"},
-        {"<scene identifier=\"A\" class=\"NoSuchScreen\"><view/></scene>", "Test.storyboard:2: unknown class 'NoSuchScreen'"},
+        {"<scene identifier=\"A\" class=\"NoSuchScreen\"><view/></scene>",
+         "Test.storyboard:2: unknown class 'NoSuchScreen'"},
         {"<scene identifier=\"A\" class=\"UILabel\"><view/></scene>", "is not a view controller"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label class=\"UIButton\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
+         "class=\"UIButton\"/></view></scene>",
          "class 'UIButton' is not a kind of UILabel"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label outlet=\"lblMissing\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
+         "outlet=\"lblMissing\"/></view></scene>",
          "no object here has an outlet 'lblMissing'"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button action=\"btnStopAction:\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button "
+         "action=\"btnStopAction:\"/></view></scene>",
          "ResourceTestScreen has no action 'btnStopAction:'"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label action=\"btnGoAction:\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
+         "action=\"btnGoAction:\"/></view></scene>",
          "an action needs a control"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button tag=\"x1\"/></view></scene>",
          "tag: expected a whole number"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>\n<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>\n<scene identifier=\"A\" "
+         "class=\"ResourceTestScreen\"><view/></scene>",
          "Test.storyboard:3: scene 'A' is defined twice"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><prototype identifier=\"C\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><prototype "
+         "identifier=\"C\"/></view></scene>",
          "a cell prototype must be inside a <tableView>"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label></view></scene>", "Test.storyboard:2: malformed XML"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label></view></scene>",
+         "Test.storyboard:2: malformed XML"},
     };
     for (const Case& c : cases) {
         std::string error = storyboardError(c.body);
@@ -103,4 +114,4 @@ TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
     EXPECT_EQ(screen->taps, 1);
 }
 
-}
+} // namespace

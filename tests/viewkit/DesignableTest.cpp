@@ -160,17 +160,20 @@ TEST(ButtonStateColors, ANewButtonNeverInheritsTheColoursOfADeadOne) {
     }
 }
 
-TEST(ButtonStateColors, ResourceFilesSetThemByNameOnADesignableButton) {
-    auto button = platform::createObject<UIButton>("DesignableButton");
-    ASSERT_TRUE(button);
-    for (const StateColorCase& c : kStateColors) {
-        SCOPED_TRACE(c.property);
-        setProperty(*button, c.property, "#0EB448");
-        EXPECT_EQ(c.get(*button), kAccentGreen);
-        EXPECT_TRUE(button->backgroundImageForState(c.state));
-        setProperty(*button, c.property, "none");
-        EXPECT_EQ(c.get(*button), std::nullopt);
-        EXPECT_FALSE(button->backgroundImageForState(c.state));
+TEST(ButtonStateColors, ResourceFilesSetThemByNameOnEveryButton) {
+    for (const char* className : {"UIButton", "DesignableButton"}) {
+        SCOPED_TRACE(className);
+        auto button = platform::createObject<UIButton>(className);
+        ASSERT_TRUE(button);
+        for (const StateColorCase& c : kStateColors) {
+            SCOPED_TRACE(c.property);
+            setProperty(*button, c.property, "#0EB448");
+            EXPECT_EQ(c.get(*button), kAccentGreen);
+            EXPECT_TRUE(button->backgroundImageForState(c.state));
+            setProperty(*button, c.property, "none");
+            EXPECT_EQ(c.get(*button), std::nullopt);
+            EXPECT_FALSE(button->backgroundImageForState(c.state));
+        }
     }
 }
 
