@@ -1,0 +1,31 @@
+#include "screens/addcash/AddCashSuccessVC.h"
+
+#include "platform/ui/ClassRegistry.h"
+
+#include "screens/addcash/AddLoaderVC.h"
+#include "screens/home/screen_support.h"
+
+ORVALO_REGISTER_CLASS(AddCashSuccessVC, UIViewController) {
+    c.outlet("lblAmmount", &AddCashSuccessVC::lblAmmount);
+    c.action("btnAddAction:", &AddCashSuccessVC::btnAddAction);
+    c.action("btnCrossAction:", &AddCashSuccessVC::btnCrossAction);
+}
+
+void AddCashSuccessVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    requiredOutlet(lblAmmount, "AddCashSuccessVC.lblAmmount")->setText("You added " + ammount + " to your Orvalo");
+}
+
+void AddCashSuccessVC::btnAddAction(const std::shared_ptr<NSObject>&) {
+    if (!completion) return;
+    completion();
+    dismissViewControllerAnimated(true);
+}
+
+void AddCashSuccessVC::btnCrossAction(const std::shared_ptr<NSObject>&) {
+    // The loader beneath has nothing more scheduled; it must learn that it is uncovered.
+    auto loader = std::dynamic_pointer_cast<AddLoaderVC>(presentingViewController());
+    dismissViewControllerAnimated(true, [loader] {
+        if (loader) loader->resultDidClose();
+    });
+}

@@ -1,0 +1,68 @@
+#include "screens/addcash/AddCashVC.h"
+
+#include "platform/ui/ClassRegistry.h"
+
+#include "app/AppDelegate.h"
+#include "screens/addcash/AddLoaderVC.h"
+#include "screens/addcash/CustomAddCashVC.h"
+#include "screens/home/screen_support.h"
+
+#include <array>
+#include <utility>
+
+ORVALO_REGISTER_CLASS(AddCashVC, UIViewController) {
+    c.action("btnAmmountAction:", &AddCashVC::btnAmmountAction);
+    c.action("btnBarAction:", &AddCashVC::btnBarAction);
+    c.action("btnAddAction:", &AddCashVC::btnAddAction);
+}
+
+namespace {
+
+struct Preset {
+    double amount;
+    const char* text;
+};
+
+// Indexed by the preset buttons' tags.
+constexpr std::array<Preset, 5> presets{{{10.0, "$10"}, {25.0, "$25"}, {50.0, "$50"}, {100.0, "$100"}, {200.0, "$200"}}};
+
+}
+
+void AddCashVC::viewDidLoad() { UIViewController::viewDidLoad(); }
+
+void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
+    long tag = senderTag(sender);
+    if (tag == customTag) {
+        auto custom = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
+        custom->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
+        custom->completion = forwarder();
+        presentViewController(custom, true);
+        return;
+    }
+
+    auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
+    loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
+    if (tag >= 0 && tag < static_cast<long>(presets.size())) {
+        const Preset& preset = presets[static_cast<size_t>(tag)];
+        AppDelegate::shared().ammount += preset.amount;
+        loader->ammount = preset.text;
+    }
+    loader->completion = forwarder();
+    presentViewController(loader, true);
+}
+
+void AddCashVC::btnBarAction(const std::shared_ptr<NSObject>&) { dismissViewControllerAnimated(true); }
+
+void AddCashVC::btnAddAction(const std::shared_ptr<NSObject>&) {}
+
+void AddCashVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
+    if (touches.empty()) return;
+    auto root = viewIfLoaded();
+    if (root && touches.front()->view() == root) dismissViewControllerAnimated(true);
+}
+
+std::function<void()> AddCashVC::forwarder() {
+    return [self = sharedAs<AddCashVC>()] {
+        if (self->completion) self->completion();
+    };
+}

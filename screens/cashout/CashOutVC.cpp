@@ -1,0 +1,25 @@
+#include "screens/cashout/CashOutVC.h"
+
+#include "platform/ui/ClassRegistry.h"
+
+#include "screens/home/screen_support.h"
+
+ORVALO_REGISTER_CLASS(CashOutVC, UIViewController) {
+    c.outlet("btnCopyR", &CashOutVC::btnCopyR);
+    c.outlet("btnCopyA", &CashOutVC::btnCopyA);
+    c.action("btnBarAction:", &CashOutVC::btnBarAction);
+}
+
+void CashOutVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    setTintedImage(*requiredOutlet(btnCopyR, "CashOutVC.btnCopyR"), "copyIcon", accentGreen);
+    setTintedImage(*requiredOutlet(btnCopyA, "CashOutVC.btnCopyA"), "copyIcon", accentGreen);
+}
+
+void CashOutVC::btnBarAction(const std::shared_ptr<NSObject>&) { dismissViewControllerAnimated(true); }
+
+void CashOutVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
+    if (touches.empty()) return;
+    auto root = viewIfLoaded();
+    if (root && touches.front()->view() == root) dismissViewControllerAnimated(true);
+}

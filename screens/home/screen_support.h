@@ -1,0 +1,52 @@
+#pragma once
+
+// What the money-flow screens do alike: create a screen from the storyboard "Main", reach a
+// connected outlet, read an action's sender and show a tinted icon. A screen of the wrong class
+// or a missing outlet is a programming error and stops the process.
+
+#include "app/AppDelegate.h"
+#include "platform/foundation/Fatal.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIView.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+template <typename Screen> std::shared_ptr<Screen> instantiateScreen(std::string_view identifier) {
+    auto created = AppDelegate::shared().storyboardMain->instantiateViewControllerWithIdentifier(identifier);
+    auto screen = std::dynamic_pointer_cast<Screen>(created);
+    if (!screen)
+        platform::fatal("the storyboard's '" + std::string(identifier) + "' is not a " + Screen::staticClassInfo().name());
+    return screen;
+}
+
+template <typename View> std::shared_ptr<View> requiredOutlet(const std::weak_ptr<View>& outlet, std::string_view name) {
+    auto view = outlet.lock();
+    if (!view) platform::fatal(std::string(name) + " is not connected");
+    return view;
+}
+
+// The tag of the button that sent an action.
+inline long senderTag(const std::shared_ptr<NSObject>& sender) {
+    auto view = std::dynamic_pointer_cast<UIView>(sender);
+    if (!view) platform::fatal("an action that reads its sender's tag was sent without a view");
+    return view->tag();
+}
+
+// The loader's spinner stroke and the copy icons.
+inline constexpr UIColor accentGreen{14 / 255.0, 180 / 255.0, 72 / 255.0, 1.0};
+
+// Sets the named image on the button for the normal state, drawn wholly in colour whatever the
+// file's own colours: the image's coverage only, as a template in the button's tint. A missing
+// image leaves the normal state without one.
+inline void setTintedImage(UIButton& button, std::string_view imageName, const UIColor& colour) {
+    auto image = UIImage::imageNamed(imageName);
+    if (!image) {
+        button.setImage(nullptr, UIControlStateNormal);
+        return;
+    }
+    button.setTintColor(colour);
+    button.setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate), UIControlStateNormal);
+}
