@@ -7,7 +7,7 @@ packages=(
   libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libsdl2-dev
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-inter fonts-dejavu-core xvfb xauth
+  fonts-inter fonts-dejavu-core xvfb xauth xdotool
 )
 
 missing=()

@@ -10,9 +10,10 @@
 int UIApplicationMain(int argc, char** argv, const char*, const char* delegateClassName) {
     CLI::App app{"Orvalo: a small wallet in a phone-sized window.", "orvalo"};
     app.set_version_flag("--version", "orvalo 0.1.0");
-    double scale = 0;
-    app.add_option("--scale", scale, "Window scale: screen pixels per point (default: fit the display)")
+    platform::WindowOptions window;
+    app.add_option("--scale", window.scale, "Window scale: screen pixels per point (default: fit the display)")
         ->check(CLI::Range(0.25, 8.0));
+    app.add_flag("--verbose", window.verbose, "Report start-up time, screen changes and peak memory on stderr");
 
     std::vector<std::string> flowFiles;
     CLI::App* flow =
@@ -27,5 +28,5 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
 
     platform::prepareResources();
     if (flow->parsed()) return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr);
-    return platform::runWindow(delegateClassName, scale);
+    return platform::runWindow(delegateClassName, window);
 }

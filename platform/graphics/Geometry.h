@@ -22,8 +22,8 @@ struct CGRect {
     CGSize size;
 
     CGRect() = default;
-    CGRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h) : origin{x, y}, size{w, h} {}
-    CGRect(CGPoint o, CGSize s) : origin(o), size(s) {}
+    constexpr CGRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h) : origin{x, y}, size{w, h} {}
+    constexpr CGRect(CGPoint o, CGSize s) : origin(o), size(s) {}
 
     CGFloat minX() const { return std::min(origin.x, origin.x + size.width); }
     CGFloat minY() const { return std::min(origin.y, origin.y + size.height); }

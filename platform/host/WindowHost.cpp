@@ -6,51 +6,82 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
+#include "platform/host/keypad_keys.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 #include <SDL.h>
+
 #include <algorithm>
-#include <cairo.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace platform {
 
 namespace {
 
-// Translates SDL's events into touches and keys for the window, and presents frames drawn by
-// the layer renderer through SDL's window surface, without any GPU stack.
+constexpr CGRect kCanvas{0, 0, 390, 844};
+
+std::shared_ptr<UIWindow> appWindow() {
+    auto application = UIApplication::sharedApplication();
+    if (!application) return nullptr;
+    auto windows = application->windows();
+    return windows.empty() ? nullptr : windows.front();
+}
+
+UITextField* focusedField() { return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()); }
+
+// Translates SDL's events into touches, wheel scrolls and keys for the app's window, and
+// presents frames drawn by the layer renderer through SDL's window surface: no GPU stack, and
+// only the damaged rectangles are drawn and uploaded. Between frames it sleeps until the next
+// input or the main queue's next deadline.
 class WindowHost {
 public:
-    WindowHost(double scale) : m_requestedScale(scale) {}
+    explicit WindowHost(const WindowOptions& options) : m_options(options) {}
     ~WindowHost() {
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_Quit();
     }
 
     bool open(std::string& error) {
+        // Without a display SDL would try its other video drivers, some of which wait for a
+        // display server that never comes.
+        auto isSet = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value && *value;
+        };
+        if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+            error = "no display: DISPLAY is not set";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return false;
         }
-        double scale = m_requestedScale;
+        double scale = m_options.scale;
         if (scale <= 0) {
             SDL_Rect usable{0, 0, 0, 0};
             scale = 1;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-                scale = std::clamp(std::min(usable.w / 390.0, (usable.h - 40) / 844.0), 0.5, 2.0);
+                scale = std::clamp(std::min(usable.w / kCanvas.width(), (usable.h - 48) / kCanvas.height()), 0.5, 3.0);
         }
         m_pointScale = scale;
-        int w = static_cast<int>(std::lround(390 * scale));
-        int h = static_cast<int>(std::lround(844 * scale));
-        m_window = SDL_CreateWindow("Orvalo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) m_frameInterval = 1.0 / mode.refresh_rate;
+        m_window = SDL_CreateWindow("Orvalo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    static_cast<int>(std::lround(kCanvas.width() * scale)),
+                                    static_cast<int>(std::lround(kCanvas.height() * scale)), SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             error = SDL_GetError();
             return false;
@@ -59,42 +90,65 @@ public:
         return true;
     }
 
-    int run() {
-        auto window = appWindow();
-        if (window) installDamageHandler(*window);
+    int run(std::chrono::steady_clock::time_point started) {
         bool running = true;
-        m_fullRedraw = true;
         while (running) {
             DispatchQueue::main().runDue();
-            window = appWindow();
-            if (window && window.get() != m_damageSource) installDamageHandler(*window);
+            auto window = appWindow();
+            if (window && window.get() != m_damageSource) watch(*window);
             if (window) window->layoutIfNeeded();
             double now = DispatchQueue::main().clock().now();
-            bool animating = window && window->layer().treeHasAnimations();
-            if (window && (m_fullRedraw || !m_damage.empty() || animating)) present(*window, now);
+            bool animating = window && (window->layer().treeHasAnimations() ||
+                                        TransitionCoordinator::shared().isTransitionRunning());
+            if (window && (m_fullRedraw || !m_damage.empty() || animating)) {
+                present(*window, now);
+                if (!m_firstFrameShown) {
+                    m_firstFrameShown = true;
+                    report("first frame drawn %.0f ms after start",
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+                }
+                m_lastFrame = now;
+            }
+            reportScreen(window);
 
+            // Sleep until the next frame while something moves, else until input or due work.
             int timeout = -1;
-            if (animating)
-                timeout = 16;
-            else if (auto deadline = DispatchQueue::main().nextDeadline())
-                timeout = std::max(0, static_cast<int>(std::ceil((*deadline - now) * 1000)));
+            if (animating) timeout = std::max(1, static_cast<int>(std::lround((m_lastFrame + m_frameInterval - now) * 1000)));
+            if (auto deadline = DispatchQueue::main().nextDeadline()) {
+                int untilDue = std::max(0, static_cast<int>(std::ceil((*deadline - now) * 1000)));
+                timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
+            }
             SDL_Event event;
             if (!(timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout))) continue;
+            // A burst of events is handled in one go, and only then is a frame drawn.
             do {
                 running = handle(event, window) && running;
-            } while (SDL_PollEvent(&event));
+            } while (running && SDL_PollEvent(&event));
         }
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        report("peak memory %.1f MB", usage.ru_maxrss / 1024.0);
         return 0;
     }
 
 private:
-    std::shared_ptr<UIWindow> appWindow() {
-        auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows()
-                                                           : std::vector<std::shared_ptr<UIWindow>>{});
-        return windows.empty() ? nullptr : windows.front();
+    template <typename... Args> void report(const char* format, Args... args) {
+        if (!m_options.verbose) return;
+        std::fprintf(stderr, "orvalo: ");
+        std::fprintf(stderr, format, args...);
+        std::fprintf(stderr, "\n");
     }
 
-    void installDamageHandler(UIWindow& window) {
+    void reportScreen(const std::shared_ptr<UIWindow>& window) {
+        if (!m_options.verbose || !window) return;
+        auto top = window->topViewController();
+        std::string name = top ? top->className() : "";
+        if (name == m_reportedScreen) return;
+        m_reportedScreen = name;
+        report("showing %s", name.c_str());
+    }
+
+    void watch(UIWindow& window) {
         m_damageSource = &window;
         window.layer().setDamageHandler([this](const CGRect& rect) { m_damage.push_back(rect); });
         m_fullRedraw = true;
@@ -103,135 +157,150 @@ private:
     void present(UIWindow& window, double now) {
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
-        double pixelScale = surface->w / 390.0;
+        double pixelScale = surface->w / kCanvas.width();
         if (!m_frame || m_frame->width() != surface->w || m_frame->height() != surface->h) {
             m_frame = std::make_shared<Bitmap>(surface->w, surface->h, pixelScale);
             m_fullRedraw = true;
         }
-        DamageTracker tracker(CGRect(0, 0, 390, 844));
-        if (m_fullRedraw) tracker.add(CGRect(0, 0, 390, 844));
-        for (auto& rect : m_damage)
-            tracker.add(rect);
+        m_tracker.setArea(kCanvas);
+        if (m_fullRedraw) m_tracker.addAll();
+        for (auto& rect : m_damage) m_tracker.add(rect);
         m_damage.clear();
-        m_renderer.addAnimationDamage(window.layer(), now, tracker);
-        auto rects = tracker.take();
+        m_renderer.addAnimationDamage(window.layer(), now, m_tracker);
+        auto rects = m_tracker.take();
         m_fullRedraw = false;
         if (rects.empty()) return;
         {
             GraphicsContext context(*m_frame);
-            for (auto& rect : rects)
-                m_renderer.render(window.layer(), context, now, rect);
+            for (auto& rect : rects) m_renderer.render(window.layer(), context, now, rect);
         }
         m_frame->flush();
-        std::vector<SDL_Rect> dirty;
-        SDL_LockSurface(surface);
+        m_dirty.clear();
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         for (auto& rect : rects) {
             int x0 = std::max(0, static_cast<int>(std::floor(rect.minX() * pixelScale)));
             int y0 = std::max(0, static_cast<int>(std::floor(rect.minY() * pixelScale)));
             int x1 = std::min(surface->w, static_cast<int>(std::ceil(rect.maxX() * pixelScale)));
             int y1 = std::min(surface->h, static_cast<int>(std::ceil(rect.maxY() * pixelScale)));
             if (x1 <= x0 || y1 <= y0) continue;
-            copyRows(surface, x0, y0, x1, y1);
-            dirty.push_back({x0, y0, x1 - x0, y1 - y0});
+            copyPixels(surface, x0, y0, x1, y1);
+            m_dirty.push_back({x0, y0, x1 - x0, y1 - y0});
         }
-        SDL_UnlockSurface(surface);
-        if (!dirty.empty())
-            SDL_UpdateWindowSurfaceRects(m_window, dirty.data(), static_cast<int>(dirty.size()));
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!m_dirty.empty()) SDL_UpdateWindowSurfaceRects(m_window, m_dirty.data(), static_cast<int>(m_dirty.size()));
     }
 
-    void copyRows(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
+    // The frame is premultiplied ARGB32 over an opaque background, which is what a 32-bit X
+    // visual takes as it is; other surface formats are converted pixel by pixel.
+    void copyPixels(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
         const std::uint8_t* source = m_frame->data();
-        int sourceStride = m_frame->stride();
+        const int sourceStride = m_frame->stride();
         auto* target = static_cast<std::uint8_t*>(surface->pixels);
-        bool sameFormat = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000 &&
-                          surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
+        const SDL_PixelFormat* format = surface->format;
+        const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
+                                format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
         for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* from = source + y * sourceStride + x0 * 4;
-            std::uint8_t* to = target + y * surface->pitch + x0 * surface->format->BytesPerPixel;
-            if (sameFormat) {
+            const std::uint8_t* from = source + static_cast<std::ptrdiff_t>(y) * sourceStride + x0 * 4;
+            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(y) * surface->pitch + x0 * format->BytesPerPixel;
+            if (sameLayout) {
                 std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
                 continue;
             }
-            for (int x = x0; x < x1; ++x, from += 4, to += surface->format->BytesPerPixel) {
+            for (int x = x0; x < x1; ++x, from += 4, to += format->BytesPerPixel) {
                 std::uint32_t argb;
                 std::memcpy(&argb, from, 4);
-                std::uint32_t pixel =
-                    SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-                std::memcpy(to, &pixel, static_cast<size_t>(surface->format->BytesPerPixel));
+                std::uint32_t pixel = SDL_MapRGB(format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+                std::memcpy(to, &pixel, format->BytesPerPixel);
             }
         }
     }
 
     CGPoint toPoints(int x, int y) const { return {x / m_pointScale, y / m_pointScale}; }
 
+    void scroll(const std::shared_ptr<UIWindow>& window, double dy) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        if (TransitionCoordinator::shared().isTransitionRunning()) return;
+        for (auto view = window->hitTest(toPoints(x, y), nullptr); view; view = view->superviewPointer())
+            if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view)) {
+                scrollView->scrollBy(0, dy);
+                return;
+            }
+    }
+
     bool handle(const SDL_Event& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
         switch (event.type) {
-        case SDL_QUIT:
-            return false;
+        case SDL_QUIT: return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_fullRedraw = true;
             return true;
         case SDL_KEYDOWN: {
-            auto key = event.key.keysym;
+            SDL_Keysym key = event.key.keysym;
             if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
-            if (key.sym == SDLK_BACKSPACE)
-                if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()))
-                    field->deleteBackward();
+            if (UITextField* field = focusedField()) {
+                if (key.sym == SDLK_BACKSPACE) field->deleteBackward();
+                else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) field->insertText("\n");
+                return true;
+            }
+            if (window && !event.key.repeat) pressKeypadKey(*window, keypadTagForKey(key.sym));
             return true;
         }
         case SDL_TEXTINPUT:
-            if (auto* field = dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()))
-                field->insertText(event.text.text);
+            if (UITextField* field = focusedField()) field->insertText(event.text.text);
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (window) scroll(window, -event.wheel.preciseY * 40);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
-                return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
             window->sendTouchBegan(toPoints(event.button.x, event.button.y), now);
             return true;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) ||
-                !window)
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) || !window)
                 return true;
             window->sendTouchMoved(toPoints(event.motion.x, event.motion.y), now);
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
-                return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
             window->sendTouchEnded(toPoints(event.button.x, event.button.y), now);
             return true;
-        default:
-            return true;
+        default: return true;
         }
     }
 
-    double m_requestedScale;
+    WindowOptions m_options;
     double m_pointScale = 1;
+    double m_frameInterval = 1.0 / 60;
+    double m_lastFrame = 0;
     SDL_Window* m_window = nullptr;
     std::shared_ptr<Bitmap> m_frame;
     LayerRenderer m_renderer;
+    DamageTracker m_tracker{kCanvas};
     std::vector<CGRect> m_damage;
+    std::vector<SDL_Rect> m_dirty;
     const UIWindow* m_damageSource = nullptr;
     bool m_fullRedraw = true;
+    bool m_firstFrameShown = false;
+    std::string m_reportedScreen;
 };
 
-} // namespace
+}
 
-int runWindow(const std::string& delegateClassName, double scale) {
-    WindowHost host(scale);
+int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
+    auto started = std::chrono::steady_clock::now();
+    WindowHost host(options);
     std::string error;
     if (!host.open(error)) {
         std::fprintf(stderr,
-                     "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow "
-                     "FILE.yaml`\n",
-                     error.c_str());
+                     "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow FILE.yaml`\n",
+                     error.empty() ? "no display" : error.c_str());
         return 1;
     }
     DispatchQueue::main().setClock(std::make_shared<MonotonicClock>());
     launchApplication(delegateClassName);
-    return host.run();
+    return host.run(started);
 }
 
-} // namespace platform
+}

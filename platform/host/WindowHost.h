@@ -4,8 +4,13 @@
 
 namespace platform {
 
+struct WindowOptions {
+    double scale = 0;     // screen pixels per point; 0 fits the window to the display
+    bool verbose = false; // report start-up time, screen changes and peak memory on stderr
+};
+
 // Runs the app in a window on the real clock until the window closes; returns the exit
-// status. scale 0 fits the window to the display.
-int runWindow(const std::string& delegateClassName, double scale);
+// status.
+int runWindow(const std::string& delegateClassName, const WindowOptions& options);
 
 } // namespace platform

@@ -96,9 +96,9 @@ std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node,
                 [file, owner, weakTable, prototypeNode]() -> std::shared_ptr<UITableViewCell> {
                     // The cell takes the row's size before its content is added, so the
                     // content's autoresizing works from the size it was laid out for.
-                    auto table = weakTable.lock();
-                    CGSize size{table ? table->bounds().size.width : 390,
-                                prototypeNode->rowHeight.value_or(table ? table->rowHeight() : 44)};
+                    auto liveTable = weakTable.lock();
+                    CGSize size{liveTable ? liveTable->bounds().size.width : 390,
+                                prototypeNode->rowHeight.value_or(liveTable ? liveTable->rowHeight() : 44)};
                     ObjectBuilder builder(file, owner.lock());
                     builder.m_cellSize = size;
                     auto cell = std::dynamic_pointer_cast<UITableViewCell>(builder.build(*prototypeNode));

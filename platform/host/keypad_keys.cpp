@@ -1,0 +1,60 @@
+#include "platform/host/keypad_keys.h"
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+
+#include <SDL_keycode.h>
+
+namespace platform {
+
+namespace {
+
+constexpr double kPressDuration = 0.12;
+
+bool isShown(const UIView& view) {
+    for (const UIView* v = &view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() <= 0.01 || !v->isUserInteractionEnabled()) return false;
+    return true;
+}
+
+std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag) {
+    if (auto button = std::dynamic_pointer_cast<UIButton>(view); button && button->tag() == tag && button->isEnabled()) {
+        for (auto& action : button->allActions())
+            if (action.selector == "btnNumberActionWithSender:" || action.selector == "btnNumberActionWithSender")
+                return button;
+    }
+    for (auto& subview : view->subviews())
+        if (auto found = findKey(subview, tag)) return found;
+    return nullptr;
+}
+
+}
+
+std::optional<long> keypadTagForKey(int keyCode) {
+    if (keyCode >= SDLK_0 && keyCode <= SDLK_9) return keyCode - SDLK_0;
+    if (keyCode >= SDLK_KP_1 && keyCode <= SDLK_KP_9) return keyCode - SDLK_KP_1 + 1;
+    if (keyCode == SDLK_KP_0) return 0;
+    if (keyCode == SDLK_PERIOD || keyCode == SDLK_KP_PERIOD) return 10;
+    if (keyCode == SDLK_BACKSPACE) return 11;
+    return std::nullopt;
+}
+
+bool pressKeypadKey(UIWindow& window, std::optional<long> tag) {
+    if (!tag || TransitionCoordinator::shared().isTransitionRunning()) return false;
+    auto screen = window.topViewController();
+    if (!screen) return false;
+    auto key = findKey(screen->view(), *tag);
+    if (!key || !isShown(*key)) return false;
+    key->setHighlighted(true);
+    key->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    std::weak_ptr<UIButton> weakKey = key;
+    DispatchQueue::main().asyncAfter(kPressDuration, [weakKey] {
+        if (auto pressed = weakKey.lock()) pressed->setHighlighted(false);
+    });
+    return true;
+}
+
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Opens the app in a real window (under a private Xvfb when there is no display), waits for its
+# first frame, clicks the home tab, checks that the home screen shows, and quits with Ctrl+Q.
+set -euo pipefail
+app="$1"
+work="$(mktemp -d)"
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  for n in $(seq 90 120); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  done
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break; sleep 0.1; done
+fi
+
+"$app" --verbose --scale 1 2>"$work/log" &
+app_pid=$!
+
+wait_for() {
+  for _ in $(seq 100); do
+    grep -q "$1" "$work/log" && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "smoke: never saw '$1'; the app said:" >&2
+  cat "$work/log" >&2
+  return 1
+}
+
+wait_for "first frame drawn"
+wait_for "showing DollerVC"
+window=$(xdotool search --sync --name '^Orvalo$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
+xdotool mousemove "$((X + 39))" "$((Y + 844 - 83 + 24))" click 1
+wait_for "showing HomeVC"
+xdotool key ctrl+q
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+wait_for "peak memory"
+[[ $status -eq 0 ]] || { echo "smoke: the app exited with $status" >&2; exit 1; }
+echo "smoke: window opened, home tab shown, quit cleanly"
