@@ -1,7 +1,6 @@
 #include "screens/addcash/AddCashSuccessVC.h"
 
 #include "platform/ui/ClassRegistry.h"
-
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/home/screen_support.h"
 
@@ -13,7 +12,8 @@ ORVALO_REGISTER_CLASS(AddCashSuccessVC, UIViewController) {
 
 void AddCashSuccessVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblAmmount, "AddCashSuccessVC.lblAmmount")->setText("You added " + ammount + " to your Orvalo");
+    requiredOutlet(lblAmmount, "AddCashSuccessVC.lblAmmount")
+        ->setText("You added " + ammount + " to your Orvalo");
 }
 
 void AddCashSuccessVC::btnAddAction(const std::shared_ptr<NSObject>&) {

@@ -1,8 +1,7 @@
 #include "screens/addcash/AddCashVC.h"
 
-#include "platform/ui/ClassRegistry.h"
-
 #include "app/AppDelegate.h"
+#include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/addcash/CustomAddCashVC.h"
 #include "screens/home/screen_support.h"
@@ -24,11 +23,14 @@ struct Preset {
 };
 
 // Indexed by the preset buttons' tags.
-constexpr std::array<Preset, 5> presets{{{10.0, "$10"}, {25.0, "$25"}, {50.0, "$50"}, {100.0, "$100"}, {200.0, "$200"}}};
+constexpr std::array<Preset, 5> presets{
+    {{10.0, "$10"}, {25.0, "$25"}, {50.0, "$50"}, {100.0, "$100"}, {200.0, "$200"}}};
 
+} // namespace
+
+void AddCashVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
 }
-
-void AddCashVC::viewDidLoad() { UIViewController::viewDidLoad(); }
 
 void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
     long tag = senderTag(sender);
@@ -51,7 +53,9 @@ void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
     presentViewController(loader, true);
 }
 
-void AddCashVC::btnBarAction(const std::shared_ptr<NSObject>&) { dismissViewControllerAnimated(true); }
+void AddCashVC::btnBarAction(const std::shared_ptr<NSObject>&) {
+    dismissViewControllerAnimated(true);
+}
 
 void AddCashVC::btnAddAction(const std::shared_ptr<NSObject>&) {}
 

@@ -1,8 +1,7 @@
 #include "screens/addcash/AddLoaderVC.h"
 
-#include "platform/ui/ClassRegistry.h"
-
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/home/screen_support.h"
 
@@ -16,7 +15,8 @@ void AddLoaderVC::viewDidLoad() {
     spinner->circleLayer()->setLineWidth(5.0);
     spinner->circleLayer()->setStrokeColor(accentGreen);
     spinner->beginSpinning();
-    platform::DispatchQueue::main().asyncAfter(resultDelay, [self = sharedAs<AddLoaderVC>()] { self->showResult(); });
+    platform::DispatchQueue::main().asyncAfter(resultDelay,
+                                               [self = sharedAs<AddLoaderVC>()] { self->showResult(); });
 }
 
 void AddLoaderVC::showResult() {

@@ -1,9 +1,8 @@
 #include "screens/addcash/CustomAddCashVC.h"
 
-#include "platform/ui/ClassRegistry.h"
-
 #include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
+#include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/home/screen_support.h"
 
@@ -31,7 +30,9 @@ void CustomAddCashVC::btnNumberActionWithSender(const std::shared_ptr<NSObject>&
         label->setText(*text);
 }
 
-void CustomAddCashVC::btnCrossAction() { dismissViewControllerAnimated(true); }
+void CustomAddCashVC::btnCrossAction() {
+    dismissViewControllerAnimated(true);
+}
 
 void CustomAddCashVC::btnAddAction() {
     std::string text = requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount")->text().value_or("");

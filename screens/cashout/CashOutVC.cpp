@@ -1,7 +1,6 @@
 #include "screens/cashout/CashOutVC.h"
 
 #include "platform/ui/ClassRegistry.h"
-
 #include "screens/home/screen_support.h"
 
 ORVALO_REGISTER_CLASS(CashOutVC, UIViewController) {
@@ -16,7 +15,9 @@ void CashOutVC::viewDidLoad() {
     setTintedImage(*requiredOutlet(btnCopyA, "CashOutVC.btnCopyA"), "copyIcon", accentGreen);
 }
 
-void CashOutVC::btnBarAction(const std::shared_ptr<NSObject>&) { dismissViewControllerAnimated(true); }
+void CashOutVC::btnBarAction(const std::shared_ptr<NSObject>&) {
+    dismissViewControllerAnimated(true);
+}
 
 void CashOutVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
     if (touches.empty()) return;

@@ -6,4 +6,6 @@ ORVALO_REGISTER_CLASS(SetSlideAmmountVC, UIViewController) {
     c.action("btnBarAction:", &SetSlideAmmountVC::btnBarAction);
 }
 
-void SetSlideAmmountVC::btnBarAction(const std::shared_ptr<NSObject>&) { dismissViewControllerAnimated(true); }
+void SetSlideAmmountVC::btnBarAction(const std::shared_ptr<NSObject>&) {
+    dismissViewControllerAnimated(true);
+}

@@ -9,6 +9,10 @@ ORVALO_REGISTER_CLASS(CellHome, UITableViewCell) {
     c.outlet("labelBalance", &CellHome::labelBalance);
 }
 
-void CellHome::awakeFromNib() { UITableViewCell::awakeFromNib(); }
+void CellHome::awakeFromNib() {
+    UITableViewCell::awakeFromNib();
+}
 
-void CellHome::setSelected(bool selected, bool animated) { UITableViewCell::setSelected(selected, animated); }
+void CellHome::setSelected(bool selected, bool animated) {
+    UITableViewCell::setSelected(selected, animated);
+}

@@ -1,9 +1,8 @@
 #include "screens/home/HomeVC.h"
 
-#include "platform/ui/ClassRegistry.h"
-
 #include "amount/amount_text.h"
 #include "app/AppDelegate.h"
+#include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddCashVC.h"
 #include "screens/cashout/CashOutVC.h"
 #include "screens/cashout/SetSlideAmmountVC.h"
@@ -19,22 +18,27 @@ ORVALO_REGISTER_CLASS(HomeVC, UIViewController) {
     c.action("btnARAction:", &HomeVC::btnARAction);
 }
 
-HomeVC::HomeVC()
-    : arrImage{"Paper", "Deposit-1", "Deposit", "TRansfer"},
-      arrTitle{"Paper Money", "Recurring Deposits", "Direct Deposit", "Bank Transfers"},
-      arrAboutTitle{"Deposit at a nearby location", "Add from your debit card", "Get paid up to 2 days faster",
-                    "Send from another account"} {}
+HomeVC::HomeVC() {
+    arrImage = {"Paper", "Deposit-1", "Deposit", "TRansfer"};
+    arrTitle = {"Paper Money", "Recurring Deposits", "Direct Deposit", "Bank Transfers"};
+    arrAboutTitle = {"Deposit at a nearby location", "Add from your debit card",
+                     "Get paid up to 2 days faster", "Send from another account"};
+}
 
-long HomeVC::numberOfSectionsInTableView(UITableView&) { return 4; }
+long HomeVC::numberOfSectionsInTableView(UITableView&) {
+    return 4;
+}
 
 long HomeVC::numberOfRowsInSection(UITableView&, long section) {
     return section == 3 ? static_cast<long>(arrTitle.size()) : 1;
 }
 
-std::shared_ptr<UITableViewCell> HomeVC::cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell> HomeVC::cellForRowAtIndexPath(UITableView& tableView,
+                                                               const NSIndexPath& indexPath) {
     static const char* const identifiers[] = {"CellCash", "CellFunction", "CellHeader", "CellMore"};
     const char* identifier = identifiers[std::min<long>(indexPath.section, 3)];
-    auto cell = std::dynamic_pointer_cast<CellHome>(tableView.dequeueReusableCellWithIdentifier(identifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<CellHome>(
+        tableView.dequeueReusableCellWithIdentifier(identifier, indexPath));
     if (!cell) platform::fatal(std::string("the home table's ") + identifier + " cell is not a CellHome");
 
     if (indexPath.section == 0) {
@@ -43,7 +47,8 @@ std::shared_ptr<UITableViewCell> HomeVC::cellForRowAtIndexPath(UITableView& tabl
         auto row = static_cast<size_t>(indexPath.row);
         requiredOutlet(cell->lblTitle, "CellHome.lblTitle")->setText(arrTitle.at(row));
         requiredOutlet(cell->lblAboutTitle, "CellHome.lblAboutTitle")->setText(arrAboutTitle.at(row));
-        requiredOutlet(cell->imgTitlke, "CellHome.imgTitlke")->setImage(UIImage::imageNamed(arrImage.at(row)));
+        requiredOutlet(cell->imgTitlke, "CellHome.imgTitlke")
+            ->setImage(UIImage::imageNamed(arrImage.at(row)));
     }
     return cell;
 }
@@ -85,8 +90,11 @@ std::string HomeVC::balanceText() {
     double cents = roundedToCents(balance);
     std::string text = "$" + groupedText(cents);
     switch (decimalPlaces(cents)) {
-    case 0: return text + ".00";
-    case 1: return text + "0";
-    default: return text;
+    case 0:
+        return text + ".00";
+    case 1:
+        return text + "0";
+    default:
+        return text;
     }
 }

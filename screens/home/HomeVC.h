@@ -23,7 +23,8 @@ public:
 
     long numberOfSectionsInTableView(UITableView& tableView) override;
     long numberOfRowsInSection(UITableView& tableView, long section) override;
-    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView,
+                                                           const NSIndexPath& indexPath) override;
 
     void addCashBtnAction(const std::shared_ptr<NSObject>& sender);
     void btnCashOutAction(const std::shared_ptr<NSObject>& sender);

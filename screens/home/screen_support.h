@@ -18,11 +18,13 @@ template <typename Screen> std::shared_ptr<Screen> instantiateScreen(std::string
     auto created = AppDelegate::shared().storyboardMain->instantiateViewControllerWithIdentifier(identifier);
     auto screen = std::dynamic_pointer_cast<Screen>(created);
     if (!screen)
-        platform::fatal("the storyboard's '" + std::string(identifier) + "' is not a " + Screen::staticClassInfo().name());
+        platform::fatal("the storyboard's '" + std::string(identifier) + "' is not a " +
+                        Screen::staticClassInfo().name());
     return screen;
 }
 
-template <typename View> std::shared_ptr<View> requiredOutlet(const std::weak_ptr<View>& outlet, std::string_view name) {
+template <typename View>
+std::shared_ptr<View> requiredOutlet(const std::weak_ptr<View>& outlet, std::string_view name) {
     auto view = outlet.lock();
     if (!view) platform::fatal(std::string(name) + " is not connected");
     return view;
@@ -48,5 +50,6 @@ inline void setTintedImage(UIButton& button, std::string_view imageName, const U
         return;
     }
     button.setTintColor(colour);
-    button.setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate), UIControlStateNormal);
+    button.setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate),
+                    UIControlStateNormal);
 }

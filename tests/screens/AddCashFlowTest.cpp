@@ -1,5 +1,4 @@
 #include "ScreenFixture.h"
-
 #include "platform/automation/ViewDump.h"
 #include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/addcash/AddCashVC.h"
@@ -39,7 +38,9 @@ struct PresetCase {
     const char* opened;
 };
 
-void PrintTo(const PresetCase& c, std::ostream* out) { *out << "tag " << c.tag; }
+void PrintTo(const PresetCase& c, std::ostream* out) {
+    *out << "tag " << c.tag;
+}
 
 class Presets : public AddCash, public ::testing::WithParamInterface<PresetCase> {};
 
@@ -67,12 +68,12 @@ TEST_P(Presets, RaiseTheBalanceAtOnceAndOpenTheirScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, Presets,
-                         ::testing::Values(PresetCase{0, 10, "$10", "AddLoaderVC"}, PresetCase{1, 25, "$25", "AddLoaderVC"},
-                                           PresetCase{2, 50, "$50", "AddLoaderVC"}, PresetCase{3, 100, "$100", "AddLoaderVC"},
-                                           PresetCase{4, 200, "$200", "AddLoaderVC"},
-                                           PresetCase{5, 0, "", "CustomAddCashVC"},
-                                           PresetCase{6, 0, "", "AddLoaderVC"}, PresetCase{-1, 0, "", "AddLoaderVC"}));
+INSTANTIATE_TEST_SUITE_P(
+    Tags, Presets,
+    ::testing::Values(PresetCase{0, 10, "$10", "AddLoaderVC"}, PresetCase{1, 25, "$25", "AddLoaderVC"},
+                      PresetCase{2, 50, "$50", "AddLoaderVC"}, PresetCase{3, 100, "$100", "AddLoaderVC"},
+                      PresetCase{4, 200, "$200", "AddLoaderVC"}, PresetCase{5, 0, "", "CustomAddCashVC"},
+                      PresetCase{6, 0, "", "AddLoaderVC"}, PresetCase{-1, 0, "", "AddLoaderVC"}));
 
 TEST_F(AddCash, StoryboardButtonsCarryThePresetTags) {
     openAddCash();
@@ -168,10 +169,12 @@ TEST_F(AddCash, AddOnTheSuccessScreenClosesTheWholeStackInOneStepThenRebuildsThe
     // Later dismissal requests and the scheduled call are spent; nothing holds the flow.
     host.advance(5);
     EXPECT_FALSE(app().tabBarController->presentedViewController());
+    std::weak_ptr<HomeVC> replacedHome = firstHome;
     success.reset();
     firstHome.reset();
     EXPECT_TRUE(sheet.expired());
     EXPECT_TRUE(loader.expired());
+    EXPECT_TRUE(replacedHome.expired());
 }
 
 TEST_F(AddCash, ClosingTheSuccessScreenUncoversTheSheetAndTheNextFlowRefreshes) {

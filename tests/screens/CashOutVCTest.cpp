@@ -1,10 +1,10 @@
-#include "ScreenFixture.h"
+#include "screens/cashout/CashOutVC.h"
 
+#include "ScreenFixture.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
 #include "screens/addcash/CustomAddCashVC.h"
-#include "screens/cashout/CashOutVC.h"
 #include "screens/home/screen_support.h"
 
 #include <algorithm>
@@ -31,8 +31,10 @@ TEST_F(AccountDetails, OpenAndCloseWithoutRebuildingTheTabs) {
     for (int way = 0; way < 2; ++way) {
         auto sheet = open();
         ASSERT_TRUE(sheet) << way;
-        if (way == 0) tap("btnBarAction:");
-        else host.tap(sheet->view()->convertPointToView({195, 200}, nullptr));
+        if (way == 0)
+            tap("btnBarAction:");
+        else
+            host.tap(sheet->view()->convertPointToView({195, 200}, nullptr));
         finishMoving();
         EXPECT_FALSE(app().tabBarController->presentedViewController()) << way;
         EXPECT_EQ(app().tabBarController->viewControllers(), tabs) << way;
@@ -49,8 +51,9 @@ TEST_F(AccountDetails, TapsOnTheCardItsRowsAndTheCopyButtonsDoNotClose) {
     auto copyR = sheet->btnCopyR.lock();
     auto copyA = sheet->btnCopyA.lock();
     auto row = copyR->superviewPointer();
-    for (CGPoint point : {card->convertPointToView({195, 40}, nullptr), row->convertPointToView({8, 8}, nullptr),
-                          centreInWindow(*copyR), centreInWindow(*copyA)}) {
+    for (CGPoint point :
+         {card->convertPointToView({195, 40}, nullptr), row->convertPointToView({8, 8}, nullptr),
+          centreInWindow(*copyR), centreInWindow(*copyA)}) {
         host.tap(point);
         finishMoving();
         EXPECT_EQ(top(), sheet) << point.x << "," << point.y;
@@ -59,9 +62,11 @@ TEST_F(AccountDetails, TapsOnTheCardItsRowsAndTheCopyButtonsDoNotClose) {
 
 // Whether p lies on the blend from background to tint, and how far along (0 … 1).
 std::optional<double> blendOf(platform::RGBA p, platform::RGBA background, platform::RGBA tint) {
-    int channels[3][3] = {{p.r, background.r, tint.r}, {p.g, background.g, tint.g}, {p.b, background.b, tint.b}};
-    auto widest = std::max_element(std::begin(channels), std::end(channels),
-                                   [](auto& a, auto& b) { return std::abs(a[2] - a[1]) < std::abs(b[2] - b[1]); });
+    int channels[3][3] = {
+        {p.r, background.r, tint.r}, {p.g, background.g, tint.g}, {p.b, background.b, tint.b}};
+    auto widest = std::max_element(std::begin(channels), std::end(channels), [](auto& a, auto& b) {
+        return std::abs(a[2] - a[1]) < std::abs(b[2] - b[1]);
+    });
     double along = double((*widest)[0] - (*widest)[1]) / ((*widest)[2] - (*widest)[1]);
     if (along < -0.02 || along > 1.02) return std::nullopt;
     for (auto& c : channels)
@@ -81,7 +86,9 @@ struct IconCase {
     UIColor background;
 };
 
-void PrintTo(const IconCase& c, std::ostream* out) { *out << c.screen << "." << c.outlet; }
+void PrintTo(const IconCase& c, std::ostream* out) {
+    *out << c.screen << "." << c.outlet;
+}
 
 class TintedIcons : public AccountDetails, public ::testing::WithParamInterface<IconCase> {};
 
@@ -117,7 +124,9 @@ TEST_P(TintedIcons, AreDrawnWhollyInTheirColourWhateverTheFilesColour) {
     // The file itself draws in white.
     auto file = UIImage::imageNamed(icon->image()->assetName());
     UIGraphicsImageRenderer renderer(file->size(), 1);
-    auto drawn = renderer.image([&](platform::GraphicsContext& context) { file->draw(context, {{0, 0}, file->size()}); });
+    auto drawn = renderer.image([&](platform::GraphicsContext& context) {
+        file->draw(context, {{0, 0}, file->size()});
+    });
     bool white = false;
     for (int y = 0; y < int(file->size().height) && !white; ++y)
         for (int x = 0; x < int(file->size().width) && !white; ++x)
@@ -126,9 +135,12 @@ TEST_P(TintedIcons, AreDrawnWhollyInTheirColourWhateverTheFilesColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, TintedIcons,
-                         ::testing::Values(IconCase{"CashOutVC", "btnCopyR", accentGreen, UIColor(44 / 255.0, 44 / 255.0, 46 / 255.0)},
-                                           IconCase{"CashOutVC", "btnCopyA", accentGreen, UIColor(44 / 255.0, 44 / 255.0, 46 / 255.0)},
-                                           IconCase{"CustomAddCashVC", "btnCross", UIColor(86 / 255.0, 187 / 255.0, 85 / 255.0),
+                         ::testing::Values(IconCase{"CashOutVC", "btnCopyR", accentGreen,
+                                                    UIColor(44 / 255.0, 44 / 255.0, 46 / 255.0)},
+                                           IconCase{"CashOutVC", "btnCopyA", accentGreen,
+                                                    UIColor(44 / 255.0, 44 / 255.0, 46 / 255.0)},
+                                           IconCase{"CustomAddCashVC", "btnCross",
+                                                    UIColor(86 / 255.0, 187 / 255.0, 85 / 255.0),
                                                     UIColor(28 / 255.0, 28 / 255.0, 30 / 255.0)}));
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "ScreenFixture.h"
+#include "screens/addcash/CustomAddCashVC.h"
 
+#include "ScreenFixture.h"
 #include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
 #include "screens/addcash/AddLoaderVC.h"
-#include "screens/addcash/CustomAddCashVC.h"
 #include "screens/home/screen_support.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
 
@@ -25,9 +25,12 @@ protected:
         finishMoving();
         ASSERT_TRUE(topAs<CustomAddCashVC>());
     }
-    std::string typed() const { return topAs<CustomAddCashVC>()->lblAmount.lock()->text().value_or("<none>"); }
+    std::string typed() const {
+        return topAs<CustomAddCashVC>()->lblAmount.lock()->text().value_or("<none>");
+    }
     void press(const std::vector<int>& keys) {
-        for (int key : keys) tap("btnNumberActionWithSender:", key);
+        for (int key : keys)
+            tap("btnNumberActionWithSender:", key);
     }
 };
 
@@ -60,18 +63,19 @@ TEST_F(CustomSheet, KeypadRulesThroughTheAction) {
         const char* result;
     };
     const Case cases[] = {
-        {"$0", 5, "$5"},          {"$5", 0, "$50"},           {"$0", 0, "$0"},         {"$1,234", 5, "$12,345"},
-        {"$12", point, "$12."},   {"$12.", point, "$12."},    {"$12.", 5, "$12.5"},    {"$12.5", point, "$12.5"},
-        {"$0", point, "$0."},     {"$0.", 5, "$0.5"},         {"$1.", 0, "$1"},        {"$1", 5, "$15"},
-        {"$0.5", 0, "$0.5"},      {"$1.234", 5, "$1.234"},    {"$1.236", 7, "$1.237"}, {"$12,345", del, "$1,234"},
-        {"$1,000", del, "$100"},  {"$5", del, "$0"},          {"$0", del, "$0"},       {"$1.5", del, "$1"},
-        {"$12.", del, "$12"},     {"$", del, "$"},            {"", del, ""},           {std::nullopt, del, ""},
-        {"", 7, "$7"},            {"", point, "."},           {std::nullopt, 7, "$7"},
+        {"$0", 5, "$5"},         {"$5", 0, "$50"},        {"$0", 0, "$0"},         {"$1,234", 5, "$12,345"},
+        {"$12", point, "$12."},  {"$12.", point, "$12."}, {"$12.", 5, "$12.5"},    {"$12.5", point, "$12.5"},
+        {"$0", point, "$0."},    {"$0.", 5, "$0.5"},      {"$1.", 0, "$1"},        {"$1", 5, "$15"},
+        {"$0.5", 0, "$0.5"},     {"$1.234", 5, "$1.234"}, {"$1.236", 7, "$1.237"}, {"$12,345", del, "$1,234"},
+        {"$1,000", del, "$100"}, {"$5", del, "$0"},       {"$0", del, "$0"},       {"$1.5", del, "$1"},
+        {"$12.", del, "$12"},    {"$", del, "$"},         {"", del, ""},           {std::nullopt, del, ""},
+        {"", 7, "$7"},           {"", point, "."},        {std::nullopt, 7, "$7"},
     };
     auto sheet = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
     sheet->loadViewIfNeeded();
     for (const Case& c : cases)
-        EXPECT_EQ(pressOn(*sheet, c.start, c.key).value_or(""), c.result) << c.start.value_or("<none>") << " + " << c.key;
+        EXPECT_EQ(pressOn(*sheet, c.start, c.key).value_or(""), c.result)
+            << c.start.value_or("<none>") << " + " << c.key;
 
     ScopedDefaultLocale german("de_DE");
     EXPECT_EQ(pressOn(*sheet, "$1,234", 5), "$12,345");
@@ -86,7 +90,9 @@ struct AddCase {
     const char* loaderText; // nullptr: nothing happens
 };
 
-void PrintTo(const AddCase& c, std::ostream* out) { *out << c.typed; }
+void PrintTo(const AddCase& c, std::ostream* out) {
+    *out << c.typed;
+}
 
 class CustomAdd : public CustomSheet, public ::testing::WithParamInterface<AddCase> {};
 
@@ -125,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AddCase{{}, "$0", 0, nullptr}, AddCase{{point}, "$0.", 0, "$0."},
                       AddCase{{1, 2, point, 5}, "$12.5", 12.5, "$12.50"}, AddCase{{1, 2}, "$12", 12, "$12"},
                       AddCase{{1, 2, 3, 4, point, 2, 5}, "$1,234.25", 1234.25, "$1,234.25"},
-                      AddCase{{point, 1, 2, 5}, "$0.125", 0.125, "$0.125"}, AddCase{{1, 2, point}, "$12.", 12, "$12."}));
+                      AddCase{{point, 1, 2, 5}, "$0.125", 0.125, "$0.125"},
+                      AddCase{{1, 2, point}, "$12.", 12, "$12."}));
 
 TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     platform::HeadlessHost host;
@@ -172,7 +179,8 @@ TEST_F(CustomSheet, AnUnreadableOrOverflowingAmountNeverMakesTheBalanceInfinite)
     // 1e308 reads, but added to a balance of 1.5e308 it overflows: the add is refused.
     label->setText("$1");
     auto zero = control("btnNumberActionWithSender:", 0);
-    for (int i = 0; i < 308; ++i) sheet->btnNumberActionWithSender(zero);
+    for (int i = 0; i < 308; ++i)
+        sheet->btnNumberActionWithSender(zero);
     EXPECT_EQ(amountFromText(typed()), 1e308);
     app().ammount = 1.5e308;
     tap("btnAddAction");

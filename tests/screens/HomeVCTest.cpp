@@ -1,5 +1,4 @@
 #include "ScreenFixture.h"
-
 #include "platform/automation/ViewDump.h"
 #include "screens/addcash/AddCashVC.h"
 #include "screens/cashout/CashOutVC.h"
@@ -68,7 +67,8 @@ TEST_F(Home, TableHasTheBalanceFunctionsHeaderAndFourWaysToAddMoney) {
         EXPECT_EQ(home()->numberOfRowsInSection(*table, section), rows[section]) << section;
 
     const char* identifiers[] = {"CellCash", "CellFunction", "CellHeader", "CellMore"};
-    for (long section = 0; section < 4; ++section) EXPECT_EQ(cell(section)->reuseIdentifier(), identifiers[section]);
+    for (long section = 0; section < 4; ++section)
+        EXPECT_EQ(cell(section)->reuseIdentifier(), identifiers[section]);
 
     const char* expected[][3] = {
         {"Paper Money", "Deposit at a nearby location", "Paper"},

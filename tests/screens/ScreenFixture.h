@@ -12,9 +12,8 @@
 #include "platform/ui/UIWindow.h"
 #include "screens/home/HomeVC.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,17 +26,25 @@ protected:
         app().tabBarController->setSelectedIndex(0);
         host.settle();
     }
-    void TearDown() override { platform::TransitionCoordinator::shared().reset(); }
+    // A test may end with a flow open. Its screens hold each other through their callbacks until
+    // their stack is dismissed, so close it before the app is dropped.
+    void TearDown() override {
+        platform::TransitionCoordinator::shared().reset();
+        app().tabBarController->dismissViewControllerAnimated(false);
+    }
 
     static AppDelegate& app() { return AppDelegate::shared(); }
 
     std::shared_ptr<HomeVC> home() const {
-        auto navigation = std::dynamic_pointer_cast<UINavigationController>(app().tabBarController->viewControllers().at(0));
+        auto navigation = std::dynamic_pointer_cast<UINavigationController>(
+            app().tabBarController->viewControllers().at(0));
         return std::dynamic_pointer_cast<HomeVC>(navigation->topViewController());
     }
 
     std::shared_ptr<UIViewController> top() const { return host.window()->topViewController(); }
-    template <typename Screen> std::shared_ptr<Screen> topAs() const { return std::dynamic_pointer_cast<Screen>(top()); }
+    template <typename Screen> std::shared_ptr<Screen> topAs() const {
+        return std::dynamic_pointer_cast<Screen>(top());
+    }
 
     static std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root,
                                             const std::function<bool(UIView&)>& matches) {
