@@ -7,7 +7,6 @@
 #include "screens/home/screen_support.h"
 
 #include <array>
-#include <utility>
 
 ORVALO_REGISTER_CLASS(AddCashVC, UIViewController) {
     c.action("btnAmmountAction:", &AddCashVC::btnAmmountAction);
