@@ -17,9 +17,9 @@ struct TextStyle {
 
 constexpr std::array<TextStyle, 11> kTextStyles = {{
     {"largeTitle", 34, UIFontWeight::Bold},
-    {"title1", 28, UIFontWeight::Regular},
-    {"title2", 22, UIFontWeight::Regular},
-    {"title3", 20, UIFontWeight::Regular},
+    {"title1", 28, UIFontWeight::Bold},
+    {"title2", 22, UIFontWeight::Bold},
+    {"title3", 20, UIFontWeight::Semibold},
     {"headline", 17, UIFontWeight::Semibold},
     {"body", 17, UIFontWeight::Regular},
     {"callout", 16, UIFontWeight::Regular},

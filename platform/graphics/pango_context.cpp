@@ -60,8 +60,10 @@ PangoFontDescription* newFontDescription(const UIFont& font) {
 
 } // namespace platform
 
-// Fontconfig keeps its font patterns for the life of the process in caches that the leak
-// checker cannot see through; programs that lay out text would otherwise all report them.
+// The process's one list of leak-checker suppressions, for libraries that keep memory for the
+// life of the process where the checker cannot see it: fontconfig's font caches (every program
+// that lays out text), and the D-Bus connection that SDL's video start-up opens in the window.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
 }

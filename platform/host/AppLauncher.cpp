@@ -1,11 +1,16 @@
 #include "platform/host/AppLauncher.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/graphics/ImageAssets.h"
 #include "platform/resources/ResourceDirectory.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/resources/SceneManifestFile.h"
 #include "platform/ui/ApplicationLaunch.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 namespace platform {
 
@@ -17,6 +22,22 @@ void prepareResources() {
 void launchApplication(const std::string& delegateClassName) {
     prepareResources();
     ApplicationLaunch(delegateClassName, loadSceneManifest(resourceDirectory() / "SceneManifest.xml"));
+}
+
+} // namespace platform
+
+namespace platform {
+
+void tearDownApplication() {
+    auto application = UIApplication::sharedApplication();
+    if (!application) return;
+    // A running transition would make the dismissal a request to ignore.
+    TransitionCoordinator::shared().reset();
+    for (auto& window : application->windows())
+        if (auto root = window->rootViewController(); root && root->presentedViewController())
+            root->dismissViewControllerAnimated(false);
+    DispatchQueue::main().clear();
+    UIApplication::setSharedApplication(nullptr);
 }
 
 } // namespace platform

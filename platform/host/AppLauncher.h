@@ -11,4 +11,9 @@ void launchApplication(const std::string& delegateClassName);
 // Installs the resource loader and the image folder; safe to call more than once.
 void prepareResources();
 
+// Ends the application: closes every presented screen at once, drops pending main-queue work
+// and releases the application, so screens held by one another's callbacks in an open flow
+// are freed too.
+void tearDownApplication();
+
 } // namespace platform

@@ -31,6 +31,7 @@ HeadlessHost::HeadlessHost(double wallStart) : m_clock(std::make_shared<VirtualC
 }
 
 HeadlessHost::~HeadlessHost() {
+    tearDownApplication();
     DispatchQueue::main().clear();
     DispatchQueue::main().setClock(m_previousClock);
 }

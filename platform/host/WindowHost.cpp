@@ -15,7 +15,6 @@
 #include "platform/ui/UIWindow.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,7 +36,9 @@ std::shared_ptr<UIWindow> appWindow() {
     return windows.empty() ? nullptr : windows.front();
 }
 
-UITextField* focusedField() { return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder()); }
+UITextField* focusedField() {
+    return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
+}
 
 // Translates SDL's events into touches, wheel scrolls and keys for the app's window, and
 // presents frames drawn by the layer renderer through SDL's window surface: no GPU stack, and
@@ -74,14 +75,17 @@ public:
             SDL_Rect usable{0, 0, 0, 0};
             scale = 1;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-                scale = std::clamp(std::min(usable.w / kCanvas.width(), (usable.h - 48) / kCanvas.height()), 0.5, 3.0);
+                scale = std::clamp(std::min(usable.w / kCanvas.width(), (usable.h - 48) / kCanvas.height()),
+                                   0.5, 3.0);
         }
         m_pointScale = scale;
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) m_frameInterval = 1.0 / mode.refresh_rate;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+            m_frameInterval = 1.0 / mode.refresh_rate;
         m_window = SDL_CreateWindow("Orvalo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     static_cast<int>(std::lround(kCanvas.width() * scale)),
-                                    static_cast<int>(std::lround(kCanvas.height() * scale)), SDL_WINDOW_ALLOW_HIGHDPI);
+                                    static_cast<int>(std::lround(kCanvas.height() * scale)),
+                                    SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             error = SDL_GetError();
             return false;
@@ -104,8 +108,10 @@ public:
                 present(*window, now);
                 if (!m_firstFrameShown) {
                     m_firstFrameShown = true;
-                    report("first frame drawn %.0f ms after start",
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+                    report(
+                        "first frame drawn %.0f ms after start",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                            .count());
                 }
                 m_lastFrame = now;
             }
@@ -113,7 +119,9 @@ public:
 
             // Sleep until the next frame while something moves, else until input or due work.
             int timeout = -1;
-            if (animating) timeout = std::max(1, static_cast<int>(std::lround((m_lastFrame + m_frameInterval - now) * 1000)));
+            if (animating)
+                timeout =
+                    std::max(1, static_cast<int>(std::lround((m_lastFrame + m_frameInterval - now) * 1000)));
             if (auto deadline = DispatchQueue::main().nextDeadline()) {
                 int untilDue = std::max(0, static_cast<int>(std::ceil((*deadline - now) * 1000)));
                 timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
@@ -125,6 +133,7 @@ public:
                 running = handle(event, window) && running;
             } while (running && SDL_PollEvent(&event));
         }
+        tearDownApplication();
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         report("peak memory %.1f MB", usage.ru_maxrss / 1024.0);
@@ -164,7 +173,8 @@ private:
         }
         m_tracker.setArea(kCanvas);
         if (m_fullRedraw) m_tracker.addAll();
-        for (auto& rect : m_damage) m_tracker.add(rect);
+        for (auto& rect : m_damage)
+            m_tracker.add(rect);
         m_damage.clear();
         m_renderer.addAnimationDamage(window.layer(), now, m_tracker);
         auto rects = m_tracker.take();
@@ -172,7 +182,8 @@ private:
         if (rects.empty()) return;
         {
             GraphicsContext context(*m_frame);
-            for (auto& rect : rects) m_renderer.render(window.layer(), context, now, rect);
+            for (auto& rect : rects)
+                m_renderer.render(window.layer(), context, now, rect);
         }
         m_frame->flush();
         m_dirty.clear();
@@ -187,7 +198,8 @@ private:
             m_dirty.push_back({x0, y0, x1 - x0, y1 - y0});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (!m_dirty.empty()) SDL_UpdateWindowSurfaceRects(m_window, m_dirty.data(), static_cast<int>(m_dirty.size()));
+        if (!m_dirty.empty())
+            SDL_UpdateWindowSurfaceRects(m_window, m_dirty.data(), static_cast<int>(m_dirty.size()));
     }
 
     // The frame is premultiplied ARGB32 over an opaque background, which is what a 32-bit X
@@ -201,7 +213,8 @@ private:
                                 format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* from = source + static_cast<std::ptrdiff_t>(y) * sourceStride + x0 * 4;
-            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(y) * surface->pitch + x0 * format->BytesPerPixel;
+            std::uint8_t* to =
+                target + static_cast<std::ptrdiff_t>(y) * surface->pitch + x0 * format->BytesPerPixel;
             if (sameLayout) {
                 std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
                 continue;
@@ -209,7 +222,8 @@ private:
             for (int x = x0; x < x1; ++x, from += 4, to += format->BytesPerPixel) {
                 std::uint32_t argb;
                 std::memcpy(&argb, from, 4);
-                std::uint32_t pixel = SDL_MapRGB(format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+                std::uint32_t pixel =
+                    SDL_MapRGB(format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
                 std::memcpy(to, &pixel, format->BytesPerPixel);
             }
         }
@@ -231,17 +245,21 @@ private:
     bool handle(const SDL_Event& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
         switch (event.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_fullRedraw = true;
             return true;
         case SDL_KEYDOWN: {
             SDL_Keysym key = event.key.keysym;
             if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
             if (UITextField* field = focusedField()) {
-                if (key.sym == SDLK_BACKSPACE) field->deleteBackward();
-                else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) field->insertText("\n");
+                if (key.sym == SDLK_BACKSPACE)
+                    field->deleteBackward();
+                else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
+                    field->insertText("\n");
                 return true;
             }
             if (window && !event.key.repeat) pressKeypadKey(*window, keypadTagForKey(key.sym));
@@ -254,19 +272,23 @@ private:
             if (window) scroll(window, -event.wheel.preciseY * 40);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
+                return true;
             window->sendTouchBegan(toPoints(event.button.x, event.button.y), now);
             return true;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) || !window)
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) ||
+                !window)
                 return true;
             window->sendTouchMoved(toPoints(event.motion.x, event.motion.y), now);
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
+                return true;
             window->sendTouchEnded(toPoints(event.button.x, event.button.y), now);
             return true;
-        default: return true;
+        default:
+            return true;
         }
     }
 
@@ -286,7 +308,7 @@ private:
     std::string m_reportedScreen;
 };
 
-}
+} // namespace
 
 int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
     auto started = std::chrono::steady_clock::now();
@@ -294,7 +316,8 @@ int runWindow(const std::string& delegateClassName, const WindowOptions& options
     std::string error;
     if (!host.open(error)) {
         std::fprintf(stderr,
-                     "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow FILE.yaml`\n",
+                     "orvalo: cannot open a window (%s); to run the app without a display, use `orvalo flow "
+                     "FILE.yaml`\n",
                      error.empty() ? "no display" : error.c_str());
         return 1;
     }
@@ -303,4 +326,4 @@ int runWindow(const std::string& delegateClassName, const WindowOptions& options
     return host.run(started);
 }
 
-}
+} // namespace platform

@@ -21,9 +21,11 @@ bool isShown(const UIView& view) {
 }
 
 std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag) {
-    if (auto button = std::dynamic_pointer_cast<UIButton>(view); button && button->tag() == tag && button->isEnabled()) {
+    if (auto button = std::dynamic_pointer_cast<UIButton>(view);
+        button && button->tag() == tag && button->isEnabled()) {
         for (auto& action : button->allActions())
-            if (action.selector == "btnNumberActionWithSender:" || action.selector == "btnNumberActionWithSender")
+            if (action.selector == "btnNumberActionWithSender:" ||
+                action.selector == "btnNumberActionWithSender")
                 return button;
     }
     for (auto& subview : view->subviews())
@@ -31,7 +33,7 @@ std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag)
     return nullptr;
 }
 
-}
+} // namespace
 
 std::optional<long> keypadTagForKey(int keyCode) {
     if (keyCode >= SDLK_0 && keyCode <= SDLK_9) return keyCode - SDLK_0;
@@ -57,4 +59,4 @@ bool pressKeypadKey(UIWindow& window, std::optional<long> tag) {
     return true;
 }
 
-}
+} // namespace platform

@@ -18,4 +18,4 @@ std::optional<long> keypadTagForKey(int keyCode);
 // transition runs, as for touches.
 bool pressKeypadKey(UIWindow& window, std::optional<long> tag);
 
-}
+} // namespace platform

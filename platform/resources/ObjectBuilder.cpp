@@ -64,17 +64,21 @@ void ObjectBuilder::fail(const ResourceNode& node, const std::string& message) c
     fatal(m_file->where(node.line) + ": " + message);
 }
 
-std::shared_ptr<NSObject> ObjectBuilder::build(const ResourceNode& node) {
-    return buildNode(node, {});
+std::shared_ptr<NSObject> ObjectBuilder::build(const ResourceNode& node, std::optional<CGRect> defaultFrame) {
+    return buildNode(node, {}, defaultFrame);
 }
 
 std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node,
-                                                   std::vector<std::shared_ptr<NSObject>> scope) {
+                                                   std::vector<std::shared_ptr<NSObject>> scope,
+                                                   std::optional<CGRect> defaultFrame) {
     std::shared_ptr<NSObject> object = node.classInfo->create();
     auto view = std::dynamic_pointer_cast<UIView>(object);
     if (!view) fail(node, "class '" + node.classInfo->name() + "' did not create a view");
 
-    if (node.frame) view->setFrame(parseFrame(*node.frame));
+    if (node.frame)
+        view->setFrame(parseFrame(*node.frame));
+    else if (defaultFrame)
+        view->setFrame(*defaultFrame);
     if (node.autoresizing) view->setAutoresizingMask(parseAutoresizing(*node.autoresizing));
     if (node.tag) view->setTag(*node.tag);
     for (auto& [name, value] : node.properties)

@@ -18,7 +18,9 @@ class ObjectBuilder {
 public:
     ObjectBuilder(std::shared_ptr<const ResourceFile> file, std::shared_ptr<NSObject> owner);
 
-    std::shared_ptr<NSObject> build(const ResourceNode& node);
+    // defaultFrame sizes a root that the file gives no frame, before its children are added, so
+    // their autoresizing starts from that size.
+    std::shared_ptr<NSObject> build(const ResourceNode& node, std::optional<CGRect> defaultFrame = {});
     // Wires the outlets and actions collected while building; call once after build().
     void connect();
 
@@ -30,7 +32,8 @@ private:
     };
 
     std::shared_ptr<NSObject> buildNode(const ResourceNode& node,
-                                        std::vector<std::shared_ptr<NSObject>> scope);
+                                        std::vector<std::shared_ptr<NSObject>> scope,
+                                        std::optional<CGRect> defaultFrame = {});
     [[noreturn]] void fail(const ResourceNode& node, const std::string& message) const;
 
     std::shared_ptr<const ResourceFile> m_file;

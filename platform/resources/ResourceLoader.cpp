@@ -52,8 +52,7 @@ XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifi
     controller->setViewLoader([file, scene](UIViewController& owner) -> std::shared_ptr<UIView> {
         if (!scene->rootView) return nullptr;
         ObjectBuilder builder(file, owner.shared_from_this());
-        auto view = std::static_pointer_cast<UIView>(builder.build(*scene->rootView));
-        if (!scene->rootView->frame) view->setFrame(CGRect(0, 0, 390, 844));
+        auto view = std::static_pointer_cast<UIView>(builder.build(*scene->rootView, CGRect(0, 0, 390, 844)));
         builder.connect();
         wakeViews(view);
         return view;

@@ -19,7 +19,7 @@ TEST(UIFontTest, ParsesStylesSizesAndWeights) {
     };
     const Case cases[] = {
         {"largeTitle", UIFont("Inter", 34, UIFontWeight::Bold)},
-        {"title2", UIFont("Inter", 22)},
+        {"title2", UIFont("Inter", 22, UIFontWeight::Bold)},
         {"headline", UIFont("Inter", 17, UIFontWeight::Semibold)},
         {"caption2", UIFont("Inter", 11)},
         {"17", UIFont("Inter", 17)},
