@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "platform/host/HeadlessHost.h"
+#include "bench/bench_app.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -7,11 +7,8 @@
 
 namespace {
 
-// One launched app per process: the storyboard is parsed once, as in the app.
 AppDelegate& launchedApp() {
-    static platform::HeadlessHost host;
-    static bool launched = (host.launch("AppDelegate"), true);
-    (void)launched;
+    benchHost();
     return AppDelegate::shared();
 }
 

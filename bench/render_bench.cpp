@@ -1,0 +1,92 @@
+#include "app/AppDelegate.h"
+#include "bench/bench_app.h"
+#include "platform/animation/DamageTracker.h"
+#include "platform/animation/LayerRenderer.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIViewController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr double kScale = 3;
+constexpr CGRect kCanvas{0, 0, 390, 844};
+
+std::shared_ptr<UIView> screenView(const char* identifier) {
+    benchHost();
+    auto screen = AppDelegate::shared().storyboardMain->instantiateViewControllerWithIdentifier(identifier);
+    auto view = screen->view();
+    view->setFrame(kCanvas);
+    view->layoutIfNeeded();
+    // The view keeps its controller alive for as long as the benchmark draws it.
+    static std::vector<std::shared_ptr<UIViewController>> screens;
+    screens.push_back(screen);
+    return view;
+}
+
+// The floor for a full frame: touching every byte of the same 1170 × 2532 frame buffer once.
+void fillFrameWithMemset(benchmark::State& state) {
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    for (auto _ : state) {
+        std::memset(frame.data(), 0, static_cast<size_t>(frame.stride()) * frame.height());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(fillFrameWithMemset)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of one screen at 3×: every layer drawn, nothing skipped.
+void drawFullFrame(benchmark::State& state, const char* identifier) {
+    auto view = screenView(identifier);
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::LayerRenderer renderer;
+    double now = platform::DispatchQueue::main().clock().now();
+    for (auto _ : state) {
+        platform::GraphicsContext context(frame);
+        renderer.render(view->layer(), context, now, kCanvas);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(drawFullFrame, HomeVC, "HomeVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, WalletVC, "WalletVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, DollerVC, "DollerVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, SearchVC, "SearchVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, ClockVC, "ClockVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, AddCashVC, "AddCashVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, CustomAddCashVC, "CustomAddCashVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, AddLoaderVC, "AddLoaderVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, AddCashSuccessVC, "AddCashSuccessVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, CashOutVC, "CashOutVC")->Unit(benchmark::kMicrosecond);
+
+// One frame of the loader while its spinner turns, as the window draws it: the spinner's
+// damage only, on a frame buffer that already holds the screen.
+void drawSpinnerFrameWithDamage(benchmark::State& state) {
+    auto view = screenView("AddLoaderVC");
+    platform::VirtualClock* clock = &benchHost().clock();
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::LayerRenderer renderer;
+    platform::DamageTracker tracker(kCanvas);
+    {
+        platform::GraphicsContext context(frame);
+        renderer.render(view->layer(), context, clock->now(), kCanvas);
+    }
+    double area = 0;
+    for (auto _ : state) {
+        clock->advance(1.0 / 60);
+        renderer.addAnimationDamage(view->layer(), clock->now(), tracker);
+        platform::GraphicsContext context(frame);
+        for (const CGRect& rect : tracker.take()) {
+            renderer.render(view->layer(), context, clock->now(), rect);
+            area += rect.width() * rect.height();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["damaged share of the frame"] = area / state.iterations() / (390.0 * 844.0);
+}
+BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
+
+}
