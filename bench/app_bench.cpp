@@ -29,15 +29,17 @@ BENCHMARK_CAPTURE(instantiateTabScreen, ClockVC, "ClockVC");
 // The whole rebuild after a flow: five screens, their tab items and the two drawn icons.
 void setupTabBarWithDrawnIcons(benchmark::State& state) {
     auto& app = launchedApp();
-    for (auto _ : state) app.setupTabBar(1234.56);
+    for (auto _ : state)
+        app.setupTabBar(1234.56);
 }
 BENCHMARK(setupTabBarWithDrawnIcons)->Unit(benchmark::kMicrosecond);
 
 // The same with the fixed icons, to show what the two renders cost.
 void setupTabBarWithNamedIcons(benchmark::State& state) {
     auto& app = launchedApp();
-    for (auto _ : state) app.setupTabBar(0);
+    for (auto _ : state)
+        app.setupTabBar(0);
 }
 BENCHMARK(setupTabBarWithNamedIcons)->Unit(benchmark::kMicrosecond);
 
-}
+} // namespace

@@ -9,7 +9,6 @@
 #include "platform/ui/UIViewController.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 
 namespace {
@@ -89,4 +88,4 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
 
-}
+} // namespace

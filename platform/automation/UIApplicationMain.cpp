@@ -11,9 +11,11 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     CLI::App app{"Orvalo: a small wallet in a phone-sized window.", "orvalo"};
     app.set_version_flag("--version", "orvalo 0.1.0");
     platform::WindowOptions window;
-    app.add_option("--scale", window.scale, "Window scale: screen pixels per point (default: fit the display)")
+    app.add_option("--scale", window.scale,
+                   "Window scale: screen pixels per point (default: fit the display)")
         ->check(CLI::Range(0.25, 8.0));
-    app.add_flag("--verbose", window.verbose, "Report start-up time, screen changes and peak memory on stderr");
+    app.add_flag("--verbose", window.verbose,
+                 "Report start-up time, screen changes and peak memory on stderr");
 
     std::vector<std::string> flowFiles;
     CLI::App* flow =

@@ -10,4 +10,4 @@ double MonotonicClock::wallNow() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-}
+} // namespace platform

@@ -38,4 +38,4 @@ private:
     double m_wallStart = 0;
 };
 
-}
+} // namespace platform

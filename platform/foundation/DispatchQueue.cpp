@@ -15,7 +15,9 @@ bool DispatchQueue::later(const Item& a, const Item& b) {
     return a.sequence > b.sequence;
 }
 
-void DispatchQueue::async(Work work) { asyncAfter(0, std::move(work)); }
+void DispatchQueue::async(Work work) {
+    asyncAfter(0, std::move(work));
+}
 
 void DispatchQueue::asyncAfter(double seconds, Work work) {
     m_items.push_back({m_clock->now() + std::max(seconds, 0.0), m_sequence++, std::move(work)});
@@ -39,15 +41,18 @@ std::optional<double> DispatchQueue::nextDeadline() const {
     return m_items.front().deadline;
 }
 
-void DispatchQueue::clear() { m_items.clear(); }
+void DispatchQueue::clear() {
+    m_items.clear();
+}
 
 void DispatchQueue::setClock(std::shared_ptr<Clock> clock) {
     // Deadlines are kept on the old clock's time line; rebase them onto the new one.
     if (m_clock && clock) {
         double shift = clock->now() - m_clock->now();
-        for (auto& item : m_items) item.deadline += shift;
+        for (auto& item : m_items)
+            item.deadline += shift;
     }
     m_clock = std::move(clock);
 }
 
-}
+} // namespace platform

@@ -49,4 +49,4 @@ private:
     std::shared_ptr<Clock> m_clock;
 };
 
-}
+} // namespace platform

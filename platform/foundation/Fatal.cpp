@@ -11,4 +11,4 @@ void fatal(std::string_view message) {
     std::_Exit(70);
 }
 
-}
+} // namespace platform

@@ -8,4 +8,4 @@ namespace platform {
 // (a missing outlet, a screen of the wrong class, a malformed resource file).
 [[noreturn]] void fatal(std::string_view message);
 
-}
+} // namespace platform

@@ -39,7 +39,9 @@ ClassRegistry& ClassRegistry::shared() {
     return registry;
 }
 
-void ClassRegistry::add(const ClassInfo& info) { m_classes[info.name()] = &info; }
+void ClassRegistry::add(const ClassInfo& info) {
+    m_classes[info.name()] = &info;
+}
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
     auto it = m_classes.find(name);
@@ -48,7 +50,8 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
 
 std::vector<std::string> ClassRegistry::names() const {
     std::vector<std::string> result;
-    for (auto& [name, info] : m_classes) result.push_back(name);
+    for (auto& [name, info] : m_classes)
+        result.push_back(name);
     return result;
 }
 
@@ -57,7 +60,7 @@ std::string normalizedSelector(std::string_view selector) {
     return std::string(selector);
 }
 
-}
+} // namespace platform
 
 const platform::ClassInfo& NSObject::staticClassInfo() {
     static const platform::ClassInfo* info = [] {
@@ -68,6 +71,10 @@ const platform::ClassInfo& NSObject::staticClassInfo() {
     return *info;
 }
 
-const std::string& NSObject::className() const { return classInfo().name(); }
+const std::string& NSObject::className() const {
+    return classInfo().name();
+}
 
-bool NSObject::isKindOfClass(const platform::ClassInfo& info) const { return classInfo().isSubclassOf(info); }
+bool NSObject::isKindOfClass(const platform::ClassInfo& info) const {
+    return classInfo().isSubclassOf(info);
+}

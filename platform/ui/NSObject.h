@@ -42,9 +42,11 @@ private:
 
 // Declares the registry hooks inside a class body. The matching ORVALO_REGISTER_CLASS in the
 // class's .cpp file defines them.
-#define ORVALO_CLASS(Name)                                                                               \
-public:                                                                                                  \
-    static const platform::ClassInfo& staticClassInfo();                                                 \
-    const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }                 \
-                                                                                                         \
+#define ORVALO_CLASS(Name)                                                                                   \
+public:                                                                                                      \
+    static const platform::ClassInfo& staticClassInfo();                                                     \
+    const platform::ClassInfo& classInfo() const override {                                                  \
+        return staticClassInfo();                                                                            \
+    }                                                                                                        \
+                                                                                                             \
 private:

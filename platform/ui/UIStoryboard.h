@@ -23,7 +23,8 @@ public:
 
     // A new controller of the scene with that identifier, its view not yet loaded. An unknown
     // identifier is fatal.
-    virtual std::shared_ptr<UIViewController> instantiateViewControllerWithIdentifier(std::string_view identifier) = 0;
+    virtual std::shared_ptr<UIViewController>
+    instantiateViewControllerWithIdentifier(std::string_view identifier) = 0;
     // A new controller of the initial scene, if the storyboard names one.
     virtual std::shared_ptr<UIViewController> instantiateInitialViewController() = 0;
     virtual const std::string& name() const = 0;
@@ -38,9 +39,10 @@ public:
     virtual ~UINib() = default;
     // The top-level objects of the named interface file, in file order; a missing or malformed
     // file is fatal.
-    static std::vector<std::shared_ptr<NSObject>> loadNibNamed(std::string_view name, const std::shared_ptr<NSObject>& owner);
+    static std::vector<std::shared_ptr<NSObject>> loadNibNamed(std::string_view name,
+                                                               const std::shared_ptr<NSObject>& owner);
 
-    using Loader = std::function<std::vector<std::shared_ptr<NSObject>>(std::string_view name,
-                                                                         const std::shared_ptr<NSObject>& owner)>;
+    using Loader = std::function<std::vector<std::shared_ptr<NSObject>>(
+        std::string_view name, const std::shared_ptr<NSObject>& owner)>;
     static void setLoader(Loader loader);
 };

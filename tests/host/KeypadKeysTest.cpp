@@ -19,7 +19,7 @@ public:
     }
 };
 
-}
+} // namespace
 
 ORVALO_REGISTER_CLASS(KeypadScreen, UIViewController) {
     c.action("btnNumberActionWithSender:", &KeypadScreen::btnNumberActionWithSender);
@@ -32,9 +32,17 @@ TEST(KeypadKeys, KeysMapToTheKeypadsTags) {
         int key;
         std::optional<long> tag;
     };
-    const Case cases[] = {{SDLK_0, 0},      {SDLK_7, 7},       {SDLK_KP_0, 0}, {SDLK_KP_9, 9}, {SDLK_PERIOD, 10},
-                          {SDLK_KP_PERIOD, 10}, {SDLK_BACKSPACE, 11}, {SDLK_a, std::nullopt}, {SDLK_RETURN, std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(platform::keypadTagForKey(c.key), c.tag) << c.key;
+    const Case cases[] = {{SDLK_0, 0},
+                          {SDLK_7, 7},
+                          {SDLK_KP_0, 0},
+                          {SDLK_KP_9, 9},
+                          {SDLK_PERIOD, 10},
+                          {SDLK_KP_PERIOD, 10},
+                          {SDLK_BACKSPACE, 11},
+                          {SDLK_a, std::nullopt},
+                          {SDLK_RETURN, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::keypadTagForKey(c.key), c.tag) << c.key;
 }
 
 class KeypadOnScreen : public ::testing::Test {
@@ -80,4 +88,4 @@ TEST_F(KeypadOnScreen, KeysThatAreMissingHiddenOrDisabledDoNothing) {
     EXPECT_TRUE(screen->pressed.empty());
 }
 
-}
+} // namespace
