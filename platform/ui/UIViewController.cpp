@@ -243,17 +243,15 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     for (auto it = closing.rbegin(); it != closing.rend(); ++it)
         (*it)->beginAppearanceTransition(false, animated);
     if (uncovers) base->beginAppearanceTransition(true, animated);
-    // Only the top one is seen leaving; the ones between it and base vanish at once.
-    for (auto& controller : closing)
-        if (controller != top && controller->m_view) controller->m_view->removeFromSuperview();
     if (window) window->updatePresentationVisibility();
 
     std::weak_ptr<UIWindow> weakWindow = window ? window->weakAs<UIWindow>() : std::weak_ptr<UIWindow>();
     auto finish = [base, closing, uncovers, weakWindow, completion = std::move(completion)] {
-        if (auto& leaving = closing.back()->m_view) {
-            platform::TransitionCoordinator::endSlide(*leaving);
-            leaving->removeFromSuperview();
-        }
+        for (auto& controller : closing)
+            if (auto& leaving = controller->m_view) {
+                platform::TransitionCoordinator::endSlide(*leaving);
+                leaving->removeFromSuperview();
+            }
         base->m_presented = nullptr;
         for (auto& controller : closing) {
             controller->m_presented = nullptr;
@@ -267,8 +265,12 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
         if (completion) completion();
     };
     if (!animated) return finish();
-    if (window && top->m_view)
-        platform::TransitionCoordinator::slide(*top->m_view, 0, 0, 0, window->bounds().height());
+    // Every screen that closes leaves with the top one: the stack moves down as one.
+    if (window)
+        for (auto& controller : closing)
+            if (controller->m_view)
+                platform::TransitionCoordinator::slide(*controller->m_view, 0, 0, 0,
+                                                       window->bounds().height());
     coordinator.run(stack, std::move(finish));
 }
 

@@ -148,11 +148,14 @@ TEST_F(AddCash, AddOnTheSuccessScreenClosesTheWholeStackInOneStepThenRebuildsThe
     EXPECT_EQ(homeIcon(false), "Group 9") << "the icon waits for the flow's end";
 
     tap("btnAddAction:");
-    // One movement: only the success screen is still drawn above the tabs, and nothing is
-    // rebuilt before it ends.
+    // One movement: the sheet, the loader and the success screen leave together, and nothing
+    // is rebuilt before they are gone.
     auto window = host.window();
-    ASSERT_EQ(window->subviews().size(), 2u);
+    ASSERT_EQ(window->subviews().size(), 4u);
     EXPECT_EQ(window->subviews().back(), success->view());
+    for (auto& leaving : window->subviews())
+        if (leaving != app().tabBarController->view())
+            EXPECT_FALSE(leaving->layer().animationKeys().empty()) << "a closing screen does not move";
     EXPECT_EQ(home(), firstHome);
 
     finishMoving();

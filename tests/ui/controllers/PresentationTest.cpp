@@ -27,10 +27,14 @@ TEST_F(PresentationTest, DismissingFromTheBottomClosesTheWholeStackInOneMovement
     advance(kTransition - 0.01);
     EXPECT_EQ(completions, 0) << "the completion ran before the movement ended";
     EXPECT_EQ(home->presentedViewController(), sheet);
-    EXPECT_FALSE(inWindow(sheet)) << "a screen between the bottom and the top was seen leaving";
-    EXPECT_FALSE(inWindow(loader));
-    EXPECT_TRUE(inWindow(result));
-    EXPECT_FALSE(result->viewIfLoaded()->layer().animationKeys().empty()) << "the top screen does not move";
+    // The closing screens leave together, each with the same movement.
+    for (auto& closing : {sheet, loader, result}) {
+        EXPECT_TRUE(inWindow(closing)) << "a closing screen vanished instead of moving with the stack";
+        EXPECT_FALSE(closing->viewIfLoaded()->layer().animationKeys().empty())
+            << "a closing screen does not move";
+    }
+    double y = result->viewIfLoaded()->layer().presentationValue("position.y", clock->now());
+    EXPECT_EQ(sheet->viewIfLoaded()->layer().presentationValue("position.y", clock->now()), y);
 
     advance(0.02);
     EXPECT_EQ(completions, 1);
