@@ -153,9 +153,10 @@ TEST_F(AddCash, AddOnTheSuccessScreenClosesTheWholeStackInOneStepThenRebuildsThe
     auto window = host.window();
     ASSERT_EQ(window->subviews().size(), 4u);
     EXPECT_EQ(window->subviews().back(), success->view());
-    for (auto& leaving : window->subviews())
-        if (leaving != app().tabBarController->view())
-            EXPECT_FALSE(leaving->layer().animationKeys().empty()) << "a closing screen does not move";
+    for (auto& leaving : window->subviews()) {
+        if (leaving == app().tabBarController->view()) continue;
+        EXPECT_FALSE(leaving->layer().animationKeys().empty()) << "a closing screen does not move";
+    }
     EXPECT_EQ(home(), firstHome);
 
     finishMoving();
