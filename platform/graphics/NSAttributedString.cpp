@@ -1,5 +1,7 @@
 #include "platform/graphics/NSAttributedString.h"
 
+#include "platform/foundation/text_units.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,18 +11,6 @@ NSAttributedString::Attributes merged(NSAttributedString::Attributes under,
     if (over.foregroundColor) under.foregroundColor = over.foregroundColor;
     if (over.font) under.font = over.font;
     return under;
-}
-
-// The byte offset of the UTF-16 offset `units` in UTF-8 text (clamped to its end).
-std::size_t byteOffsetOfUTF16(const std::string& text, std::size_t units) {
-    std::size_t i = 0, counted = 0;
-    while (i < text.size() && counted < units) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        counted += bytes == 4 ? 2 : 1;
-        i = std::min(text.size(), i + bytes);
-    }
-    return i;
 }
 
 } // namespace
@@ -70,8 +60,8 @@ void NSAttributedString::addAttributes(const Attributes& attributes, std::size_t
 
 void NSAttributedString::addAttributesForUTF16Range(const Attributes& attributes, std::size_t location,
                                                     std::size_t length) {
-    std::size_t begin = byteOffsetOfUTF16(m_text, location);
-    std::size_t end = byteOffsetOfUTF16(m_text, location + length);
+    std::size_t begin = platform::utf8Offset(m_text, location);
+    std::size_t end = platform::utf8Offset(m_text, location + length);
     addAttributes(attributes, begin, end - begin);
 }
 

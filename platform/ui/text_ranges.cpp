@@ -63,14 +63,3 @@ std::optional<NSRange> lastCharacterRange(std::string_view text) {
     }
     return NSRange{start, end - start};
 }
-
-std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16Offset) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1;
-        i = std::min(text.size(), i + bytes);
-    }
-    return i;
-}

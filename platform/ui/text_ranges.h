@@ -3,6 +3,7 @@
 // UTF-16 ranges over UTF-8 texts: text fields keep UTF-8 but tell their delegates about edits
 // in UTF-16 code units, and delegates map those ranges back onto the text.
 
+#include "platform/foundation/text_units.h"
 #include "platform/ui/NSRange.h"
 
 #include <cstddef>
@@ -24,4 +25,4 @@ std::string replacingCharactersInRange(std::string_view text, NSRange range, std
 std::optional<NSRange> lastCharacterRange(std::string_view text);
 
 // The UTF-8 byte offset in text of a UTF-16 offset; the text's size past its end.
-std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
+using platform::utf8Offset;
