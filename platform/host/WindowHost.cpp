@@ -251,6 +251,11 @@ private:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_fullRedraw = true;
+            // A finger that the window loses sight of mid-press is a cancelled touch.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pressed && window) {
+                m_pressed = false;
+                window->sendTouchCancelled(m_lastPoint, now);
+            }
             return true;
         case SDL_KEYDOWN: {
             SDL_Keysym key = event.key.keysym;
@@ -274,17 +279,23 @@ private:
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
                 return true;
-            window->sendTouchBegan(toPoints(event.button.x, event.button.y), now);
+            m_pressed = true;
+            m_lastPoint = toPoints(event.button.x, event.button.y);
+            window->sendTouchBegan(m_lastPoint, now);
             return true;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) ||
                 !window)
                 return true;
-            window->sendTouchMoved(toPoints(event.motion.x, event.motion.y), now);
+            if (!m_pressed) return true;
+            m_lastPoint = toPoints(event.motion.x, event.motion.y);
+            window->sendTouchMoved(m_lastPoint, now);
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
                 return true;
+            if (!m_pressed) return true;
+            m_pressed = false;
             window->sendTouchEnded(toPoints(event.button.x, event.button.y), now);
             return true;
         default:
@@ -305,6 +316,8 @@ private:
     const UIWindow* m_damageSource = nullptr;
     bool m_fullRedraw = true;
     bool m_firstFrameShown = false;
+    bool m_pressed = false;
+    CGPoint m_lastPoint;
     std::string m_reportedScreen;
 };
 
