@@ -125,8 +125,7 @@ std::string FlowRunner::runStep(const FlowStep& step) {
         std::string error;
         auto view = findOne(argument, {}, error);
         if (!view) return error;
-        for (const UIView* v = view.get(); v; v = v->superview())
-            if (v->isHidden() || v->alpha() <= 0.01) return describeView(*view) + " is hidden";
+        if (!isShown(*view)) return describeView(*view) + " is hidden";
         CGRect frame = frameInWindow(*view).intersection(windowBounds);
         if (frame.isEmpty()) return describeView(*view) + " is off screen";
         CGPoint centre = frame.center();

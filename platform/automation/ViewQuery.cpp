@@ -123,11 +123,14 @@ CGRect frameInWindow(const UIView& view) {
     return view.convertRectToView(view.bounds(), nullptr);
 }
 
-bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds) {
+bool isShown(const UIView& view) {
     for (const UIView* v = &view; v; v = v->superview())
         if (v->isHidden() || v->alpha() <= 0.01) return false;
-    CGRect frame = frameInWindow(view);
-    return frame.intersects(windowBounds);
+    return true;
+}
+
+bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds) {
+    return isShown(view) && frameInWindow(view).intersects(windowBounds);
 }
 
 std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,

@@ -28,6 +28,13 @@ void launchApplication(const std::string& delegateClassName) {
 
 namespace platform {
 
+std::shared_ptr<UIWindow> mainWindow() {
+    auto application = UIApplication::sharedApplication();
+    if (!application) return nullptr;
+    auto windows = application->windows();
+    return windows.empty() ? nullptr : windows.front();
+}
+
 void tearDownApplication() {
     auto application = UIApplication::sharedApplication();
     if (!application) return;

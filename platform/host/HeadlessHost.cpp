@@ -3,7 +3,6 @@
 #include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/host/AppLauncher.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
@@ -42,9 +41,7 @@ void HeadlessHost::launch(const std::string& delegateClassName) {
 }
 
 std::shared_ptr<UIWindow> HeadlessHost::window() const {
-    auto windows = (UIApplication::sharedApplication() ? UIApplication::sharedApplication()->windows()
-                                                       : std::vector<std::shared_ptr<UIWindow>>{});
-    return windows.empty() ? nullptr : windows.front();
+    return mainWindow();
 }
 
 void HeadlessHost::settle() {

@@ -8,7 +8,6 @@
 #include "platform/host/AppLauncher.h"
 #include "platform/host/keypad_keys.h"
 #include "platform/ui/TransitionCoordinator.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
@@ -28,13 +27,6 @@ namespace platform {
 namespace {
 
 constexpr CGRect kCanvas{0, 0, 390, 844};
-
-std::shared_ptr<UIWindow> appWindow() {
-    auto application = UIApplication::sharedApplication();
-    if (!application) return nullptr;
-    auto windows = application->windows();
-    return windows.empty() ? nullptr : windows.front();
-}
 
 UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
@@ -98,7 +90,7 @@ public:
         bool running = true;
         while (running) {
             DispatchQueue::main().runDue();
-            auto window = appWindow();
+            auto window = mainWindow();
             if (window && window.get() != m_damageSource) watch(*window);
             if (window) window->layoutIfNeeded();
             double now = DispatchQueue::main().clock().now();

@@ -65,12 +65,7 @@ public:
     }
 
 private:
-    int lineAt(std::ptrdiff_t offset) const {
-        if (offset < 0) return 0;
-        auto end =
-            m_text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(m_text.size()));
-        return 1 + static_cast<int>(std::count(m_text.begin(), end, '\n'));
-    }
+    int lineAt(std::ptrdiff_t offset) const { return lineAtOffset(m_text, offset); }
     int lineOf(const pugi::xml_node& node) const { return lineAt(node.offset_debug()); }
 
     bool fail(const pugi::xml_node& node, const std::string& message) {
@@ -307,13 +302,24 @@ std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text,
 
 std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::path& path, ResourceKind kind,
                                                       std::string& error) {
+    auto text = readResourceText(path, error);
+    if (!text) return nullptr;
+    return parseResourceText(*text, path, kind, error);
+}
+
+std::optional<std::string> readResourceText(const std::filesystem::path& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path.string() + ": cannot be opened";
-        return nullptr;
+        return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseResourceText(text, path, kind, error);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int lineAtOffset(std::string_view text, std::ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
+    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
 }
 
 std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path& path, ResourceKind kind) {

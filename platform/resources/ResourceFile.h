@@ -87,6 +87,11 @@ struct ResourceFile {
 
 enum class ResourceKind { Storyboard, Interface };
 
+// The whole text of a file, or nothing with error set to "FILE: cannot be opened".
+std::optional<std::string> readResourceText(const std::filesystem::path& path, std::string& error);
+// The 1-based line of a byte offset in text (0 for no offset), for FILE:LINE messages.
+int lineAtOffset(std::string_view text, std::ptrdiff_t offset);
+
 // Parses and checks a file; a malformed one is fatal. Exposed separately for tests, which
 // can check the error text without stopping.
 std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path& path, ResourceKind kind);

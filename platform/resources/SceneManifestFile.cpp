@@ -1,22 +1,17 @@
 #include "platform/resources/SceneManifestFile.h"
 
 #include "platform/foundation/Fatal.h"
+#include "platform/resources/ResourceFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <pugixml.hpp>
 
 namespace platform {
 
 std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path,
                                                 std::string& error) {
-    auto lineAt = [&](std::ptrdiff_t offset) {
-        auto end =
-            text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
-        return 1 + std::count(text.begin(), end, '\n');
-    };
     auto where = [&](std::ptrdiff_t offset) {
-        return path.string() + ":" + std::to_string(lineAt(offset)) + ": ";
+        return path.string() + ":" + std::to_string(lineAtOffset(text, offset)) + ": ";
     };
 
     pugi::xml_document document;
@@ -52,11 +47,10 @@ std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std
 }
 
 SceneManifest loadSceneManifest(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fatal(path.string() + ": cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto manifest = parseSceneManifest(text, path, error);
+    auto text = readResourceText(path, error);
+    if (!text) fatal(error);
+    auto manifest = parseSceneManifest(*text, path, error);
     if (!manifest) fatal(error);
     return *manifest;
 }

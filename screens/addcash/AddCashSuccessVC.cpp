@@ -2,7 +2,7 @@
 
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 ORVALO_REGISTER_CLASS(AddCashSuccessVC, UIViewController) {
     c.outlet("lblAmmount", &AddCashSuccessVC::lblAmmount);

@@ -4,7 +4,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/addcash/CustomAddCashVC.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddCashSuccessVC.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 ORVALO_REGISTER_CLASS(AddLoaderVC, UIViewController) {
     c.outlet("spinnerView", &AddLoaderVC::spinnerView);

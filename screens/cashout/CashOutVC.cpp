@@ -1,7 +1,7 @@
 #include "screens/cashout/CashOutVC.h"
 
 #include "platform/ui/ClassRegistry.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 ORVALO_REGISTER_CLASS(CashOutVC, UIViewController) {
     c.outlet("btnCopyR", &CashOutVC::btnCopyR);

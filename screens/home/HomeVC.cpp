@@ -7,7 +7,7 @@
 #include "screens/cashout/CashOutVC.h"
 #include "screens/cashout/SetSlideAmmountVC.h"
 #include "screens/home/CellHome.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 #include <algorithm>
 

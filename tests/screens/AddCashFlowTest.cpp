@@ -5,7 +5,7 @@
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/addcash/CustomAddCashVC.h"
 #include "screens/home/CellHome.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 #include <ostream>
 

@@ -5,7 +5,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
 #include "screens/addcash/CustomAddCashVC.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
 #include "screens/addcash/AddLoaderVC.h"
-#include "screens/home/screen_support.h"
+#include "screens/screen_support.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
 
 #include <cmath>
