@@ -9,6 +9,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/UIViewController.h"
 
 #include <memory>
 #include <string>
@@ -28,6 +29,13 @@ std::shared_ptr<View> requiredOutlet(const std::weak_ptr<View>& outlet, std::str
     auto view = outlet.lock();
     if (!view) platform::fatal(std::string(name) + " is not connected");
     return view;
+}
+
+// Whether touches begin on the screen's backdrop: the first touch's view is the screen's root
+// view itself, not one of the views laid on it (a card and its controls).
+inline bool touchesBeginOnBackdrop(const UIViewController& screen, const UITouchSet& touches) {
+    auto root = screen.viewIfLoaded();
+    return root && !touches.empty() && touches.front()->view() == root;
 }
 
 // The tag of the button that sent an action.

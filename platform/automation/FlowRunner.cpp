@@ -142,14 +142,10 @@ std::string FlowRunner::runStep(const FlowStep& step) {
     if (step.name == "tapBackground") {
         if (argument && !argument.IsNull() && !(argument.IsMap() && argument.size() == 0))
             return "takes no argument: {}";
-        // The first point, in reading order on a 4-point grid, where the root view itself is hit.
-        CGRect area = frameInWindow(*root).intersection(windowBounds);
-        for (double y = area.minY() + 2; y < area.maxY(); y += 4)
-            for (double x = area.minX() + 2; x < area.maxX(); x += 4)
-                if (window->hitTest({x, y}, nullptr) == root) {
-                    tapAt({x, y});
-                    return {};
-                }
+        if (auto point = window->backdropPoint()) {
+            tapAt(*point);
+            return {};
+        }
         return "every point of " + root->className() + " is covered by a subview";
     }
 

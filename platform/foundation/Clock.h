@@ -32,6 +32,8 @@ public:
     double wallNow() const override { return m_wallStart + m_now; }
     void advance(double seconds) { m_now += seconds; }
     void setNow(double seconds) { m_now = seconds; }
+    // Makes the wall clock read seconds now, without moving the monotonic time line.
+    void setWallNow(double seconds) { m_wallStart = seconds - m_now; }
 
 private:
     double m_now = 0;

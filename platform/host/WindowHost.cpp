@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 namespace platform {
@@ -27,6 +28,20 @@ namespace platform {
 namespace {
 
 constexpr CGRect kCanvas{0, 0, 390, 844};
+
+// Keys that the toolkit handles when no text field takes them.
+std::optional<UIKeyboardKey> toolkitKeyForKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LEFT:
+        return UIKeyboardKey::LeftArrow;
+    case SDLK_RIGHT:
+        return UIKeyboardKey::RightArrow;
+    case SDLK_ESCAPE:
+        return UIKeyboardKey::Escape;
+    default:
+        return std::nullopt;
+    }
+}
 
 UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
@@ -259,7 +274,13 @@ private:
                     field->insertText("\n");
                 return true;
             }
-            if (window && !event.key.repeat) pressKeypadKey(*window, keypadTagForKey(key.sym));
+            if (!window) return true;
+            if (auto toolkitKey = toolkitKeyForKey(key.sym)) {
+                if (*toolkitKey != UIKeyboardKey::Escape || !event.key.repeat)
+                    window->pressKey(*toolkitKey, now);
+                return true;
+            }
+            if (!event.key.repeat) pressKeypadKey(*window, keypadTagForKey(key.sym));
             return true;
         }
         case SDL_TEXTINPUT:

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double kPressDuration = 0.12;
 
-bool isShown(const UIView& view) {
-    for (const UIView* v = &view; v; v = v->superview())
-        if (v->isHidden() || v->alpha() <= 0.01 || !v->isUserInteractionEnabled()) return false;
-    return true;
-}
-
 std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag) {
     if (auto button = std::dynamic_pointer_cast<UIButton>(view);
         button && button->tag() == tag && button->isEnabled()) {
@@ -49,7 +43,7 @@ bool pressKeypadKey(UIWindow& window, std::optional<long> tag) {
     auto screen = window.topViewController();
     if (!screen) return false;
     auto key = findKey(screen->view(), *tag);
-    if (!key || !isShown(*key)) return false;
+    if (!key || !key->canReceiveTouches()) return false;
     key->setHighlighted(true);
     key->sendActionsForControlEvents(UIControlEventTouchUpInside);
     std::weak_ptr<UIButton> weakKey = key;

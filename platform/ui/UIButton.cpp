@@ -222,6 +222,19 @@ void UIButton::layoutSubviews() {
         title.height = std::min(title.height, content.height());
     }
     CGFloat x = content.midX() - (image.width + title.width) / 2;
+    switch (contentHorizontalAlignment()) {
+    case UIControlContentHorizontalAlignment::Left:
+    case UIControlContentHorizontalAlignment::Leading:
+        x = content.minX();
+        break;
+    case UIControlContentHorizontalAlignment::Right:
+    case UIControlContentHorizontalAlignment::Trailing:
+        x = content.maxX() - image.width - title.width;
+        break;
+    case UIControlContentHorizontalAlignment::Center:
+    case UIControlContentHorizontalAlignment::Fill:
+        break;
+    }
     // Insets move a part by half their difference: the part stays centred in the inset area.
     auto shift = [](const UIEdgeInsets& i) {
         return CGPoint{(i.left - i.right) / 2, (i.top - i.bottom) / 2};

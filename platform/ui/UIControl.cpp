@@ -18,6 +18,13 @@ ORVALO_REGISTER_CLASS(UIControl, UIView) {
     c.property("enabled", &UIControl::setEnabled);
     c.property("selected", &UIControl::setSelected);
     c.property("highlighted", &UIControl::setHighlighted);
+    c.enumProperty("contentHorizontalAlignment", &UIControl::setContentHorizontalAlignment,
+                   {{"center", UIControlContentHorizontalAlignment::Center},
+                    {"left", UIControlContentHorizontalAlignment::Left},
+                    {"right", UIControlContentHorizontalAlignment::Right},
+                    {"fill", UIControlContentHorizontalAlignment::Fill},
+                    {"leading", UIControlContentHorizontalAlignment::Leading},
+                    {"trailing", UIControlContentHorizontalAlignment::Trailing}});
 }
 
 UIControl::UIControl(const CGRect& frame) : UIControl() {
@@ -41,6 +48,12 @@ void UIControl::setHighlighted(bool highlighted) {
     if (highlighted == m_highlighted) return;
     m_highlighted = highlighted;
     stateDidChange();
+}
+
+void UIControl::setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment) {
+    if (alignment == m_contentHorizontalAlignment) return;
+    m_contentHorizontalAlignment = alignment;
+    setNeedsLayout();
 }
 
 UIControlState UIControl::state() const {

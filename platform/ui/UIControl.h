@@ -38,6 +38,15 @@ enum : UIControlEvents {
     UIControlEventAllEvents = 0xFFFFFFFF,
 };
 
+enum class UIControlContentHorizontalAlignment {
+    Center = 0,
+    Left = 1,
+    Right = 2,
+    Fill = 3,
+    Leading = 4,
+    Trailing = 5
+};
+
 // One target–action pair. A pair added without a target sends its action up the responder
 // chain from the control.
 struct UIControlTargetAction {
@@ -62,6 +71,12 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
     UIControlState state() const;
+
+    // Where a control places its content (a button's image and title) across its width.
+    UIControlContentHorizontalAlignment contentHorizontalAlignment() const {
+        return m_contentHorizontalAlignment;
+    }
+    void setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment);
 
     bool isTracking() const { return m_tracking; }
     bool isTouchInside() const { return m_touchInside; }
@@ -110,5 +125,7 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_touchInside = false;
+    UIControlContentHorizontalAlignment m_contentHorizontalAlignment =
+        UIControlContentHorizontalAlignment::Center;
     std::weak_ptr<UITouch> m_touch;
 };

@@ -22,6 +22,7 @@ ORVALO_REGISTER_CLASS(UISlider, UIControl) {
         return std::string();
     });
     c.property("continuous", &UISlider::setContinuous);
+    c.property("stepValue", &UISlider::setStepValue);
     c.property("minimumTrackTintColor", &UISlider::setMinimumTrackTintColor);
     c.property("maximumTrackTintColor", &UISlider::setMaximumTrackTintColor);
     c.property("thumbTintColor", &UISlider::setThumbTintColor);
@@ -61,6 +62,21 @@ void UISlider::setMaximumValue(float value) {
 void UISlider::setValueAsUserDrag(float value) {
     setValue(value);
     sendActionsForControlEvents(UIControlEventValueChanged);
+}
+
+void UISlider::accessibilityIncrement() {
+    stepBy(1);
+}
+
+void UISlider::accessibilityDecrement() {
+    stepBy(-1);
+}
+
+void UISlider::stepBy(float direction) {
+    float step = m_stepValue > 0 ? m_stepValue : (m_maximumValue - m_minimumValue) / 10;
+    float before = m_value;
+    setValue(m_value + direction * step);
+    if (m_value != before) sendActionsForControlEvents(UIControlEventValueChanged);
 }
 
 void UISlider::setMinimumTrackTintColor(std::optional<UIColor> colour) {

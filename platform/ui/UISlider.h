@@ -26,6 +26,14 @@ public:
     // What the flow runner does for a drag to value: set it, then send the change action.
     void setValueAsUserDrag(float value);
 
+    // How far one press of an arrow key moves the value, as a drag by that much would; 0 (the
+    // default) means a tenth of the range.
+    float stepValue() const { return m_stepValue; }
+    void setStepValue(float step) { m_stepValue = step; }
+    // One step up or down, as a drag: clamped, and the change action sent when the value moved.
+    void accessibilityIncrement();
+    void accessibilityDecrement();
+
     std::optional<UIColor> minimumTrackTintColor() const { return m_minimumTrackTint; }
     void setMinimumTrackTintColor(std::optional<UIColor> colour);
     std::optional<UIColor> maximumTrackTintColor() const { return m_maximumTrackTint; }
@@ -48,11 +56,13 @@ public:
 
 private:
     void dragTo(const UITouch& touch, bool final);
+    void stepBy(float direction);
 
     float m_value = 0;
     float m_minimumValue = 0;
     float m_maximumValue = 1;
     bool m_continuous = true;
+    float m_stepValue = 0;
     float m_valueAtDragStart = 0;
     std::optional<UIColor> m_minimumTrackTint;
     std::optional<UIColor> m_maximumTrackTint;

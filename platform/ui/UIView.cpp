@@ -386,8 +386,16 @@ void UIView::sizeToFit() {
 
 // Hit-testing and coordinates.
 
+namespace {
+
+bool hitTestSkips(const UIView& view) {
+    return view.isHidden() || !view.isUserInteractionEnabled() || view.alpha() < kMinimumHitAlpha;
+}
+
+} // namespace
+
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
-    if (isHidden() || !m_userInteractionEnabled || alpha() < kMinimumHitAlpha) return nullptr;
+    if (hitTestSkips(*this)) return nullptr;
     if (!pointInside(point, event)) return nullptr;
     auto children = m_subviews; // a view may change the tree while it is asked
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -396,6 +404,12 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
         if (auto hit = child.hitTest(local, event)) return hit;
     }
     return sharedView();
+}
+
+bool UIView::canReceiveTouches() const {
+    for (const UIView* view = this; view; view = view->superview())
+        if (hitTestSkips(*view)) return false;
+    return true;
 }
 
 bool UIView::pointInside(CGPoint point, const UIEvent*) const {

@@ -145,6 +145,9 @@ public:
     // the front.
     virtual std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event);
     virtual bool pointInside(CGPoint point, const UIEvent* event) const;
+    // Whether hit-testing can reach this view: neither it nor an ancestor is hidden, nearly
+    // transparent or non-interactive.
+    bool canReceiveTouches() const;
     // A null view means the coordinates of the topmost view of this tree (the window's).
     CGPoint convertPointToView(CGPoint point, const UIView* view) const;
     CGPoint convertPointFromView(CGPoint point, const UIView* view) const;

@@ -4,6 +4,7 @@
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindowScene.h"
@@ -169,6 +170,73 @@ void UIWindow::deliver(Delivery delivery, CGPoint windowPoint, double timestamp)
         view->touchesCancelled(touches, &event);
         break;
     }
+}
+
+// Keys.
+
+namespace {
+
+// The first slider that touches can reach, in reading order.
+std::shared_ptr<UISlider> firstSlider(const std::shared_ptr<UIView>& root) {
+    std::shared_ptr<UISlider> found;
+    CGPoint foundAt;
+    std::vector<std::shared_ptr<UIView>> pending{root};
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        if (auto slider = std::dynamic_pointer_cast<UISlider>(view); slider && slider->isEnabled()) {
+            CGPoint at = slider->convertPointToView({}, nullptr);
+            if (slider->canReceiveTouches() &&
+                (!found || at.y < foundAt.y || (at.y == foundAt.y && at.x < foundAt.x))) {
+                found = slider;
+                foundAt = at;
+            }
+        }
+        for (auto& subview : view->subviews())
+            pending.push_back(subview);
+    }
+    return found;
+}
+
+constexpr CGFloat kBackdropGrid = 4;
+
+} // namespace
+
+std::optional<CGPoint> UIWindow::backdropPoint() {
+    auto top = topViewController();
+    if (!top) return std::nullopt;
+    auto root = top->view();
+    layoutIfNeeded();
+    CGRect area = root->convertRectToView(root->bounds(), nullptr).intersection(bounds());
+    for (CGFloat y = area.minY() + kBackdropGrid / 2; y < area.maxY(); y += kBackdropGrid)
+        for (CGFloat x = area.minX() + kBackdropGrid / 2; x < area.maxX(); x += kBackdropGrid)
+            if (hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
+    return std::nullopt;
+}
+
+bool UIWindow::pressKey(UIKeyboardKey key, double timestamp) {
+    if (platform::TransitionCoordinator::shared().isTransitionRunning()) return false;
+    switch (key) {
+    case UIKeyboardKey::LeftArrow:
+    case UIKeyboardKey::RightArrow: {
+        auto top = topViewController();
+        auto slider = top ? firstSlider(top->view()) : nullptr;
+        if (!slider) return false;
+        if (key == UIKeyboardKey::RightArrow)
+            slider->accessibilityIncrement();
+        else
+            slider->accessibilityDecrement();
+        return true;
+    }
+    case UIKeyboardKey::Escape: {
+        auto point = backdropPoint();
+        if (!point) return false;
+        sendTouchBegan(*point, timestamp);
+        sendTouchEnded(*point, timestamp);
+        return true;
+    }
+    }
+    return false;
 }
 
 // Presentation.

@@ -11,6 +11,7 @@
 #include "platform/ui/UIView.h"
 
 #include <memory>
+#include <optional>
 
 class UIViewController;
 class UIWindowScene;
@@ -49,6 +50,17 @@ public:
     void sendTouchEnded(CGPoint windowPoint, double timestamp);
     void sendTouchCancelled(CGPoint windowPoint, double timestamp);
     bool isTrackingTouch() const { return m_touch != nullptr; }
+
+    // Where a tap lands on the backdrop of the screen that receives touches: the first point, in
+    // reading order on a 4-point grid, where hit-testing finds its root view itself. Nothing
+    // when subviews cover it all.
+    std::optional<CGPoint> backdropPoint();
+
+    // A key that no text field took, for the screen that receives touches: the arrows step its
+    // first slider (in reading order) as a drag by one step would, and Escape taps its backdrop,
+    // so it closes the screen wherever such a tap does. Returns whether the key reached a slider
+    // or a backdrop; while a transition runs, nothing does, as for touches.
+    bool pressKey(UIKeyboardKey key, double timestamp);
 
     // The first responder when it is a view in this window. A touch elsewhere does not resign it.
     UIResponder* firstResponder() const;

@@ -1,7 +1,6 @@
 #include "screens/addcash/AddCashSuccessVC.h"
 
 #include "platform/ui/ClassRegistry.h"
-#include "screens/addcash/AddLoaderVC.h"
 #include "screens/screen_support.h"
 
 ORVALO_REGISTER_CLASS(AddCashSuccessVC, UIViewController) {
@@ -23,9 +22,6 @@ void AddCashSuccessVC::btnAddAction(const std::shared_ptr<NSObject>&) {
 }
 
 void AddCashSuccessVC::btnCrossAction(const std::shared_ptr<NSObject>&) {
-    // The loader beneath has nothing more scheduled; it must learn that it is uncovered.
-    auto loader = std::dynamic_pointer_cast<AddLoaderVC>(presentingViewController());
-    dismissViewControllerAnimated(true, [loader] {
-        if (loader) loader->resultDidClose();
-    });
+    if (completion) completion();
+    dismissViewControllerAnimated(true);
 }

@@ -59,9 +59,7 @@ void AddCashVC::btnBarAction(const std::shared_ptr<NSObject>&) {
 void AddCashVC::btnAddAction(const std::shared_ptr<NSObject>&) {}
 
 void AddCashVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
-    if (touches.empty()) return;
-    auto root = viewIfLoaded();
-    if (root && touches.front()->view() == root) dismissViewControllerAnimated(true);
+    if (touchesBeginOnBackdrop(*this, touches)) dismissViewControllerAnimated(true);
 }
 
 std::function<void()> AddCashVC::forwarder() {

@@ -3,6 +3,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddCashSuccessVC.h"
+#include "screens/cashout/CashOutMSGVC.h"
 #include "screens/screen_support.h"
 
 ORVALO_REGISTER_CLASS(AddLoaderVC, UIViewController) {
@@ -20,10 +21,14 @@ void AddLoaderVC::viewDidLoad() {
 }
 
 void AddLoaderVC::showResult() {
-    // FIXME: the cash-out message screen arrives with the cash-out flow, which is the only
-    // opener that sets isFromCashOut.
-    if (isFromCashOut) platform::fatal("AddLoaderVC: there is no cash-out message screen yet");
-    auto result = instantiateScreen<AddCashSuccessVC>("AddCashSuccessVC");
+    if (isFromCashOut)
+        presentResult<CashOutMSGVC>("CashOutMSGVC");
+    else
+        presentResult<AddCashSuccessVC>("AddCashSuccessVC");
+}
+
+template <typename Result> void AddLoaderVC::presentResult(std::string_view identifier) {
+    auto result = instantiateScreen<Result>(identifier);
     result->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
     result->ammount = ammount;
     result->completion = [self = sharedAs<AddLoaderVC>()] { self->finishFlow(); };
@@ -31,12 +36,6 @@ void AddLoaderVC::showResult() {
 }
 
 void AddLoaderVC::finishFlow() {
-    m_flowFinished = true;
     if (completion) completion();
-    dismissViewControllerAnimated(true);
-}
-
-void AddLoaderVC::resultDidClose() {
-    if (m_flowFinished || presentedViewController() || isBeingDismissed()) return;
     dismissViewControllerAnimated(true);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The processing loader between a chosen amount and its result: it spins for 3.0 seconds,
-// then presents the result screen with the amount text and its own finishFlow as completion.
+// then presents the result screen (the add-cash success screen, or the cash-out message when a
+// cash-out opened it) with the amount text and its own finishFlow as completion.
 
 #include "platform/ui/UIViewController.h"
 #include "viewkit/RiloMaterialSpinner.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class AddLoaderVC : public UIViewController {
     ORVALO_CLASS(AddLoaderVC)
@@ -24,10 +26,6 @@ public:
     void showResult();
     void finishFlow();
 
-    // Called by a result screen that closed alone. Nothing is left for the loader to show, so
-    // unless its flow has finished it closes too and uncovers the screen it was opened from.
-    void resultDidClose();
-
 private:
-    bool m_flowFinished = false;
+    template <typename Result> void presentResult(std::string_view identifier);
 };

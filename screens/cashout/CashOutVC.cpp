@@ -20,7 +20,5 @@ void CashOutVC::btnBarAction(const std::shared_ptr<NSObject>&) {
 }
 
 void CashOutVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
-    if (touches.empty()) return;
-    auto root = viewIfLoaded();
-    if (root && touches.front()->view() == root) dismissViewControllerAnimated(true);
+    if (touchesBeginOnBackdrop(*this, touches)) dismissViewControllerAnimated(true);
 }

@@ -1,11 +1,80 @@
 #include "screens/cashout/SetSlideAmmountVC.h"
 
+#include "amount/amount_text.h"
 #include "platform/ui/ClassRegistry.h"
+#include "screens/cashout/COConfirmationPOPUPVC.h"
+#include "screens/screen_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 ORVALO_REGISTER_CLASS(SetSlideAmmountVC, UIViewController) {
+    c.outlet("slider", &SetSlideAmmountVC::slider);
+    c.outlet("lblAmmount", &SetSlideAmmountVC::lblAmmount);
+    c.outlet("lblavailable", &SetSlideAmmountVC::lblavailable);
+    c.action("sliderChange:", &SetSlideAmmountVC::sliderChange);
+    c.action("btnAddAction:", &SetSlideAmmountVC::btnAddAction);
     c.action("btnBarAction:", &SetSlideAmmountVC::btnBarAction);
+}
+
+namespace {
+
+// The slider holds single precision; a balance beyond its range stands at the largest finite
+// value rather than at infinity.
+float sliderDollars(double dollars) {
+    return static_cast<float>(std::min<double>(dollars, std::numeric_limits<float>::max()));
+}
+
+} // namespace
+
+void SetSlideAmmountVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    double available = roundedToCents(AppDelegate::shared().ammount);
+    requiredOutlet(lblavailable, "SetSlideAmmountVC.lblavailable")
+        ->setText("$" + groupedText(available) + " AVAILABLE");
+    auto amountSlider = requiredOutlet(slider, "SetSlideAmmountVC.slider");
+    amountSlider->setMaximumValue(sliderDollars(available));
+    amountSlider->setValue(sliderDollars(available));
+    // An arrow key moves the slider by one snap, as a drag that far would.
+    amountSlider->setStepValue(step);
+    requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount")->setText("$" + groupedText(available));
+}
+
+void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
+    auto moved = std::dynamic_pointer_cast<UISlider>(sender);
+    if (!moved) platform::fatal("sliderChange: was sent without a slider");
+    float snapped = std::round(moved->value() / step) * step;
+    moved->setValue(snapped, false);
+
+    double balance = AppDelegate::shared().ammount;
+    std::int64_t chosen = saturatingWholeDollars(requiredOutlet(slider, "SetSlideAmmountVC.slider")->value());
+    std::int64_t whole = saturatingWholeDollars(balance);
+    auto label = requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount");
+    if (chosen == whole)
+        label->setText("$" + groupedText(roundedToCents(balance)));
+    else
+        label->setText("$" + groupedText(chosen));
+}
+
+void SetSlideAmmountVC::btnAddAction(const std::shared_ptr<NSObject>&) {
+    auto amountSlider = requiredOutlet(slider, "SetSlideAmmountVC.slider");
+    if (!(roundedToCents(static_cast<double>(amountSlider->value())) > 0)) return;
+    auto popup = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
+    popup->ammount = requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount")->text().value_or("");
+    popup->completion = [self = sharedAs<SetSlideAmmountVC>()] {
+        self->dismissViewControllerAnimated(true, [self] {
+            if (self->completion) self->completion();
+        });
+    };
+    popup->setModalPresentationStyle(UIModalPresentationStyle::popover);
+    presentViewController(popup, true);
 }
 
 void SetSlideAmmountVC::btnBarAction(const std::shared_ptr<NSObject>&) {
     dismissViewControllerAnimated(true);
+}
+
+void SetSlideAmmountVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
+    if (touchesBeginOnBackdrop(*this, touches)) dismissViewControllerAnimated(true);
 }

@@ -181,47 +181,40 @@ TEST_F(AddCash, AddOnTheSuccessScreenClosesTheWholeStackInOneStepThenRebuildsThe
     EXPECT_TRUE(replacedHome.expired());
 }
 
-TEST_F(AddCash, ClosingTheSuccessScreenUncoversTheSheetAndTheNextFlowRefreshes) {
-    openAddCash();
-    auto sheet = topAs<AddCashVC>();
-    addPreset(1);
+TEST_F(AddCash, ClosingTheSuccessScreenEndsTheFlowAsDoneDoes) {
     auto firstHome = home();
+    openAddCash();
+    addPreset(1);
+    auto success = topAs<AddCashSuccessVC>();
+    ASSERT_TRUE(success);
 
     tap("btnCrossAction:");
-    finishMoving();
-    // The loader has nothing more to show, so it leaves as well.
-    EXPECT_TRUE(std::dynamic_pointer_cast<AddLoaderVC>(top()));
-    finishMoving();
-    EXPECT_EQ(top(), sheet);
-    EXPECT_FALSE(sheet->presentedViewController());
-    host.advance(5);
-    EXPECT_EQ(top(), sheet);
-
-    EXPECT_EQ(app().ammount, 25);
-    EXPECT_EQ(home(), firstHome);
-    EXPECT_EQ(homeBalanceRow(), "$0.00");
-    EXPECT_EQ(homeIcon(false), "Group 9");
-
-    addPreset(0);
-    tap("btnAddAction:");
+    // Every screen of the flow leaves in the one movement, and home shows where the money went.
+    auto window = host.window();
+    ASSERT_EQ(window->subviews().size(), 4u);
+    for (auto& leaving : window->subviews()) {
+        if (leaving == app().tabBarController->view()) continue;
+        EXPECT_FALSE(leaving->layer().animationKeys().empty()) << "a closing screen does not move";
+    }
     finishMoving();
     EXPECT_FALSE(app().tabBarController->presentedViewController());
-    EXPECT_EQ(app().ammount, 35);
-    EXPECT_EQ(homeBalanceRow(), "$35.00");
-    EXPECT_EQ(homeIcon(false), "$35");
+    EXPECT_NE(home(), firstHome);
+    EXPECT_EQ(top(), home());
+    EXPECT_EQ(app().ammount, 25);
+    EXPECT_EQ(homeBalanceRow(), "$25.00");
+    EXPECT_EQ(homeIcon(false), "$25");
+    EXPECT_EQ(homeIcon(true), "$25");
 }
 
-TEST_F(AddCash, LoaderStaysWhileItsFlowIsFinishing) {
-    openAddCash();
-    addPreset(2);
-    auto loader = std::dynamic_pointer_cast<AddLoaderVC>(top()->presentingViewController());
-    ASSERT_TRUE(loader);
-    // A result that reports its close after the flow finished changes nothing more.
-    loader->finishFlow();
-    loader->resultDidClose();
+TEST_F(AddCash, ClosingASuccessScreenWithoutAFlowClosesItAlone) {
+    auto success = instantiateScreen<AddCashSuccessVC>("AddCashSuccessVC");
+    auto firstHome = home();
+    app().tabBarController->presentViewController(success, true);
+    finishMoving();
+    tap("btnCrossAction:");
     finishMoving();
     EXPECT_FALSE(app().tabBarController->presentedViewController());
-    EXPECT_EQ(app().ammount, 50);
+    EXPECT_EQ(home(), firstHome) << "nothing to refresh";
 }
 
 TEST_F(AddCash, BackgroundTapClosesTheSheetButTapsOnItsCardDoNot) {

@@ -1,0 +1,96 @@
+#include "screens/cashout/COConfirmationPOPUPVC.h"
+
+#include "amount/amount_text.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/ui/ClassRegistry.h"
+#include "screens/addcash/AddLoaderVC.h"
+#include "screens/screen_support.h"
+
+ORVALO_REGISTER_CLASS(COConfirmationPOPUPVC, UIViewController) {
+    c.outlet("lblHeaderTitle", &COConfirmationPOPUPVC::lblHeaderTitle);
+    c.outlet("lblFee", &COConfirmationPOPUPVC::lblFee);
+    c.outlet("btnStandard", &COConfirmationPOPUPVC::btnStandard);
+    c.action("btnStandardAction:", &COConfirmationPOPUPVC::btnStandardAction);
+    c.action("btnInstantAction:", &COConfirmationPOPUPVC::btnInstantAction);
+    c.action("btnBarAction:", &COConfirmationPOPUPVC::btnBarAction);
+}
+
+namespace {
+
+// An amount in dollars and cents: a single decimal gets its trailing zero ($17.50), a whole
+// amount shows none ($7).
+std::string centsText(double cents) {
+    return "$" + groupedText(cents) + (decimalPlaces(cents) == 1 ? "0" : "");
+}
+
+} // namespace
+
+void COConfirmationPOPUPVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    requiredOutlet(lblHeaderTitle, "COConfirmationPOPUPVC.lblHeaderTitle")
+        ->setText("How would you like to \ndeposit " + ammount + " to your bank?");
+    percent = amountFromText(ammount) / 100 * instantFeePercent;
+    requiredOutlet(btnStandard, "COConfirmationPOPUPVC.btnStandard")
+        ->setTitle("Standard (" + standardDayName() + ")", UIControlStateNormal);
+    requiredOutlet(lblFee, "COConfirmationPOPUPVC.lblFee")
+        ->setText(centsText(roundedToCents(percent)) + " FEE");
+}
+
+std::string COConfirmationPOPUPVC::standardDayName() {
+    auto calendar = platform::NSCalendar::currentCalendar();
+    auto noon = calendar.dateBySettingHour(12, 0, 0, platform::NSDate::date());
+    auto day = noon ? calendar.dateByAddingDays(standardDepositDays, *noon) : std::nullopt;
+    platform::NSDateFormatter formatter;
+    formatter.setLocalizedDateFormatFromTemplate("EEEE");
+    return day ? formatter.stringFromDate(*day) : std::string();
+}
+
+void COConfirmationPOPUPVC::debit(double amount) {
+    m_optionChosen = true;
+    AppDelegate& app = AppDelegate::shared();
+    // Cashing out the whole balance leaves exactly nothing, not a floating-point crumb.
+    if (roundedToCents(app.ammount) == roundedToCents(amount))
+        app.ammount = 0;
+    else
+        app.ammount -= amount;
+}
+
+std::shared_ptr<AddLoaderVC> COConfirmationPOPUPVC::cashOutLoader() const {
+    auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
+    loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
+    loader->isFromCashOut = true;
+    return loader;
+}
+
+void COConfirmationPOPUPVC::btnStandardAction(const std::shared_ptr<NSObject>&) {
+    if (m_optionChosen) return;
+    auto loader = cashOutLoader();
+    debit(amountFromText(ammount));
+    loader->ammount = ammount;
+    loader->completion = [self = sharedAs<COConfirmationPOPUPVC>()] { self->finishFlow(); };
+    presentViewController(loader, true);
+}
+
+void COConfirmationPOPUPVC::btnInstantAction(const std::shared_ptr<NSObject>&) {
+    if (m_optionChosen) return;
+    double amount = amountFromText(ammount);
+    debit(amount);
+    double fee = percent;
+    auto loader = cashOutLoader();
+    loader->ammount = centsText(roundedToCents(amount - fee));
+    loader->completion = [self = sharedAs<COConfirmationPOPUPVC>()] { self->finishFlow(); };
+    presentViewController(loader, true);
+}
+
+void COConfirmationPOPUPVC::btnBarAction(const std::shared_ptr<NSObject>&) {
+    dismissViewControllerAnimated(true);
+}
+
+void COConfirmationPOPUPVC::touchesBegan(const UITouchSet& touches, const UIEvent*) {
+    if (touchesBeginOnBackdrop(*this, touches)) dismissViewControllerAnimated(true);
+}
+
+void COConfirmationPOPUPVC::finishFlow() {
+    if (completion) completion();
+    dismissViewControllerAnimated(true);
+}
