@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens the app in a real window (under a private Xvfb when there is no display), waits for its
-# first frame, clicks the home tab, checks that the home screen shows, and quits with Ctrl+Q.
+# first frame, clicks the home tab, checks that the home screen shows, opens the account sheet and
+# closes it with Escape, and quits with Ctrl+Q.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -31,6 +32,17 @@ wait_for() {
   return 1
 }
 
+wait_for_count() {
+  for _ in $(seq 100); do
+    (($(grep -c "$1" "$work/log") >= $2)) && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "smoke: saw '$1' fewer than $2 times; the app said:" >&2
+  cat "$work/log" >&2
+  return 1
+}
+
 wait_for "first frame drawn"
 wait_for "showing DollerVC"
 window=$(xdotool search --sync --name '^Orvalo$' | head -1)
@@ -38,10 +50,20 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
 xdotool mousemove "$((X + 39))" "$((Y + 844 - 83 + 24))" click 1
 wait_for "showing HomeVC"
+# The account sheet, closed by Escape as a tap on its backdrop would close it.
+xdotool mousemove "$((X + 313))" "$((Y + 202))" click 1
+wait_for "showing CashOutVC"
+# Keys are held while the sheet still moves in, so press until it has gone.
+for _ in $(seq 20); do
+  (($(grep -c "showing HomeVC" "$work/log") >= 2)) && break
+  xdotool key Escape
+  sleep 0.2
+done
+wait_for_count "showing HomeVC" 2
 xdotool key ctrl+q
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 wait_for "peak memory"
 [[ $status -eq 0 ]] || { echo "smoke: the app exited with $status" >&2; exit 1; }
-echo "smoke: window opened, home tab shown, quit cleanly"
+echo "smoke: window opened, home tab shown, a sheet closed by Escape, quit cleanly"

@@ -99,4 +99,29 @@ TEST(Button, ImageSitsLeftOfTheTitleAndBothAreCentred) {
     EXPECT_NEAR(titleFrame.midY(), 30, 1e-9);
 }
 
+TEST(Button, ContentAlignsAcrossTheWidthWithinTheContentInsets) {
+    auto button = UIView::create<UIButton>({0, 0, 200, 60});
+    button->setImage(image({20, 20}), UIControlStateNormal);
+    button->setTitle("Copy", UIControlStateNormal);
+    button->setContentEdgeInsets({0, 16, 0, 12});
+    const struct {
+        UIControlContentHorizontalAlignment alignment;
+        CGFloat left;
+    } cases[] = {{UIControlContentHorizontalAlignment::Left, 16},
+                 {UIControlContentHorizontalAlignment::Leading, 16},
+                 {UIControlContentHorizontalAlignment::Right, -1},
+                 {UIControlContentHorizontalAlignment::Trailing, -1}};
+    for (const auto& c : cases) {
+        button->setContentHorizontalAlignment(c.alignment);
+        button->layoutIfNeeded();
+        CGRect imageFrame = button->imageView()->frame();
+        CGRect titleFrame = button->titleLabel()->frame();
+        EXPECT_EQ(imageFrame.maxX(), titleFrame.minX());
+        if (c.left >= 0)
+            EXPECT_EQ(imageFrame.minX(), c.left);
+        else
+            EXPECT_EQ(titleFrame.maxX(), 200 - 12);
+    }
+}
+
 } // namespace

@@ -74,6 +74,21 @@ TEST_F(SliderDrag, UserDragForTheFlowRunnerSetsThenSends) {
     EXPECT_EQ(observer->values, (std::vector<float>{0.25f, 1}));
 }
 
+TEST_F(SliderDrag, StepsMoveAsADragThatFarAndSendOnlyRealChanges) {
+    slider->setMaximumValue(96.4f);
+    slider->setValue(50);
+    slider->accessibilityIncrement();
+    EXPECT_EQ(slider->value(), 50 + 9.64f) << "a tenth of the range without a step";
+    slider->setStepValue(10);
+    slider->setValue(90);
+    slider->accessibilityIncrement();
+    slider->accessibilityIncrement();
+    slider->setValue(5);
+    slider->accessibilityDecrement();
+    slider->accessibilityDecrement();
+    EXPECT_EQ(observer->values, (std::vector<float>{50 + 9.64f, 96.4f, 0}));
+}
+
 TEST_F(SliderDrag, ContinuousDragSendsEachChange) {
     touches.begin({114, 15});
     touches.move({164, 15});
