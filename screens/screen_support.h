@@ -8,6 +8,8 @@
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -60,4 +62,17 @@ inline void setTintedImage(UIButton& button, std::string_view imageName, const U
     button.setTintColor(colour);
     button.setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate),
                     UIControlStateNormal);
+}
+
+// Puts the named image at the left inside a text field, 10 points in from the edges of a 55 by 40
+// point area that shows whether or not the field is being edited, and makes the caret and the
+// selection light grey. A missing image leaves the area empty.
+inline void setLeftImage(UITextField& field, std::string_view imageName) {
+    auto image = std::make_shared<UIImageView>(CGRect{10, 10, 20, 20});
+    image->setImage(UIImage::imageNamed(imageName));
+    auto area = UIView::create(CGRect{0, 0, 55, 40});
+    area->addSubview(image);
+    field.setLeftView(area);
+    field.setLeftViewMode(UITextFieldViewMode::Always);
+    field.setTintColor(UIColor::lightGrayColor());
 }

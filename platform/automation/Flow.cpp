@@ -28,7 +28,8 @@ std::string where(const std::filesystem::path& path, int line) {
 bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
     if (header.IsNull()) return true;
     if (!header.IsMap()) {
-        error = where(flow.path, lineOf(header)) + ": the header must be a map of locale, timeZone and now";
+        error =
+            where(flow.path, lineOf(header)) + ": the header must be a map of locale, timeZone, now and seed";
         return false;
     }
     for (auto entry : header) {
@@ -45,9 +46,17 @@ bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
         else if (key == "now") {
             flow.now = value.Scalar();
             flow.nowLine = lineOf(entry.first);
+        } else if (key == "seed") {
+            flow.seedLine = lineOf(entry.first);
+            try {
+                flow.seed = value.as<std::uint64_t>();
+            } catch (const YAML::Exception&) {
+                error = where(flow.path, flow.seedLine) + ": seed must be a whole number from 0 to 2^64 - 1";
+                return false;
+            }
         } else {
             error = where(flow.path, lineOf(entry.first)) + ": unknown header key '" + key +
-                    "' (expected locale, timeZone or now)";
+                    "' (expected locale, timeZone, now or seed)";
             return false;
         }
     }

@@ -5,6 +5,7 @@
 //   locale: en_US            optional header
 //   timeZone: America/New_York
 //   now: 2026-12-14T09:30:00
+//   seed: 7
 //   ---
 //   - tapOn: {id: "addCashBtnAction:"}
 //   - wait: 0.5
@@ -12,6 +13,7 @@
 //
 // A file without a header is just the list of steps.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +34,9 @@ struct Flow {
     std::optional<std::string> timeZone;
     std::optional<std::string> now; // ISO date-time, read in the flow's time zone
     int nowLine = 0;
+    // Seeds the random source, so that what it drives (such as colours) is the same every run.
+    std::optional<std::uint64_t> seed;
+    int seedLine = 0;
     std::vector<FlowStep> steps;
 };
 

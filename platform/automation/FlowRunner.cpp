@@ -2,6 +2,7 @@
 
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/foundation/random_source.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
@@ -301,6 +302,7 @@ std::string FlowRunner::runStep(const FlowStep& step) {
 }
 
 std::string applyFlowHeader(const Flow& flow, double& wallStart) {
+    if (flow.seed) seedRandomSource(*flow.seed);
     if (flow.locale) {
         icu::Locale locale = icu::Locale::createCanonical(flow.locale->c_str());
         if (locale.isBogus() || std::string(locale.getLanguage()).empty())

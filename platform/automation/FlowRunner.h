@@ -29,8 +29,9 @@ private:
     const Flow* m_flow = nullptr;
 };
 
-// Applies a flow's header to the process: ICU's default locale and time zone. Returns what
-// is wrong, or an empty text. wallStart receives the start time from `now`, if given.
+// Applies a flow's header to the process: ICU's default locale and time zone, and the random
+// source's seed. Returns what is wrong, or an empty text. wallStart receives the start time from `now`, if
+// given.
 std::string applyFlowHeader(const Flow& flow, double& wallStart);
 
 // Runs each file in a new app and prints failures to err; returns the process exit status.

@@ -1,5 +1,13 @@
 #include "screens/tabs/ClockVC.h"
 
 #include "platform/ui/ClassRegistry.h"
+#include "screens/screen_support.h"
 
-ORVALO_REGISTER_CLASS(ClockVC, UIViewController) {}
+ORVALO_REGISTER_CLASS(ClockVC, UIViewController) {
+    c.outlet("tfsearch", &ClockVC::tfsearch);
+}
+
+void ClockVC::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    setLeftImage(*requiredOutlet(tfsearch, "ClockVC.tfsearch"), "Search_inactive");
+}

@@ -30,9 +30,7 @@ protected:
         return sheet;
     }
     std::shared_ptr<UISlider> slider() { return topAs<SetSlideAmmountVC>()->slider.lock(); }
-    std::string text(const std::weak_ptr<UILabel>& label) {
-        return label.lock()->text().value_or("<none>");
-    }
+    std::string text(const std::weak_ptr<UILabel>& label) { return label.lock()->text().value_or("<none>"); }
     // A popup on its own, presented from the tab bar as the slider sheet would.
     std::shared_ptr<COConfirmationPOPUPVC> openPopup(const std::string& amount) {
         auto popup = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
@@ -46,7 +44,8 @@ protected:
         return std::dynamic_pointer_cast<AddLoaderVC>(screen.presentedViewController());
     }
     std::string homeBalanceRow() {
-        auto cell = std::dynamic_pointer_cast<CellHome>(home()->uitable.lock()->cellForRowAtIndexPath({0, 0}));
+        auto cell =
+            std::dynamic_pointer_cast<CellHome>(home()->uitable.lock()->cellForRowAtIndexPath({0, 0}));
         return cell->labelBalance.lock()->text().value_or("<none>");
     }
     std::string homeIcon(bool selected) {
@@ -117,7 +116,12 @@ TEST_P(SliderCases, SnapInStepsOfTenAndOfferTheWholeBalanceAtItsDollars) {
 INSTANTIATE_TEST_SUITE_P(
     Balances, SliderCases,
     ::testing::Values(
-        SliderCase{"96.4", 96.4, "$96.4 AVAILABLE", 96.4f, "$96.4", {{51.7f, 50, "$50"}, {96.4f, 96.4f, "$96.4"}},
+        SliderCase{"96.4",
+                   96.4,
+                   "$96.4 AVAILABLE",
+                   96.4f,
+                   "$96.4",
+                   {{51.7f, 50, "$50"}, {96.4f, 96.4f, "$96.4"}},
                    "$96.4"},
         SliderCase{"96.4 untouched", 96.4, "$96.4 AVAILABLE", 96.4f, "$96.4", {}, "$96.4"},
         SliderCase{"96.4 at fifty", 96.4, "$96.4 AVAILABLE", 96.4f, "$96.4", {{51.7f, 50, "$50"}}, "$50"},
@@ -126,10 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"0.5", 0.5, "$0.5 AVAILABLE", 0.5f, "$0.5", {{0.3f, 0, "$0.5"}}, nullptr},
         SliderCase{"0.5 untouched", 0.5, "$0.5 AVAILABLE", 0.5f, "$0.5", {}, "$0.5"},
         SliderCase{"a sum just below one", 0.7 + 0.1 + 0.2, "$1 AVAILABLE", 1, "$1", {}, "$1"},
-        SliderCase{"thousands", 12345.67, "$12,345.67 AVAILABLE", 12345.67f, "$12,345.67",
-                   {{2004, 2000, "$2,000"}}, "$2,000"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+        SliderCase{"thousands",
+                   12345.67,
+                   "$12,345.67 AVAILABLE",
+                   12345.67f,
+                   "$12,345.67",
+                   {{2004, 2000, "$2,000"}},
+                   "$2,000"}),
+    [](const auto& testInfo) {
+        std::string name = testInfo.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
@@ -431,7 +440,8 @@ TEST_F(CashOutEndToEnd, ClosingTheMessageEndsTheFlowAsDoneDoes) {
 }
 
 TEST_F(CashOut, AMissingOutletStopsWithItsName) {
-    EXPECT_DEATH(std::make_shared<CashOutMSGVC>()->loadViewIfNeeded(), "CashOutMSGVC.lblAmmount is not connected");
+    EXPECT_DEATH(std::make_shared<CashOutMSGVC>()->loadViewIfNeeded(),
+                 "CashOutMSGVC.lblAmmount is not connected");
     EXPECT_DEATH(std::make_shared<COConfirmationPOPUPVC>()->loadViewIfNeeded(),
                  "COConfirmationPOPUPVC.lblHeaderTitle is not connected");
     app().ammount = 10;
