@@ -54,12 +54,13 @@ protected:
         return nullptr;
     }
 
-    // The control wired to selector (with or without its colon) in the top screen.
+    // The control wired to selector (with or without its colon) in the top screen, among those
+    // a finger can reach.
     std::shared_ptr<UIControl> control(std::string selector, std::optional<long> tag = std::nullopt) const {
         if (!selector.empty() && selector.back() == ':') selector.pop_back();
         auto found = findView(top()->view(), [&](UIView& view) {
             auto* candidate = dynamic_cast<UIControl*>(&view);
-            if (!candidate || (tag && view.tag() != *tag)) return false;
+            if (!candidate || (tag && view.tag() != *tag) || !view.canReceiveTouches()) return false;
             for (auto& action : candidate->allActions()) {
                 std::string name = action.selector;
                 if (!name.empty() && name.back() == ':') name.pop_back();
