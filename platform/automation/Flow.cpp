@@ -39,11 +39,13 @@ bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
             error = where(flow.path, lineOf(entry.first)) + ": " + key + " must be a plain value";
             return false;
         }
-        if (key == "locale")
+        if (key == "locale") {
             flow.locale = value.Scalar();
-        else if (key == "timeZone")
+            flow.localeLine = lineOf(entry.first);
+        } else if (key == "timeZone") {
             flow.timeZone = value.Scalar();
-        else if (key == "now") {
+            flow.timeZoneLine = lineOf(entry.first);
+        } else if (key == "now") {
             flow.now = value.Scalar();
             flow.nowLine = lineOf(entry.first);
         } else if (key == "seed") {

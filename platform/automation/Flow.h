@@ -31,7 +31,9 @@ struct FlowStep {
 struct Flow {
     std::filesystem::path path;
     std::optional<std::string> locale;
+    int localeLine = 0;
     std::optional<std::string> timeZone;
+    int timeZoneLine = 0;
     std::optional<std::string> now; // ISO date-time, read in the flow's time zone
     int nowLine = 0;
     // Seeds the random source, so that what it drives (such as colours) is the same every run.

@@ -3,6 +3,7 @@
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/random_source.h"
+#include "platform/foundation/user_settings.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
@@ -20,10 +21,7 @@
 #include <iostream>
 #include <sys/wait.h>
 #include <unicode/brkiter.h>
-#include <unicode/calendar.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
@@ -303,40 +301,21 @@ std::string FlowRunner::runStep(const FlowStep& step) {
 
 std::string applyFlowHeader(const Flow& flow, double& wallStart) {
     if (flow.seed) seedRandomSource(*flow.seed);
-    if (flow.locale) {
-        icu::Locale locale = icu::Locale::createCanonical(flow.locale->c_str());
-        if (locale.isBogus() || std::string(locale.getLanguage()).empty())
-            return flow.path.string() + ":1: locale: '" + *flow.locale + "' is not a locale";
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(locale, status);
-        if (U_FAILURE(status)) return flow.path.string() + ":1: locale: cannot use '" + *flow.locale + "'";
-    }
-    if (flow.timeZone) {
-        std::unique_ptr<icu::TimeZone> zone(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*flow.timeZone)));
-        icu::UnicodeString id;
-        zone->getID(id);
-        if (id == icu::UnicodeString(u"Etc/Unknown"))
-            return flow.path.string() + ":1: timeZone: unknown time zone '" + *flow.timeZone + "'";
-        icu::TimeZone::adoptDefault(zone.release());
-    }
+    auto at = [&](int line, const char* key, const std::string& what) {
+        return flow.path.string() + ":" + std::to_string(line) + ": " + key + ": " + what;
+    };
+    if (flow.locale)
+        if (std::string error = setUserLocale(*flow.locale); !error.empty())
+            return at(flow.localeLine, "locale", error);
+    if (flow.timeZone)
+        if (std::string error = setUserTimeZone(*flow.timeZone); !error.empty())
+            return at(flow.timeZoneLine, "timeZone", error);
     if (flow.now) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeString text = icu::UnicodeString::fromUTF8(*flow.now);
-        for (const char16_t* pattern : {u"yyyy-MM-dd'T'HH:mm:ssXXX", u"yyyy-MM-dd'T'HH:mm:ss.SSSXXX",
-                                        u"yyyy-MM-dd'T'HH:mm:ss", u"yyyy-MM-dd'T'HH:mm", u"yyyy-MM-dd"}) {
-            status = U_ZERO_ERROR;
-            icu::SimpleDateFormat format(icu::UnicodeString(pattern), icu::Locale::getRoot(), status);
-            format.setLenient(false);
-            icu::ParsePosition position(0);
-            UDate date = format.parse(text, position);
-            if (U_SUCCESS(status) && position.getErrorIndex() < 0 && position.getIndex() == text.length()) {
-                wallStart = date / 1000.0;
-                return {};
-            }
-        }
-        return flow.path.string() + ":" + std::to_string(flow.nowLine) + ": now: '" + *flow.now +
-               "' is not an ISO date-time such as 2026-12-14T09:30:00";
+        auto date = parseISODateTime(*flow.now);
+        if (!date)
+            return at(flow.nowLine, "now",
+                      "'" + *flow.now + "' is not an ISO date-time such as 2026-12-14T09:30:00");
+        wallStart = *date;
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "platform/automation/UIApplicationMain.h"
 
 #include "platform/automation/FlowRunner.h"
+#include "platform/foundation/user_settings.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowHost.h"
 
@@ -9,11 +10,24 @@
 
 int UIApplicationMain(int argc, char** argv, const char*, const char* delegateClassName) {
     CLI::App app{"Orvalo: a small wallet in a phone-sized window.", "orvalo"};
-    app.set_version_flag("--version", "orvalo 0.1.0");
+    app.set_version_flag("--version", "orvalo " ORVALO_VERSION);
     platform::WindowOptions window;
     app.add_option("--scale", window.scale,
-                   "Window scale: screen pixels per point (default: fit the display)")
-        ->check(CLI::Range(0.25, 8.0));
+                   "Window scale: screen pixels per point, 0.25 to 8 (default: fit the display)")
+        ->type_name("PIXELS")
+        ->check(CLI::Range(0.25, 8.0).description(""));
+    std::string locale, timeZone, now;
+    app.add_option("--locale", locale,
+                   "The user's locale for dates and texts, such as de_DE (default: the system's)")
+        ->type_name("LOCALE");
+    app.add_option("--time-zone", timeZone,
+                   "The user's time zone, such as Europe/Berlin (default: the system's)")
+        ->type_name("ZONE");
+    app.add_option(
+           "--now", now,
+           "Start the wall clock at this ISO date-time in the time zone, such as 2026-12-14T09:30; it runs "
+           "on from there")
+        ->type_name("DATE-TIME");
     app.add_flag("--verbose", window.verbose,
                  "Report start-up time, screen changes and peak memory on stderr");
 
@@ -26,6 +40,23 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+
+    // The time zone before the date-time, which is read in it.
+    auto refuse = [](const char* option, const std::string& what) {
+        std::cerr << "orvalo: " << option << ": " << what << "\n";
+        return 2;
+    };
+    if (!locale.empty())
+        if (std::string error = platform::setUserLocale(locale); !error.empty())
+            return refuse("--locale", error);
+    if (!timeZone.empty())
+        if (std::string error = platform::setUserTimeZone(timeZone); !error.empty())
+            return refuse("--time-zone", error);
+    if (!now.empty()) {
+        window.wallStart = platform::parseISODateTime(now);
+        if (!window.wallStart)
+            return refuse("--now", "'" + now + "' is not an ISO date-time such as 2026-12-14T09:30");
     }
 
     platform::prepareResources();

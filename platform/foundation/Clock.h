@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -20,8 +21,15 @@ public:
 
 class MonotonicClock final : public Clock {
 public:
+    MonotonicClock() = default;
+    // A wall clock that reads wallStart now and runs on from there, whatever the system's says.
+    explicit MonotonicClock(double wallStart);
     double now() const override;
     double wallNow() const override;
+
+private:
+    // Added to the monotonic time to give the wall time, when the wall clock is set.
+    std::optional<double> m_wallOffset;
 };
 
 // Starts at 0 and moves only when advanced, so tests decide exactly when work is due.

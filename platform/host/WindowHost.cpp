@@ -347,7 +347,8 @@ int runWindow(const std::string& delegateClassName, const WindowOptions& options
                      error.empty() ? "no display" : error.c_str());
         return 1;
     }
-    DispatchQueue::main().setClock(std::make_shared<MonotonicClock>());
+    DispatchQueue::main().setClock(options.wallStart ? std::make_shared<MonotonicClock>(*options.wallStart)
+                                                     : std::make_shared<MonotonicClock>());
     launchApplication(delegateClassName);
     return host.run(started);
 }

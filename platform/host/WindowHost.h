@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -7,6 +8,8 @@ namespace platform {
 struct WindowOptions {
     double scale = 0;     // screen pixels per point; 0 fits the window to the display
     bool verbose = false; // report start-up time, screen changes and peak memory on stderr
+    std::optional<double>
+        wallStart; // where the wall clock starts (seconds since the epoch); the system's when unset
 };
 
 // Runs the app in a window on the real clock until the window closes; returns the exit

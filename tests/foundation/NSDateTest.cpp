@@ -1,5 +1,6 @@
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSDate.h"
+
+#include "platform/foundation/DispatchQueue.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
 #include "tests/foundation/ScopedDefaultTimeZone.h"
 
@@ -60,7 +61,8 @@ TEST(NSCalendar, AddingDaysKeepsTheWallClockAcrossADaylightSavingChange) {
     auto later = calendar.dateByAddingDays(3, local(2027, 3, 12, 12, 0));
     ASSERT_TRUE(later);
     EXPECT_EQ(*later, local(2027, 3, 15, 12, 0));
-    EXPECT_EQ(later->timeIntervalSince1970 - local(2027, 3, 12, 12, 0).timeIntervalSince1970, 3 * 86400 - 3600)
+    EXPECT_EQ(later->timeIntervalSince1970 - local(2027, 3, 12, 12, 0).timeIntervalSince1970,
+              3 * 86400 - 3600)
         << "one of the three days is an hour short";
 }
 
