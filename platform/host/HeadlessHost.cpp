@@ -12,10 +12,6 @@ namespace platform {
 
 namespace {
 
-// Time moves in frame steps, so that work falling due inside a wait runs at its own deadline
-// and animations are pruned as a display would see them.
-constexpr double kFrame = 1.0 / 60;
-
 void pruneTree(CALayer& layer, double time) {
     layer.pruneFinishedAnimations(time);
     for (auto& sublayer : layer.sublayers())
@@ -50,16 +46,24 @@ void HeadlessHost::settle() {
 }
 
 void HeadlessHost::advance(double seconds) {
+    // Every timed behaviour (delayed work, the ends of transitions) is work on the main queue, and
+    // animations are evaluated from the clock when drawn, so time can jump from one deadline to
+    // the next: a wait of any length costs only the work that falls due in it.
     const double end = m_clock->now() + seconds;
-    while (m_clock->now() < end) {
-        double next = std::min(end, m_clock->now() + kFrame);
-        if (auto deadline = DispatchQueue::main().nextDeadline(); deadline && *deadline > m_clock->now())
-            next = std::min(next, *deadline);
-        m_clock->setNow(next);
-        settle();
-        if (auto w = window()) pruneTree(w->layer(), m_clock->now());
-    }
     settle();
+    while (auto deadline = DispatchQueue::main().nextDeadline()) {
+        if (*deadline > end) break;
+        m_clock->setNow(std::max(*deadline, m_clock->now()));
+        settle();
+        prune();
+    }
+    m_clock->setNow(std::max(end, m_clock->now()));
+    settle();
+    prune();
+}
+
+void HeadlessHost::prune() {
+    if (auto w = window()) pruneTree(w->layer(), m_clock->now());
 }
 
 void HeadlessHost::tap(CGPoint point) {

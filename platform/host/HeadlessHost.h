@@ -31,7 +31,8 @@ public:
 
     // Runs due work at the current time.
     void settle();
-    // Moves the clock forward, running work, animations and transitions as they fall due.
+    // Moves the clock forward, running work and ending transitions as they fall due, each at its
+    // own deadline; finished animations are dropped.
     void advance(double seconds);
 
     // A tap: a touch that begins and ends at one point of the window, in window points.
@@ -41,6 +42,8 @@ public:
     std::shared_ptr<Bitmap> render(double scale);
 
 private:
+    void prune();
+
     std::shared_ptr<VirtualClock> m_clock;
     std::shared_ptr<Clock> m_previousClock;
 };
