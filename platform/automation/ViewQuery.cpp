@@ -88,12 +88,6 @@ std::vector<std::string> actionSelectors(const UIView& view) {
 
 namespace {
 
-bool sameSelector(std::string_view a, std::string_view b) {
-    if (!a.empty() && a.back() == ':') a.remove_suffix(1);
-    if (!b.empty() && b.back() == ':') b.remove_suffix(1);
-    return a == b;
-}
-
 void collect(const std::shared_ptr<UIView>& view, const ViewSelector& selector,
              std::vector<std::shared_ptr<UIView>>& out) {
     if (matches(*view, selector)) out.push_back(view);
@@ -105,10 +99,9 @@ void collect(const std::shared_ptr<UIView>& view, const ViewSelector& selector,
 
 bool matches(const UIView& view, const ViewSelector& selector) {
     if (selector.id) {
-        bool found = view.outletName() == *selector.id;
-        for (auto& action : actionSelectors(view))
-            found = found || sameSelector(action, *selector.id);
-        if (!found) return false;
+        auto* control = dynamic_cast<const UIControl*>(&view);
+        if (view.outletName() != *selector.id && !(control && control->sendsAction(*selector.id)))
+            return false;
     }
     if (selector.tag && view.tag() != *selector.tag) return false;
     if (selector.text) {

@@ -27,7 +27,7 @@ namespace platform {
 
 namespace {
 
-constexpr CGRect kCanvas{0, 0, 390, 844};
+constexpr CGRect kCanvas{CGPoint{}, UIWindow::screenSize};
 
 // Keys that the toolkit handles when no text field takes them.
 std::optional<UIKeyboardKey> toolkitKeyForKey(SDL_Keycode key) {

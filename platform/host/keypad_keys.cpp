@@ -17,10 +17,7 @@ constexpr double kPressDuration = 0.12;
 std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag) {
     if (auto button = std::dynamic_pointer_cast<UIButton>(view);
         button && button->tag() == tag && button->isEnabled()) {
-        for (auto& action : button->allActions())
-            if (action.selector == "btnNumberActionWithSender:" ||
-                action.selector == "btnNumberActionWithSender")
-                return button;
+        if (button->sendsAction("btnNumberActionWithSender:")) return button;
     }
     for (auto& subview : view->subviews())
         if (auto found = findKey(subview, tag)) return found;

@@ -6,6 +6,7 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
 
 #include <sstream>
 
@@ -101,7 +102,7 @@ std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node,
                     // The cell takes the row's size before its content is added, so the
                     // content's autoresizing works from the size it was laid out for.
                     auto liveTable = weakTable.lock();
-                    CGSize size{liveTable ? liveTable->bounds().size.width : 390,
+                    CGSize size{liveTable ? liveTable->bounds().size.width : UIWindow::screenSize.width,
                                 prototypeNode->rowHeight.value_or(liveTable ? liveTable->rowHeight() : 44)};
                     ObjectBuilder builder(file, owner.lock());
                     builder.m_cellSize = size;

@@ -5,6 +5,7 @@
 #include "platform/resources/ResourceDirectory.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 namespace platform {
 
@@ -52,7 +53,8 @@ XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifi
     controller->setViewLoader([file, scene](UIViewController& owner) -> std::shared_ptr<UIView> {
         if (!scene->rootView) return nullptr;
         ObjectBuilder builder(file, owner.shared_from_this());
-        auto view = std::static_pointer_cast<UIView>(builder.build(*scene->rootView, CGRect(0, 0, 390, 844)));
+        auto view = std::static_pointer_cast<UIView>(
+            builder.build(*scene->rootView, CGRect(CGPoint{}, UIWindow::screenSize)));
         builder.connect();
         wakeViews(view);
         return view;

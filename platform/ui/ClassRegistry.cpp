@@ -55,9 +55,21 @@ std::vector<std::string> ClassRegistry::names() const {
     return result;
 }
 
-std::string normalizedSelector(std::string_view selector) {
+namespace {
+
+std::string_view withoutColon(std::string_view selector) {
     if (!selector.empty() && selector.back() == ':') selector.remove_suffix(1);
-    return std::string(selector);
+    return selector;
+}
+
+} // namespace
+
+std::string normalizedSelector(std::string_view selector) {
+    return std::string(withoutColon(selector));
+}
+
+bool sameSelector(std::string_view a, std::string_view b) {
+    return withoutColon(a) == withoutColon(b);
 }
 
 } // namespace platform

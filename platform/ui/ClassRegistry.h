@@ -85,7 +85,9 @@ private:
     std::map<std::string, const ClassInfo*, std::less<>> m_classes;
 };
 
+// Selectors are written with or without their trailing colon; these compare them either way.
 std::string normalizedSelector(std::string_view selector);
+bool sameSelector(std::string_view a, std::string_view b);
 
 template <typename T> class ClassBuilder {
 public:

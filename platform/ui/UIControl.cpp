@@ -72,8 +72,8 @@ void UIControl::addTarget(std::weak_ptr<NSObject> target, std::string selector, 
     bool toChain = !object && !target.owner_before(std::weak_ptr<NSObject>{}) &&
                    !std::weak_ptr<NSObject>{}.owner_before(target);
     for (auto& entry : m_actions)
-        if (platform::normalizedSelector(entry.selector) == platform::normalizedSelector(selector) &&
-            entry.toResponderChain == toChain && (toChain || entry.target.lock() == object)) {
+        if (platform::sameSelector(entry.selector, selector) && entry.toResponderChain == toChain &&
+            (toChain || entry.target.lock() == object)) {
             entry.events |= events;
             return;
         }
@@ -83,10 +83,15 @@ void UIControl::addTarget(std::weak_ptr<NSObject> target, std::string selector, 
 void UIControl::removeTarget(const std::shared_ptr<NSObject>& target, std::string_view selector,
                              UIControlEvents events) {
     for (auto& entry : m_actions)
-        if (sameTarget(entry, target) && (selector.empty() || platform::normalizedSelector(entry.selector) ==
-                                                                  platform::normalizedSelector(selector)))
+        if (sameTarget(entry, target) &&
+            (selector.empty() || platform::sameSelector(entry.selector, selector)))
             entry.events &= ~events;
     std::erase_if(m_actions, [](auto& entry) { return entry.events == 0; });
+}
+
+bool UIControl::sendsAction(std::string_view selector) const {
+    return std::any_of(m_actions.begin(), m_actions.end(),
+                       [&](auto& entry) { return platform::sameSelector(entry.selector, selector); });
 }
 
 std::vector<std::shared_ptr<NSObject>> UIControl::allTargets() const {

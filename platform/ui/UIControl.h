@@ -93,6 +93,8 @@ public:
                                               UIControlEvents events) const;
     UIControlEvents allControlEvents() const;
     const std::vector<UIControlTargetAction>& allActions() const { return m_actions; }
+    // Whether any pair sends selector (with or without its colon), for any event.
+    bool sendsAction(std::string_view selector) const;
 
     void sendActionsForControlEvents(UIControlEvents events);
     // Invokes the action registered under selector on target or, when target is null, on the

@@ -56,17 +56,12 @@ protected:
 
     // The control wired to selector (with or without its colon) in the top screen, among those
     // a finger can reach.
-    std::shared_ptr<UIControl> control(std::string selector, std::optional<long> tag = std::nullopt) const {
-        if (!selector.empty() && selector.back() == ':') selector.pop_back();
+    std::shared_ptr<UIControl> control(const std::string& selector,
+                                       std::optional<long> tag = std::nullopt) const {
         auto found = findView(top()->view(), [&](UIView& view) {
             auto* candidate = dynamic_cast<UIControl*>(&view);
-            if (!candidate || (tag && view.tag() != *tag) || !view.canReceiveTouches()) return false;
-            for (auto& action : candidate->allActions()) {
-                std::string name = action.selector;
-                if (!name.empty() && name.back() == ':') name.pop_back();
-                if (name == selector) return true;
-            }
-            return false;
+            return candidate && (!tag || view.tag() == *tag) && view.canReceiveTouches() &&
+                   candidate->sendsAction(selector);
         });
         EXPECT_TRUE(found) << "no control for " << selector << " on " << top()->className();
         return std::dynamic_pointer_cast<UIControl>(found);
