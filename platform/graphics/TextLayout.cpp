@@ -248,24 +248,17 @@ CGFloat TextLayout::offsetForIndex(std::size_t index) const {
     return double(strong.x) / PANGO_SCALE;
 }
 
-std::size_t TextLayout::indexForOffset(CGFloat offset) const {
+std::size_t TextLayout::characterIndexAtOffset(CGFloat offset) const {
     const std::string& content = text();
     if (content.empty()) return 0;
     Cache& cache = layoutForWidth(0);
     int index = 0, trailing = 0;
     double x = std::clamp<double>(offset, -1e6, 1e6) * PANGO_SCALE;
-    // Any point within the first line; outside it horizontally, Pango gives the line's nearer end.
+    // Any point within the first line; beyond its ends, Pango gives the character at that end.
     pango_layout_xy_to_index(cache.layout, static_cast<int>(std::lround(x)),
                              static_cast<int>(std::lround(cache.firstLineTop * PANGO_SCALE)) + 1, &index,
                              &trailing);
-    // trailing counts the characters to step over when the nearer edge is the far one.
-    std::size_t at = std::min(static_cast<std::size_t>(std::max(index, 0)), content.size());
-    const char* end = content.data() + content.size();
-    for (; trailing > 0 && at < content.size(); --trailing) {
-        const char* next = g_utf8_find_next_char(content.data() + at, end);
-        at = next ? static_cast<std::size_t>(next - content.data()) : content.size();
-    }
-    return at;
+    return std::min(static_cast<std::size_t>(std::max(index, 0)), content.size());
 }
 
 std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t start,

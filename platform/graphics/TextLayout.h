@@ -68,8 +68,8 @@ public:
     CGFloat lineWidth() const;
     // Where the caret stands before the character at index.
     CGFloat offsetForIndex(std::size_t index) const;
-    // The caret position nearest to offset: the nearer edge of the character under it.
-    std::size_t indexForOffset(CGFloat offset) const;
+    // The index of the character under offset; the first or last one beyond the line's ends.
+    std::size_t characterIndexAtOffset(CGFloat offset) const;
     // The spans, as [start, end) offsets from left to right, that the text between two
     // indices covers; more than one where right-to-left and left-to-right text meet.
     std::vector<std::pair<CGFloat, CGFloat>> offsetsForRange(std::size_t start, std::size_t end) const;

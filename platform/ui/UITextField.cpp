@@ -393,16 +393,15 @@ bool UITextField::continueTrackingWithTouch(const UITouch& touch, const UIEvent*
 
 std::size_t UITextField::offsetAtPoint(CGPoint point) const {
     CGFloat x = point.x - lineStart(textRectForBounds(bounds()));
-    std::size_t index = m_layout.indexForOffset(x);
-    // The layout's idea of a character may differ from ours; take the nearer of our boundaries.
-    if (!platform::isCharacterBoundary(m_text, index)) {
-        std::size_t before = platform::previousCharacterBoundary(m_text, index);
-        std::size_t after = platform::nextCharacterBoundary(m_text, index);
-        index = std::abs(m_layout.offsetForIndex(before) - x) <= std::abs(m_layout.offsetForIndex(after) - x)
-                    ? before
-                    : after;
-    }
-    return platform::utf16Offset(m_text, index);
+    // The nearer edge of the character under the point, as the caret would stand there.
+    std::size_t under = m_layout.characterIndexAtOffset(x);
+    std::size_t start = platform::isCharacterBoundary(m_text, under)
+                            ? under
+                            : platform::previousCharacterBoundary(m_text, under);
+    std::size_t end = platform::nextCharacterBoundary(m_text, start);
+    bool nearerStart =
+        std::abs(m_layout.offsetForIndex(start) - x) <= std::abs(m_layout.offsetForIndex(end) - x);
+    return platform::utf16Offset(m_text, nearerStart ? start : end);
 }
 
 // Layout and drawing.
