@@ -41,6 +41,7 @@ const std::string kShalom = "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C\xD7\x95\xD6\xB9\xD
 // A field on the main queue's virtual clock, with an empty pasteboard.
 struct Editing : Field {
     std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
+    std::shared_ptr<platform::Clock> previousClock = platform::DispatchQueue::main().clockPointer();
     std::shared_ptr<EditingEventLog> log = std::make_shared<EditingEventLog>();
 
     void SetUp() override {
@@ -55,6 +56,7 @@ struct Editing : Field {
     void TearDown() override {
         Field::TearDown();
         platform::DispatchQueue::main().clear();
+        platform::DispatchQueue::main().setClock(previousClock);
     }
     // Time passes as the host lets it: due work runs at its deadline.
     void advance(double seconds) {
