@@ -606,6 +606,11 @@ TEST_F(Editing, CaretAndSelectionTakeTheTintColour) {
     field->setTintColor(UIColor::lightGrayColor());
     root->layoutIfNeeded();
     EXPECT_EQ(field->caretLayer().backgroundColor(), UIColor::lightGrayColor());
+    CGPoint caretMiddle = field->caretRect().center();
+    UIColor drawn = platform::LayerRenderer::renderToBitmap(root->layer(), 1, 0)
+                        ->pixel(static_cast<int>(caretMiddle.x), static_cast<int>(caretMiddle.y));
+    EXPECT_NEAR(drawn.red, UIColor::lightGrayColor().red, 0.02) << "the caret layer is drawn";
+    EXPECT_NEAR(drawn.blue, UIColor::lightGrayColor().blue, 0.02);
 
     field->setTintColor(UIColor::blueColor());
     field->selectAll();
