@@ -3,6 +3,7 @@
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/random_source.h"
+#include "platform/foundation/text_units.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UISlider.h"
@@ -20,9 +21,6 @@
 #include <filesystem>
 #include <iostream>
 #include <sys/wait.h>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -60,24 +58,6 @@ std::string describeView(const UIView& view) {
     else if (auto shown = displayedText(view); shown && !shown->empty())
         text += " " + inQuotes(*shown);
     return text;
-}
-
-// User-perceived characters, so that typing "é" or a flag sends it whole, as a keyboard does.
-std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> out;
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return {text};
-    it->setText(unicode);
-    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
-         start = end, end = it->next()) {
-        std::string piece;
-        unicode.tempSubStringBetween(start, end).toUTF8String(piece);
-        out.push_back(piece);
-    }
-    return out;
 }
 
 } // namespace
@@ -154,8 +134,10 @@ std::string FlowRunner::runStep(const FlowStep& step) {
         if (!field) return "no text field is focused (tap one first)";
         if (step.name == "inputText") {
             if (!argument.IsScalar()) return "expected the text to type";
-            for (const std::string& character : characters(argument.Scalar())) {
-                field->insertText(character);
+            // One user-perceived character at a time, so that "é" or a flag arrives whole, as
+            // a keyboard sends it.
+            for (std::string_view character : userPerceivedCharacters(argument.Scalar())) {
+                field->insertText(std::string(character));
                 m_host.settle();
             }
         } else {

@@ -1,15 +1,13 @@
 #include "number_text.h"
 
 #include "platform/foundation/Fatal.h"
+#include "platform/foundation/text_units.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <memory>
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
 
 namespace platform {
 
@@ -59,10 +57,6 @@ locale_t cLocale() {
     }();
     return locale;
 }
-
-struct BreakIteratorCloser {
-    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
-};
 
 } // namespace
 
@@ -126,26 +120,7 @@ std::optional<double> readCLocaleNumber(std::string_view text) {
 }
 
 std::size_t lastCharacterStart(std::string_view text) {
-    if (text.empty()) return 0;
-    // Opening a break iterator costs far more than using one; grapheme rules do not depend on
-    // the locale, so one root iterator per thread serves every call.
-    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UBreakIterator* opened = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-        if (U_FAILURE(status)) fatal("cannot open the ICU character break iterator");
-        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(opened);
-    }();
-
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    ubrk_setUText(iterator.get(), utext, &status);
-    int32_t start = U_SUCCESS(status) ? ubrk_preceding(iterator.get(), static_cast<int32_t>(text.size())) : 0;
-    // Leave the iterator pointing at no text once this one is closed.
-    UErrorCode cleared = U_ZERO_ERROR;
-    ubrk_setText(iterator.get(), u"", 0, &cleared);
-    utext_close(utext);
-    if (start == UBRK_DONE || start < 0) return 0;
-    return static_cast<std::size_t>(start);
+    return previousCharacterBoundary(text, text.size());
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/foundation/text_case.h"
 
-#include <memory>
-#include <unicode/brkiter.h>
+#include "platform/foundation/text_units.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -30,15 +30,7 @@ std::string uppercased(std::string_view text) {
 }
 
 std::string firstCharacter(std::string_view text) {
-    icu::UnicodeString unicode = toUnicode(text);
-    if (unicode.isEmpty()) return {};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return toUTF8(unicode.tempSubString(0, unicode.moveIndex32(0, 1)));
-    characters->setText(unicode);
-    int32_t end = characters->following(0);
-    return toUTF8(unicode.tempSubString(0, end == icu::BreakIterator::DONE ? unicode.length() : end));
+    return std::string(text.substr(0, nextCharacterBoundary(text, 0)));
 }
 
 } // namespace platform

@@ -1,18 +1,174 @@
 #include "platform/foundation/text_units.h"
 
+#include "platform/foundation/Fatal.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 namespace platform {
 
-std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16Offset) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1; // a character outside the basic plane takes two units
-        i = std::min(text.size(), i + bytes);
+namespace {
+
+// ICU iterates texts by 32-bit offsets.
+constexpr std::size_t kLongestText = std::numeric_limits<int32_t>::max();
+
+// Calls visit(start, end, units) for each code point that starts before limit, where units is
+// its length in UTF-16; stops early when visit returns false.
+template <typename Visit> void forEachCodePoint(std::string_view text, std::size_t limit, Visit visit) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    const auto end = static_cast<std::int64_t>(std::min(limit, text.size()));
+    std::int64_t i = 0;
+    while (i < end) {
+        std::int64_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        // An ill-formed sequence reads as one U+FFFD, a single unit.
+        std::size_t units = c < 0 ? 1 : U16_LENGTH(c);
+        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(i), units)) return;
     }
-    return i;
+}
+
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// A character break iterator over UTF-8 text for the life of one call. Opening an iterator
+// costs far more than using one, and grapheme rules do not depend on the locale, so one root
+// iterator per thread serves every call.
+class CharacterBreaks {
+public:
+    explicit CharacterBreaks(std::string_view text) {
+        thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> shared = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UBreakIterator* opened = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+            if (U_FAILURE(status)) fatal("cannot open the ICU character break iterator");
+            return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(opened);
+        }();
+        m_iterator = shared.get();
+        UErrorCode status = U_ZERO_ERROR;
+        m_text = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+        ubrk_setUText(m_iterator, m_text, &status);
+        m_ok =
+            U_SUCCESS(status) && text.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+    }
+    ~CharacterBreaks() {
+        // Leave the shared iterator pointing at no text once this text is closed.
+        UErrorCode cleared = U_ZERO_ERROR;
+        ubrk_setText(m_iterator, u"", 0, &cleared);
+        utext_close(m_text);
+    }
+    CharacterBreaks(const CharacterBreaks&) = delete;
+    CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+
+    bool ok() const { return m_ok; }
+    UBreakIterator* get() const { return m_iterator; }
+
+private:
+    UBreakIterator* m_iterator = nullptr;
+    UText* m_text = nullptr;
+    bool m_ok = false;
+};
+
+// An offset inside a multi-byte sequence moved to the sequence's start, or past its end.
+std::size_t codePointStart(std::string_view text, std::size_t offset) {
+    if (offset >= text.size() || text.size() > kLongestText) return std::min(offset, text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto i = static_cast<int32_t>(offset);
+    U8_SET_CP_START(bytes, 0, i);
+    return static_cast<std::size_t>(i);
+}
+
+std::size_t codePointLimit(std::string_view text, std::size_t offset) {
+    if (offset >= text.size() || text.size() > kLongestText) return std::min(offset, text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto i = static_cast<int32_t>(offset);
+    U8_SET_CP_LIMIT(bytes, 0, i, static_cast<int32_t>(text.size()));
+    return static_cast<std::size_t>(i);
+}
+
+} // namespace
+
+std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
+    std::size_t units = 0, offset = 0;
+    forEachCodePoint(text, text.size(), [&](std::size_t, std::size_t end, std::size_t length) {
+        if (units >= utf16Offset) return false;
+        units += length;
+        offset = end;
+        return true;
+    });
+    return offset;
+}
+
+std::size_t utf16Offset(std::string_view text, std::size_t utf8Offset) {
+    std::size_t units = 0;
+    forEachCodePoint(text, utf8Offset, [&](std::size_t, std::size_t, std::size_t length) {
+        units += length;
+        return true;
+    });
+    return units;
+}
+
+std::size_t utf16Length(std::string_view text) {
+    return utf16Offset(text, text.size());
+}
+
+bool isValidUTF8(std::string_view text) {
+    bool valid = true;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t i = 0; i < length && valid;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        valid = c >= 0;
+    }
+    return valid;
+}
+
+bool isCharacterBoundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset == text.size()) return true;
+    if (offset > text.size()) return false;
+    CharacterBreaks breaks(text);
+    if (!breaks.ok()) return codePointStart(text, offset) == offset;
+    return ubrk_isBoundary(breaks.get(), static_cast<int32_t>(offset)) != 0;
+}
+
+std::size_t previousCharacterBoundary(std::string_view text, std::size_t offset) {
+    // From inside a code point, the boundary before it: the iterator would first move the
+    // offset back to the code point's start and then look before that.
+    offset = codePointLimit(text, offset);
+    if (offset == 0) return 0;
+    CharacterBreaks breaks(text);
+    if (!breaks.ok()) return codePointStart(text, offset - 1);
+    int32_t boundary = ubrk_preceding(breaks.get(), static_cast<int32_t>(offset));
+    return boundary == UBRK_DONE || boundary < 0 ? 0 : static_cast<std::size_t>(boundary);
+}
+
+std::size_t nextCharacterBoundary(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) return text.size();
+    CharacterBreaks breaks(text);
+    if (!breaks.ok()) return codePointLimit(text, codePointStart(text, offset) + 1);
+    int32_t boundary = ubrk_following(breaks.get(), static_cast<int32_t>(offset));
+    return boundary == UBRK_DONE || boundary < 0 ? text.size()
+                                                 : std::min(text.size(), static_cast<std::size_t>(boundary));
+}
+
+std::vector<std::string_view> userPerceivedCharacters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    if (text.empty()) return characters;
+    CharacterBreaks breaks(text);
+    if (!breaks.ok()) return {text};
+    int32_t start = ubrk_first(breaks.get());
+    for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE; start = end, end = ubrk_next(breaks.get()))
+        characters.push_back(
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return characters;
 }
 
 } // namespace platform

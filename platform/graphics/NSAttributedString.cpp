@@ -71,3 +71,27 @@ void NSAttributedString::append(const NSAttributedString& other) {
     for (const Run& run : other.m_runs)
         addAttributes(run.attributes, offset + run.location, run.length);
 }
+
+void NSAttributedString::replaceCharacters(std::size_t location, std::size_t length, std::string_view text) {
+    std::size_t start = std::min(location, m_text.size());
+    std::size_t end = start + std::min(length, m_text.size() - start);
+    std::vector<Run> runs;
+    auto keep = [&](std::size_t from, std::size_t count, const Attributes& attributes) {
+        // A deletion inside one run leaves its two parts side by side: they are one run again.
+        if (!runs.empty() && runs.back().location + runs.back().length == from &&
+            runs.back().attributes == attributes)
+            runs.back().length += count;
+        else
+            runs.push_back({from, count, attributes});
+    };
+    for (const Run& run : m_runs) {
+        std::size_t runEnd = run.location + run.length;
+        if (run.location < start) keep(run.location, std::min(runEnd, start) - run.location, run.attributes);
+        if (runEnd > end) {
+            std::size_t from = std::max(run.location, end);
+            keep(from - end + start + text.size(), runEnd - from, run.attributes);
+        }
+    }
+    m_text.replace(start, end - start, text);
+    m_runs = std::move(runs);
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class NSAttributedString {
@@ -36,6 +37,9 @@ public:
     void addAttributes(const Attributes& attributes, std::size_t location, std::size_t length);
     void addAttributesForUTF16Range(const Attributes& attributes, std::size_t location, std::size_t length);
     void append(const NSAttributedString& other);
+    // Replaces length bytes at location (clamped to the text) with text, which takes no
+    // attributes of its own; the runs before and after keep theirs.
+    void replaceCharacters(std::size_t location, std::size_t length, std::string_view text);
 
     friend bool operator==(const NSAttributedString&, const NSAttributedString&) = default;
 

@@ -214,10 +214,12 @@ CGSize TextLayout::sizeThatFits(CGSize size) const {
 }
 
 void TextLayout::draw(GraphicsContext& context, const CGRect& rect) const {
-    const std::string& content = text();
-    if (content.empty() || rect.isEmpty()) return;
-    context.recordDrawnText(content);
-    Cache& cache = layoutForWidth(rect.width());
+    if (text().empty() || rect.isEmpty()) return;
+    show(context, layoutForWidth(rect.width()), rect.minX(), rect);
+}
+
+void TextLayout::show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const {
+    context.recordDrawnText(text());
     double y = rect.minY() + (rect.height() - cache.size.height) / 2 - cache.firstLineTop;
     cairo_t* cr = context.cairo();
     cairo_save(cr);
@@ -227,9 +229,59 @@ void TextLayout::draw(GraphicsContext& context, const CGRect& rect) const {
                         cache.size.height);
         cairo_clip(cr);
     }
-    cairo_move_to(cr, rect.minX(), y);
+    cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, cache.layout);
     cairo_restore(cr);
+}
+
+// One line.
+
+CGFloat TextLayout::lineWidth() const {
+    return layoutForWidth(0).size.width;
+}
+
+CGFloat TextLayout::offsetForIndex(std::size_t index) const {
+    Cache& cache = layoutForWidth(0);
+    PangoRectangle strong;
+    auto clamped = static_cast<int>(std::min(index, text().size()));
+    pango_layout_get_cursor_pos(cache.layout, clamped, &strong, nullptr);
+    return double(strong.x) / PANGO_SCALE;
+}
+
+std::size_t TextLayout::characterIndexAtOffset(CGFloat offset) const {
+    const std::string& content = text();
+    if (content.empty()) return 0;
+    Cache& cache = layoutForWidth(0);
+    int index = 0, trailing = 0;
+    double x = std::clamp<double>(offset, -1e6, 1e6) * PANGO_SCALE;
+    // Any point within the first line; beyond its ends, Pango gives the character at that end.
+    pango_layout_xy_to_index(cache.layout, static_cast<int>(std::lround(x)),
+                             static_cast<int>(std::lround(cache.firstLineTop * PANGO_SCALE)) + 1, &index,
+                             &trailing);
+    return std::min(static_cast<std::size_t>(std::max(index, 0)), content.size());
+}
+
+std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t start,
+                                                                     std::size_t end) const {
+    std::vector<std::pair<CGFloat, CGFloat>> spans;
+    const std::size_t size = text().size();
+    start = std::min(start, size), end = std::min(end, size);
+    if (start >= end) return spans;
+    Cache& cache = layoutForWidth(0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(cache.layout, 0);
+    if (!line) return spans;
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(line, static_cast<int>(start), static_cast<int>(end), &ranges, &count);
+    for (int i = 0; i < count; ++i)
+        spans.emplace_back(double(ranges[2 * i]) / PANGO_SCALE, double(ranges[2 * i + 1]) / PANGO_SCALE);
+    g_free(ranges);
+    return spans;
+}
+
+void TextLayout::drawLine(GraphicsContext& context, CGFloat x, const CGRect& rect) const {
+    if (text().empty()) return;
+    show(context, layoutForWidth(0), x, rect);
 }
 
 } // namespace platform

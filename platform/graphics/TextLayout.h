@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class NSTextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 
@@ -61,10 +63,24 @@ public:
     // vertically, clipped to nothing. Records the text with the context's drawn texts.
     void draw(GraphicsContext& context, const CGRect& rect) const;
 
+    // Editable text, laid out on one line that never wraps. Offsets are x positions in points
+    // from the line's start; indices are UTF-8 byte offsets into text().
+    CGFloat lineWidth() const;
+    // Where the caret stands before the character at index.
+    CGFloat offsetForIndex(std::size_t index) const;
+    // The index of the character under offset; the first or last one beyond the line's ends.
+    std::size_t characterIndexAtOffset(CGFloat offset) const;
+    // The spans, as [start, end) offsets from left to right, that the text between two
+    // indices covers; more than one where right-to-left and left-to-right text meet.
+    std::vector<std::pair<CGFloat, CGFloat>> offsetsForRange(std::size_t start, std::size_t end) const;
+    // Draws the line with its start at x, centred vertically in rect, unclipped.
+    void drawLine(GraphicsContext& context, CGFloat x, const CGRect& rect) const;
+
 private:
     struct Cache;
     void invalidate();
     Cache& layoutForWidth(CGFloat width) const;
+    void show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const;
 
     std::string m_text;
     std::optional<NSAttributedString> m_attributed;

@@ -7,7 +7,9 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/keypad_keys.h"
+#include "platform/host/text_keys.h"
 #include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
@@ -47,6 +49,20 @@ UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
 }
 
+// The system clipboard, through SDL, behind the app's pasteboard.
+class SystemClipboard final : public PasteboardStore {
+public:
+    std::optional<std::string> string() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text) return std::nullopt;
+        std::string copy(text);
+        SDL_free(text);
+        return copy;
+    }
+    void setString(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
+
 // Translates SDL's events into touches, wheel scrolls and keys for the app's window, and
 // presents frames drawn by the layer renderer through SDL's window surface: no GPU stack, and
 // only the damaged rectangles are drawn and uploaded. Between frames it sleeps until the next
@@ -55,6 +71,7 @@ class WindowHost {
 public:
     explicit WindowHost(const WindowOptions& options) : m_options(options) {}
     ~WindowHost() {
+        UIPasteboard::generalPasteboard().setStore(nullptr);
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_Quit();
     }
@@ -97,6 +114,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>());
         SDL_StartTextInput();
         return true;
     }
@@ -123,6 +141,7 @@ public:
                 m_lastFrame = now;
             }
             reportScreen(window);
+            placeInputMethod();
 
             // Sleep until the next frame while something moves, else until input or due work.
             int timeout = -1;
@@ -238,6 +257,22 @@ private:
 
     CGPoint toPoints(int x, int y) const { return {x / m_pointScale, y / m_pointScale}; }
 
+    // Input methods show their candidates beside the caret of the field being edited.
+    void placeInputMethod() {
+        UITextField* field = focusedField();
+        if (!field) return;
+        CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
+        SDL_Rect rect{static_cast<int>(std::lround(caret.minX() * m_pointScale)),
+                      static_cast<int>(std::lround(caret.minY() * m_pointScale)),
+                      static_cast<int>(std::lround(caret.width() * m_pointScale)),
+                      static_cast<int>(std::lround(caret.height() * m_pointScale))};
+        if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.w == m_inputRect.w &&
+            rect.h == m_inputRect.h)
+            return;
+        m_inputRect = rect;
+        SDL_SetTextInputRect(&m_inputRect);
+    }
+
     void scroll(const std::shared_ptr<UIWindow>& window, double dy) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
@@ -268,10 +303,8 @@ private:
             SDL_Keysym key = event.key.keysym;
             if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
             if (UITextField* field = focusedField()) {
-                if (key.sym == SDLK_BACKSPACE)
-                    field->deleteBackward();
-                else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
-                    field->insertText("\n");
+                if (auto command = editingCommandForKey(key.sym, key.mod))
+                    field->performEditingCommand(*command);
                 return true;
             }
             if (!window) return true;
@@ -285,6 +318,9 @@ private:
         }
         case SDL_TEXTINPUT:
             if (UITextField* field = focusedField()) field->insertText(event.text.text);
+            return true;
+        case SDL_TEXTEDITING:
+            if (UITextField* field = focusedField()) field->setMarkedText(event.edit.text);
             return true;
         case SDL_MOUSEWHEEL:
             if (window) scroll(window, -event.wheel.preciseY * 40);
@@ -331,6 +367,7 @@ private:
     bool m_firstFrameShown = false;
     bool m_pressed = false;
     CGPoint m_lastPoint;
+    SDL_Rect m_inputRect{0, 0, 0, 0};
     std::string m_reportedScreen;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UIScrollView.h"
 
 #include "platform/ui/PropertyParser.h"
+#include "platform/ui/UIControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,33 +55,41 @@ void UIScrollView::scrollBy(CGFloat dx, CGFloat dy) {
     setContentOffset({offset.x + dx, offset.y + dy});
 }
 
-void UIScrollView::touchesBegan(const UITouchSet& touches, const UIEvent*) {
-    if (touches.empty()) return;
+void UIScrollView::panBegan(const UITouch& touch) {
     m_tracking = true;
     m_dragging = false;
-    m_touchStart = touches.front()->windowLocation;
+    m_touchStart = touch.windowLocation;
 }
 
-void UIScrollView::touchesMoved(const UITouchSet& touches, const UIEvent*) {
-    if (!m_tracking || touches.empty() || !m_scrollEnabled) return;
-    const UITouch& touch = *touches.front();
-    if (!m_dragging) {
-        CGFloat dx = touch.windowLocation.x - m_touchStart.x, dy = touch.windowLocation.y - m_touchStart.y;
-        if (std::hypot(dx, dy) < dragThreshold) return;
-        m_dragging = true;
-        willBeginDragging();
-    }
+bool UIScrollView::panMoved(const UITouch& touch) {
+    if (!m_tracking || !m_scrollEnabled) return false;
     // Window coordinates: this view's own coordinates move with the content.
-    scrollBy(touch.previousWindowLocation.x - touch.windowLocation.x,
-             touch.previousWindowLocation.y - touch.windowLocation.y);
+    if (m_dragging) {
+        scrollBy(touch.previousWindowLocation.x - touch.windowLocation.x,
+                 touch.previousWindowLocation.y - touch.windowLocation.y);
+        return false;
+    }
+    CGFloat dx = touch.windowLocation.x - m_touchStart.x, dy = touch.windowLocation.y - m_touchStart.y;
+    if (std::hypot(dx, dy) < dragThreshold) return false;
+    m_dragging = true;
+    // The content catches up with the finger, as if it had followed from the start.
+    scrollBy(-dx, -dy);
+    return true;
 }
 
-void UIScrollView::touchesEnded(const UITouchSet&, const UIEvent*) {
+void UIScrollView::panEnded() {
     m_tracking = false;
     m_dragging = false;
 }
 
-void UIScrollView::touchesCancelled(const UITouchSet&, const UIEvent*) {
-    m_tracking = false;
-    m_dragging = false;
+bool UIScrollView::touchesShouldCancelInContentView(const UIView& view) const {
+    return !dynamic_cast<const UIControl*>(&view);
 }
+
+void UIScrollView::touchesBegan(const UITouchSet&, const UIEvent*) {}
+
+void UIScrollView::touchesMoved(const UITouchSet&, const UIEvent*) {}
+
+void UIScrollView::touchesEnded(const UITouchSet&, const UIEvent*) {}
+
+void UIScrollView::touchesCancelled(const UITouchSet&, const UIEvent*) {}

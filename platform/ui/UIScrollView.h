@@ -4,6 +4,11 @@
 
 // A view whose content is larger than itself. The content offset is the bounds' origin, kept
 // between zero and the content size less the view's size; a drag or the wheel moves it.
+//
+// A drag works as a finger's does on the phone: the window shows the scroll view every touch
+// that begins on it or on anything inside it (pan…), alongside the touch's own delivery. Once
+// the touch has moved dragThreshold points it is a drag: the content follows it, and the view
+// the touch began on is told the touch was cancelled, so a row or button it pressed lets go.
 class UIScrollView : public UIView {
     ORVALO_CLASS(UIScrollView)
 public:
@@ -29,6 +34,15 @@ public:
     bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
 
+    void panBegan(const UITouch& touch);
+    // Scrolls with a drag; returns true on the move that makes the touch a drag.
+    bool panMoved(const UITouch& touch);
+    void panEnded();
+    // Whether a drag may take its touch from view (this view or one inside it). Controls keep
+    // their touches here; a table lets a drag start anywhere in it.
+    virtual bool touchesShouldCancelInContentView(const UIView& view) const;
+
+    // Touches that reach a scroll view stop here: it scrolls through the pan calls above.
     void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
@@ -36,10 +50,6 @@ public:
 
     // How far a touch moves before it becomes a drag.
     static constexpr CGFloat dragThreshold = 10;
-
-protected:
-    // When a touch becomes a drag: subclasses drop what the touch had started.
-    virtual void willBeginDragging() {}
 
 private:
     CGPoint clamped(CGPoint offset) const;

@@ -302,13 +302,8 @@ void UITableView::touchesBegan(const UITouchSet& touches, const UIEvent* event) 
             it->second->setHighlighted(true, false);
 }
 
-void UITableView::willBeginDragging() {
-    unhighlight();
-    m_touchedRow.reset();
-}
-
 void UITableView::touchesEnded(const UITouchSet& touches, const UIEvent* event) {
-    std::optional<NSIndexPath> tapped = isDragging() ? std::nullopt : m_touchedRow;
+    std::optional<NSIndexPath> tapped = m_touchedRow;
     UIScrollView::touchesEnded(touches, event);
     unhighlight();
     m_touchedRow.reset();

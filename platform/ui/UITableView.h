@@ -17,8 +17,8 @@ enum class UITableViewCellSeparatorStyle { None = 0, SingleLine = 1 };
 
 // A scrolling list of rows in sections. The data source is asked for counts and cells when the
 // table lays out after reloadData (and for the first time); only the rows in sight have cells,
-// which are dequeued by identifier from cell prototypes and reused as rows scroll by. A tap on
-// a row selects it.
+// which are dequeued by identifier from cell prototypes and reused as rows scroll by. A press
+// highlights its row and a tap selects it; a drag cancels both and scrolls.
 class UITableView : public UIScrollView {
     ORVALO_CLASS(UITableView)
 public:
@@ -71,9 +71,8 @@ public:
     void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, const UIEvent* event) override;
-
-protected:
-    void willBeginDragging() override;
+    // A drag that starts on a button in a row scrolls the table too.
+    bool touchesShouldCancelInContentView(const UIView&) const override { return true; }
 
 private:
     struct Prototype {

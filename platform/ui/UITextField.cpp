@@ -1,16 +1,33 @@
 #include "platform/ui/UITextField.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/PropertyParser.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/text_ranges.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
 constexpr CGFloat kBorderedTextInset = 7;
 constexpr CGFloat kCaretWidth = 2;
 const UIColor kPlaceholderColour = UIColor::white(0.7, 0.6);
+// The selection is the tint, faint enough for the text to read through it.
+constexpr double kSelectionAlpha = 0.3;
+
+// A field holds one line, so a pasted line break is a space.
+std::string asOneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
 
 } // namespace
 
@@ -37,7 +54,11 @@ ORVALO_REGISTER_CLASS(UITextField, UIControl) {
                     {"always", UITextFieldViewMode::Always}});
 }
 
-UITextField::UITextField() : m_font(UIFont::systemFontOfSize(17)) {}
+UITextField::UITextField() : m_font(UIFont::systemFontOfSize(17)), m_caretLayer(CALayer::layer()) {
+    m_caretLayer->setHidden(true);
+    layer().addSublayer(m_caretLayer);
+    refreshLayout();
+}
 
 UITextField::UITextField(const CGRect& frame) : UITextField() {
     setFrame(frame);
@@ -48,6 +69,10 @@ void UITextField::setText(std::optional<std::string> text) {
     if (value == m_text && !m_attributedText) return;
     m_text = std::move(value);
     m_attributedText.reset();
+    m_markedText.clear();
+    m_anchor = m_caret = utf16Length(m_text);
+    refreshLayout();
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -59,6 +84,10 @@ NSAttributedString UITextField::attributedText() const {
 void UITextField::setAttributedText(std::optional<NSAttributedString> text) {
     m_text = text ? text->string() : std::string();
     m_attributedText = std::move(text);
+    m_markedText.clear();
+    m_anchor = m_caret = utf16Length(m_text);
+    refreshLayout();
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -71,6 +100,8 @@ void UITextField::setPlaceholder(std::optional<std::string> placeholder) {
 void UITextField::setFont(const UIFont& font) {
     if (font == m_font) return;
     m_font = font;
+    refreshLayout();
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -78,18 +109,21 @@ void UITextField::setTextColor(std::optional<UIColor> colour) {
     UIColor value = colour.value_or(UIColor::blackColor());
     if (value == m_textColor) return;
     m_textColor = value;
+    refreshLayout();
     setNeedsDisplay();
 }
 
 void UITextField::setTextAlignment(NSTextAlignment alignment) {
     if (alignment == m_alignment) return;
     m_alignment = alignment;
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
 void UITextField::setBorderStyle(UITextBorderStyle style) {
     if (style == m_borderStyle) return;
     m_borderStyle = style;
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -124,48 +158,187 @@ bool UITextField::leftViewShown() const {
     return false;
 }
 
+// Selection.
+
+NSRange UITextField::selectedRange() const {
+    std::size_t start = std::min(m_anchor, m_caret);
+    return {start, std::max(m_anchor, m_caret) - start};
+}
+
+void UITextField::setSelectedRange(NSRange range) {
+    NSRange snapped = rangeOnCharacterBoundaries(m_text, range);
+    select(snapped.location, snapped.end());
+}
+
+void UITextField::select(std::size_t anchor, std::size_t caret) {
+    setMarkedText("");
+    keepCaretSolid();
+    if (anchor == m_anchor && caret == m_caret) return;
+    bool highlighted = m_anchor != m_caret || anchor != caret;
+    m_anchor = anchor;
+    m_caret = caret;
+    setNeedsLayout();
+    if (highlighted) setNeedsDisplay();
+    auto keep = sharedView();
+    if (auto d = delegate()) d->textFieldDidChangeSelection(*this);
+}
+
+void UITextField::moveLeft(bool extendSelection) {
+    if (!extendSelection && m_anchor != m_caret) {
+        std::size_t start = selectedRange().location;
+        return select(start, start);
+    }
+    std::size_t to = previousCharacterOffset(m_text, m_caret);
+    select(extendSelection ? m_anchor : to, to);
+}
+
+void UITextField::moveRight(bool extendSelection) {
+    if (!extendSelection && m_anchor != m_caret) {
+        std::size_t end = selectedRange().end();
+        return select(end, end);
+    }
+    std::size_t to = nextCharacterOffset(m_text, m_caret);
+    select(extendSelection ? m_anchor : to, to);
+}
+
+void UITextField::moveToBeginning(bool extendSelection) {
+    select(extendSelection ? m_anchor : 0, 0);
+}
+
+void UITextField::moveToEnd(bool extendSelection) {
+    std::size_t end = utf16Length(m_text);
+    select(extendSelection ? m_anchor : end, end);
+}
+
+void UITextField::selectAll() {
+    select(0, utf16Length(m_text));
+}
+
 // Editing.
 
 void UITextField::insertText(const std::string& text) {
     if (text == "\n") return returnKey();
-    edit({utf16Length(m_text), 0}, text);
+    // The committed text takes the composition's place whether or not the delegate lets it in.
+    setMarkedText("");
+    replace(selectedRange(), text);
 }
 
 void UITextField::deleteBackward() {
-    if (auto range = lastCharacterRange(m_text)) edit(*range, "");
+    NSRange range = selectedRange();
+    if (range.length == 0) {
+        if (m_caret == 0) return;
+        std::size_t start = previousCharacterOffset(m_text, m_caret);
+        range = {start, m_caret - start};
+    }
+    replace(range, "");
 }
 
-void UITextField::edit(NSRange range, const std::string& replacement) {
-    auto keep = sharedView();
-    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
-    std::string updated = replacingCharactersInRange(m_text, range, replacement);
-    if (m_attributedText) {
-        // Runs keep their place around the edit; the typed text takes the field's attributes.
-        std::size_t start = utf8Offset(m_text, range.location), end = utf8Offset(m_text, range.end());
-        std::size_t inserted = updated.size() + (end - start) - m_text.size();
-        NSAttributedString edited(updated);
-        for (const auto& run : m_attributedText->runs()) {
-            std::size_t runEnd = run.location + run.length;
-            if (run.location < start)
-                edited.addAttributes(run.attributes, run.location, std::min(runEnd, start) - run.location);
-            if (runEnd > end) {
-                std::size_t from = std::max(run.location, end);
-                edited.addAttributes(run.attributes, from - end + start + inserted, runEnd - from);
-            }
-        }
-        m_attributedText = std::move(edited);
+void UITextField::deleteForward() {
+    NSRange range = selectedRange();
+    if (range.length == 0) {
+        std::size_t end = nextCharacterOffset(m_text, m_caret);
+        if (end == m_caret) return;
+        range = {m_caret, end - m_caret};
     }
-    m_text = std::move(updated);
+    replace(range, "");
+}
+
+void UITextField::copy() {
+    NSRange range = selectedRange();
+    if (range.length == 0) return;
+    std::size_t start = utf8Offset(m_text, range.location), end = utf8Offset(m_text, range.end());
+    UIPasteboard::generalPasteboard().setString(m_text.substr(start, end - start));
+}
+
+void UITextField::cut() {
+    NSRange range = selectedRange();
+    if (range.length == 0) return;
+    copy();
+    replace(range, "");
+}
+
+void UITextField::paste() {
+    auto text = UIPasteboard::generalPasteboard().string();
+    if (!text || text->empty() || !platform::isValidUTF8(*text)) return;
+    replace(selectedRange(), asOneLine(*text));
+}
+
+void UITextField::setMarkedText(const std::string& text) {
+    if (text == m_markedText || !platform::isValidUTF8(text)) return;
+    m_markedText = text;
+    refreshLayout();
+    keepCaretSolid();
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool UITextField::replace(NSRange range, const std::string& replacement) {
+    if (!platform::isValidUTF8(replacement)) return false;
+    auto keep = sharedView();
+    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return false;
+    // The delegate may have changed the text meanwhile; the range is cut to what is there now.
+    std::size_t start = utf8Offset(m_text, range.location);
+    std::size_t end =
+        range.length > SIZE_MAX - range.location ? m_text.size() : utf8Offset(m_text, range.end());
+    if (m_attributedText) m_attributedText->replaceCharacters(start, end - start, replacement);
+    m_text.replace(start, end - start, replacement);
+    // What follows may join the new text's last character (a combining mark after a letter).
+    std::size_t caret = start + replacement.size();
+    if (!platform::isCharacterBoundary(m_text, caret)) caret = platform::nextCharacterBoundary(m_text, caret);
+    m_markedText.clear();
+    m_anchor = m_caret = platform::utf16Offset(m_text, caret);
+    refreshLayout();
+    keepCaretSolid();
+    setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidChangeSelection(*this);
     sendActionsForControlEvents(UIControlEventEditingChanged);
+    return true;
 }
 
 void UITextField::returnKey() {
     auto keep = sharedView();
     if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) return;
     sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+    resignFirstResponder();
 }
+
+void UITextField::performEditingCommand(UITextEditingCommand command) {
+    switch (command) {
+    case UITextEditingCommand::MoveLeft:
+        return moveLeft(false);
+    case UITextEditingCommand::MoveRight:
+        return moveRight(false);
+    case UITextEditingCommand::MoveToBeginning:
+        return moveToBeginning(false);
+    case UITextEditingCommand::MoveToEnd:
+        return moveToEnd(false);
+    case UITextEditingCommand::ExtendLeft:
+        return moveLeft(true);
+    case UITextEditingCommand::ExtendRight:
+        return moveRight(true);
+    case UITextEditingCommand::ExtendToBeginning:
+        return moveToBeginning(true);
+    case UITextEditingCommand::ExtendToEnd:
+        return moveToEnd(true);
+    case UITextEditingCommand::DeleteBackward:
+        return deleteBackward();
+    case UITextEditingCommand::DeleteForward:
+        return deleteForward();
+    case UITextEditingCommand::SelectAll:
+        return selectAll();
+    case UITextEditingCommand::Copy:
+        return copy();
+    case UITextEditingCommand::Cut:
+        return cut();
+    case UITextEditingCommand::Paste:
+        return paste();
+    case UITextEditingCommand::Return:
+        return returnKey();
+    }
+}
+
+// Focus and touches.
 
 bool UITextField::canBecomeFirstResponder() const {
     return isEnabled();
@@ -178,6 +351,7 @@ bool UITextField::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!UIControl::becomeFirstResponder()) return false;
     m_editing = true;
+    keepCaretSolid();
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
@@ -191,6 +365,7 @@ bool UITextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     if (!UIControl::resignFirstResponder()) return false;
     m_editing = false;
+    setMarkedText("");
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
@@ -198,15 +373,99 @@ bool UITextField::resignFirstResponder() {
     return true;
 }
 
-void UITextField::touchesEnded(const UITouchSet& touches, const UIEvent* event) {
-    bool tapped = isEnabled() && isTracking() && !touches.empty() &&
-                  pointInside(touches.front()->locationInView(this), event);
+bool UITextField::beginTrackingWithTouch(const UITouch& touch, const UIEvent*) {
     auto keep = sharedView();
-    UIControl::touchesEnded(touches, event);
-    if (tapped) becomeFirstResponder();
+    if (!becomeFirstResponder()) return false;
+    setMarkedText("");
+    // Focus may have shown the left view and moved the text.
+    layoutIfNeeded();
+    std::size_t at = offsetAtPoint(touch.locationInView(this));
+    select(at, at);
+    return true;
+}
+
+bool UITextField::continueTrackingWithTouch(const UITouch& touch, const UIEvent*) {
+    if (!isFirstResponder()) return false;
+    setMarkedText("");
+    select(m_anchor, offsetAtPoint(touch.locationInView(this)));
+    return true;
+}
+
+std::size_t UITextField::offsetAtPoint(CGPoint point) const {
+    CGFloat x = point.x - lineStart(textRectForBounds(bounds()));
+    // The nearer edge of the character under the point, as the caret would stand there.
+    std::size_t under = m_layout.characterIndexAtOffset(x);
+    std::size_t start = platform::isCharacterBoundary(m_text, under)
+                            ? under
+                            : platform::previousCharacterBoundary(m_text, under);
+    std::size_t end = platform::nextCharacterBoundary(m_text, start);
+    bool nearerStart =
+        std::abs(m_layout.offsetForIndex(start) - x) <= std::abs(m_layout.offsetForIndex(end) - x);
+    return platform::utf16Offset(m_text, nearerStart ? start : end);
 }
 
 // Layout and drawing.
+
+void UITextField::refreshLayout() {
+    m_layout.setFont(m_font);
+    m_layout.setTextColor(m_textColor);
+    if (m_markedText.empty()) {
+        if (m_attributedText)
+            m_layout.setAttributedText(*m_attributedText);
+        else
+            m_layout.setText(m_text);
+        return;
+    }
+    NSAttributedString shown = attributedText();
+    NSRange selection = selectedRange();
+    std::size_t start = utf8Offset(m_text, selection.location), end = utf8Offset(m_text, selection.end());
+    shown.replaceCharacters(start, end - start, m_markedText);
+    m_layout.setAttributedText(std::move(shown));
+}
+
+std::size_t UITextField::shownCaretIndex() const {
+    if (m_markedText.empty()) return utf8Offset(m_text, m_caret);
+    return utf8Offset(m_text, selectedRange().location) + m_markedText.size();
+}
+
+CGFloat UITextField::lineStart(const CGRect& textRect) const {
+    if (m_scroll > 0) return textRect.minX() - m_scroll;
+    CGFloat room = textRect.width() - kCaretWidth - m_layout.lineWidth();
+    if (room <= 0) return textRect.minX();
+    switch (m_alignment) {
+    case NSTextAlignment::Center:
+        return textRect.minX() + room / 2;
+    case NSTextAlignment::Right:
+        return textRect.minX() + room;
+    case NSTextAlignment::Left:
+    case NSTextAlignment::Natural:
+    case NSTextAlignment::Justified:
+        break;
+    }
+    return textRect.minX();
+}
+
+void UITextField::scrollCaretIntoView() {
+    CGFloat room = std::max<CGFloat>(0, textRectForBounds(bounds()).width() - kCaretWidth);
+    CGFloat width = m_layout.lineWidth();
+    CGFloat scroll = 0;
+    if (m_editing && width > room) {
+        CGFloat caret = m_layout.offsetForIndex(shownCaretIndex());
+        scroll = std::clamp<CGFloat>(m_scroll, caret - room, caret);
+        scroll = std::clamp<CGFloat>(scroll, 0, width - room);
+    }
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    setNeedsDisplay();
+}
+
+CGRect UITextField::caretRect() const {
+    CGRect textRect = textRectForBounds(bounds());
+    CGFloat height = m_font.lineHeight();
+    CGFloat x = std::round(lineStart(textRect) + m_layout.offsetForIndex(shownCaretIndex()));
+    x = std::clamp<CGFloat>(x, textRect.minX(), std::max(textRect.minX(), textRect.maxX() - kCaretWidth));
+    return {x, textRect.midY() - height / 2, kCaretWidth, height};
+}
 
 CGRect UITextField::leftViewRectForBounds(const CGRect& rect) const {
     if (!m_leftView) return {};
@@ -225,9 +484,21 @@ CGRect UITextField::textRectForBounds(const CGRect& rect) const {
 }
 
 void UITextField::layoutSubviews() {
-    if (!m_leftView) return;
-    m_leftView->setHidden(!leftViewShown());
-    m_leftView->setFrame(leftViewRectForBounds(bounds()));
+    if (m_leftView) {
+        m_leftView->setHidden(!leftViewShown());
+        m_leftView->setFrame(leftViewRectForBounds(bounds()));
+    }
+    scrollCaretIntoView();
+    bool caretShown = m_editing && (m_anchor == m_caret || !m_markedText.empty());
+    m_caretLayer->setHidden(!caretShown);
+    if (!caretShown) return;
+    m_caretLayer->setFrame(caretRect());
+    m_caretLayer->setBackgroundColor(tintColor());
+}
+
+void UITextField::tintColorDidChange() {
+    setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UITextField::draw(platform::GraphicsContext& context, const CGRect&) {
@@ -248,37 +519,66 @@ void UITextField::draw(platform::GraphicsContext& context, const CGRect&) {
     }
 
     CGRect textRect = textRectForBounds(area);
-    platform::TextLayout layout;
-    layout.setFont(m_font);
-    layout.setAlignment(m_alignment);
-    layout.setLineBreakMode(NSLineBreakMode::ByClipping);
-    bool placeholderShown = m_text.empty();
-    if (!placeholderShown) {
-        layout.setTextColor(m_textColor);
-        if (m_attributedText)
-            layout.setAttributedText(*m_attributedText);
-        else
-            layout.setText(m_text);
-        context.save();
-        context.clipToRect(textRect);
-        layout.draw(context, textRect);
-        context.restore();
-    } else if (m_placeholder && !m_placeholder->empty()) {
-        layout.setTextColor(kPlaceholderColour);
-        layout.setText(*m_placeholder);
-        layout.draw(context, textRect);
+    if (m_text.empty() && m_markedText.empty()) {
+        if (!m_placeholder || m_placeholder->empty()) return;
+        platform::TextLayout placeholder;
+        placeholder.setFont(m_font);
+        placeholder.setAlignment(m_alignment);
+        placeholder.setLineBreakMode(NSLineBreakMode::ByClipping);
+        placeholder.setTextColor(kPlaceholderColour);
+        placeholder.setText(*m_placeholder);
+        placeholder.draw(context, textRect);
+        return;
     }
 
-    if (m_editing) {
-        CGFloat width = placeholderShown ? 0 : std::min(layout.sizeThatFits({0, 0}).width, textRect.width());
-        CGFloat x = textRect.minX() + width;
-        if (m_alignment == NSTextAlignment::Center)
-            x = textRect.midX() + width / 2;
-        else if (m_alignment == NSTextAlignment::Right)
-            x = textRect.maxX();
-        CGFloat height = m_font.lineHeight();
-        context.fillRect(
-            {std::min(x, textRect.maxX() - kCaretWidth), textRect.midY() - height / 2, kCaretWidth, height},
-            tintColor());
+    CGFloat start = lineStart(textRect);
+    CGFloat height = m_font.lineHeight();
+    CGFloat top = textRect.midY() - height / 2;
+    context.save();
+    context.clipToRect(textRect);
+    NSRange selection = selectedRange();
+    if (m_editing && selection.length > 0 && m_markedText.empty()) {
+        UIColor tint = tintColor();
+        UIColor highlight = tint.withAlpha(tint.alpha * kSelectionAlpha);
+        for (auto [from, to] : m_layout.offsetsForRange(utf8Offset(m_text, selection.location),
+                                                        utf8Offset(m_text, selection.end())))
+            context.fillRect({start + from, top, to - from, height}, highlight);
     }
+    m_layout.drawLine(context, start, textRect);
+    if (!m_markedText.empty()) {
+        std::size_t from = utf8Offset(m_text, selection.location);
+        for (auto [left, right] : m_layout.offsetsForRange(from, from + m_markedText.size()))
+            context.fillRect({start + left, top + height - 1, right - left, 1}, m_textColor);
+    }
+    context.restore();
+}
+
+// The caret's blink.
+
+void UITextField::keepCaretSolid() {
+    if (!m_editing) return;
+    m_caretSolidUntil = platform::DispatchQueue::main().clock().now() + caretBlinkInterval;
+    m_caretLayer->setOpacity(1);
+    scheduleBlink(caretBlinkInterval);
+}
+
+void UITextField::scheduleBlink(double delay) {
+    // One tick at a time: typing fast only moves the moment the blink resumes.
+    if (m_blinkScheduled) return;
+    std::weak_ptr<NSObject> weak = weak_from_this();
+    if (weak.expired()) return;
+    m_blinkScheduled = true;
+    platform::DispatchQueue::main().asyncAfter(delay, [weak] {
+        if (auto field = std::static_pointer_cast<UITextField>(weak.lock())) field->blink();
+    });
+}
+
+void UITextField::blink() {
+    m_blinkScheduled = false;
+    // A selection hides the caret; the blink starts again when the caret shows.
+    if (!m_editing || m_caretLayer->isHidden()) return;
+    double now = platform::DispatchQueue::main().clock().now();
+    if (now < m_caretSolidUntil) return scheduleBlink(m_caretSolidUntil - now);
+    m_caretLayer->setOpacity(m_caretLayer->opacity() > 0 ? 0 : 1);
+    scheduleBlink(caretBlinkInterval);
 }

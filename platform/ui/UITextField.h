@@ -14,8 +14,32 @@
 enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
 enum class UITextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
 
-// A one-line editable text. A tap makes it the first responder, and the keyboard then edits it
-// through insertText and deleteBackward, each edit first offered to the delegate.
+// What a keyboard asks of the field being edited; hosts map their keys to these.
+enum class UITextEditingCommand {
+    MoveLeft,
+    MoveRight,
+    MoveToBeginning,
+    MoveToEnd,
+    ExtendLeft,
+    ExtendRight,
+    ExtendToBeginning,
+    ExtendToEnd,
+    DeleteBackward,
+    DeleteForward,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    Return,
+};
+
+// A one-line editable text. A press makes it the first responder and places the caret; a drag
+// selects. The keyboard then edits it: every change of the text, whatever its source, is first
+// offered to the delegate with its UTF-16 range and applied only if the delegate agrees.
+//
+// The selection is kept in UTF-16 units, always on user-perceived character boundaries. Text
+// wider than the field scrolls sideways to keep the caret in sight. The caret is a small layer
+// of its own that blinks on the main queue's clock, so a blink redraws only the caret.
 class UITextField : public UIControl {
     ORVALO_CLASS(UITextField)
 public:
@@ -23,6 +47,7 @@ public:
     explicit UITextField(const CGRect& frame);
 
     // Never absent: an empty field holds the empty text, and setting no text stores "".
+    // Setting the text puts the caret at its end.
     const std::string& text() const { return m_text; }
     void setText(std::optional<std::string> text);
     // The attributed text, or the plain text with the field's font and colour.
@@ -51,10 +76,44 @@ public:
 
     bool isEditing() const { return m_editing; }
 
-    // What a keyboard does. insertText("\n") is the return key.
+    // The selection in UTF-16 units of text(); an empty range is the caret.
+    NSRange selectedRange() const;
+    // Cut to the text and widened to whole user-perceived characters.
+    void setSelectedRange(NSRange range);
+
+    // What a keyboard does. Text replaces the selection; insertText("\n") is the return key,
+    // which asks the delegate, sends EditingDidEndOnExit and ends editing.
     void insertText(const std::string& text);
+    // The selection, or else the one character before (after) the caret.
     void deleteBackward();
+    void deleteForward();
     bool hasText() const { return !m_text.empty(); }
+
+    // The caret moves by one user-perceived character in text order, or to an end. Without
+    // extending, a selection collapses to its start (moving left) or end (moving right);
+    // extending moves only the selection's moving end.
+    void moveLeft(bool extendSelection);
+    void moveRight(bool extendSelection);
+    void moveToBeginning(bool extendSelection);
+    void moveToEnd(bool extendSelection);
+    void selectAll();
+
+    // Through the general pasteboard. Pasting text that is not valid UTF-8 does nothing; line
+    // breaks in pasted text become spaces, as the field holds one line.
+    void copy();
+    void cut();
+    void paste();
+
+    // An input method's composition, shown in place of the selection until insertText commits
+    // it or an empty text clears it. It is not part of text() and no delegate hears of it.
+    const std::string& markedText() const { return m_markedText; }
+    void setMarkedText(const std::string& text);
+
+    void performEditingCommand(UITextEditingCommand command);
+
+    // Where the caret is drawn, in the field's coordinates.
+    CGRect caretRect() const;
+    const CALayer& caretLayer() const { return *m_caretLayer; }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
@@ -63,16 +122,32 @@ public:
     CGRect textRectForBounds(const CGRect& bounds) const;
     CGRect leftViewRectForBounds(const CGRect& bounds) const;
 
-    void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+    bool beginTrackingWithTouch(const UITouch& touch, const UIEvent* event) override;
+    bool continueTrackingWithTouch(const UITouch& touch, const UIEvent* event) override;
     void layoutSubviews() override;
     void draw(platform::GraphicsContext& context, const CGRect& rect) override;
-    void tintColorDidChange() override { setNeedsDisplay(); }
+    void tintColorDidChange() override;
+
+    // How long the caret stays on, and off, while it blinks.
+    static constexpr double caretBlinkInterval = 0.5;
 
 private:
     bool leftViewShown() const;
-    // Asks the delegate, then applies the edit and reports it.
-    void edit(NSRange range, const std::string& replacement);
+    // Asks the delegate, then applies the edit, puts the caret after the new text and reports
+    // the change. Returns whether the edit was applied.
+    bool replace(NSRange range, const std::string& replacement);
     void returnKey();
+    // Moves the selection; anchor stays put while caret moves. Both are on boundaries.
+    void select(std::size_t anchor, std::size_t caret);
+    std::size_t offsetAtPoint(CGPoint point) const;
+    // The text shown: the text with the composition in place of the selection.
+    void refreshLayout();
+    std::size_t shownCaretIndex() const;
+    CGFloat lineStart(const CGRect& textRect) const;
+    void scrollCaretIntoView();
+    void keepCaretSolid();
+    void scheduleBlink(double delay);
+    void blink();
 
     std::string m_text;
     std::optional<NSAttributedString> m_attributedText;
@@ -85,4 +160,13 @@ private:
     std::shared_ptr<UIView> m_leftView;
     UITextFieldViewMode m_leftViewMode = UITextFieldViewMode::Never;
     bool m_editing = false;
+
+    std::size_t m_anchor = 0; // UTF-16 units
+    std::size_t m_caret = 0;
+    std::string m_markedText;
+    platform::TextLayout m_layout;
+    CGFloat m_scroll = 0; // how far the line is shifted left to keep the caret in sight
+    std::shared_ptr<CALayer> m_caretLayer;
+    double m_caretSolidUntil = 0;
+    bool m_blinkScheduled = false;
 };

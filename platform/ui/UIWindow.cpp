@@ -4,6 +4,7 @@
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIViewController.h"
@@ -152,6 +153,29 @@ void UIWindow::deliver(Delivery delivery, CGPoint windowPoint, double timestamp)
     event.timestamp = timestamp;
     event.allTouches = {touch};
     UITouchSet touches{touch};
+    if (delivery == Delivery::Began) {
+        m_touchDragging = false;
+        m_touchScrollView.reset();
+        for (UIView* v = view.get(); v; v = v->superview())
+            if (auto* scrollView = dynamic_cast<UIScrollView*>(v);
+                scrollView && scrollView->isScrollEnabled() &&
+                scrollView->touchesShouldCancelInContentView(*view)) {
+                m_touchScrollView = scrollView->sharedAs<UIScrollView>();
+                scrollView->panBegan(*touch);
+                break;
+            }
+    }
+    auto scrollView = m_touchScrollView.lock();
+    if (scrollView && (delivery == Delivery::Ended || delivery == Delivery::Cancelled))
+        scrollView->panEnded();
+    if (m_touchDragging) {
+        if (delivery == Delivery::Moved && scrollView) scrollView->panMoved(*touch);
+        return;
+    }
+    if (delivery == Delivery::Moved && scrollView && scrollView->panMoved(*touch)) {
+        m_touchDragging = true;
+        delivery = Delivery::Cancelled;
+    }
     switch (delivery) {
     case Delivery::Began:
         touch->phase = UITouchPhase::Began;

@@ -7,12 +7,17 @@
 //
 // Touches are held while a presentation, dismissal, push or pop moves: a touch that begins then
 // is dropped for its whole life, and a touch already under way is cancelled.
+//
+// A touch that begins inside a scroll view is also shown to it, as a phone's pan gesture sees
+// it: when the touch becomes a drag, the scroll view has it to itself and the view it began on
+// is told it was cancelled.
 
 #include "platform/ui/UIView.h"
 
 #include <memory>
 #include <optional>
 
+class UIScrollView;
 class UIViewController;
 class UIWindowScene;
 
@@ -81,5 +86,7 @@ private:
     std::weak_ptr<UIWindowScene> m_windowScene;
     std::shared_ptr<UITouch> m_touch;
     bool m_touchDropped = false;
+    std::weak_ptr<UIScrollView> m_touchScrollView; // the one a drag of the touch would scroll
+    bool m_touchDragging = false;
     std::vector<std::weak_ptr<UIView>> m_covered;
 };

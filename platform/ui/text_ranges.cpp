@@ -1,65 +1,75 @@
 #include "platform/ui/text_ranges.h"
 
 #include <algorithm>
-#include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace {
 
-icu::UnicodeString utf16(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+// The byte offset of the character boundary at or before a UTF-16 offset.
+std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset) {
+    std::size_t byte = utf8Offset(text, offset);
+    // An offset between the two units of a surrogate pair lands after the pair.
+    if (platform::utf16Offset(text, byte) > offset || !platform::isCharacterBoundary(text, byte))
+        byte = platform::previousCharacterBoundary(text, byte);
+    return byte;
 }
 
-// One iterator serves every call: all text work happens on the main thread.
-icu::BreakIterator* characterIterator(const icu::UnicodeString& text) {
-    static std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> created(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) created.reset();
-        return created;
-    }();
-    if (iterator) iterator->setText(text);
-    return iterator.get();
+// The byte offset of the character boundary at or after a UTF-16 offset.
+std::size_t boundaryAtOrAfter(std::string_view text, std::size_t offset) {
+    std::size_t byte = utf8Offset(text, offset);
+    if (!platform::isCharacterBoundary(text, byte)) byte = platform::nextCharacterBoundary(text, byte);
+    return byte;
 }
 
 } // namespace
 
-std::size_t utf16Length(std::string_view text) {
-    return static_cast<std::size_t>(utf16(text).length());
-}
-
 bool rangeMapsOntoText(std::string_view text, NSRange range) {
-    icu::UnicodeString units = utf16(text);
-    auto length = static_cast<std::size_t>(units.length());
+    std::size_t length = utf16Length(text);
     if (range.location > length || range.length > length - range.location) return false;
-    icu::BreakIterator* iterator = characterIterator(units);
-    if (!iterator) return false;
-    return iterator->isBoundary(static_cast<int32_t>(range.location)) &&
-           iterator->isBoundary(static_cast<int32_t>(range.end()));
+    for (std::size_t end : {range.location, range.end()}) {
+        std::size_t byte = utf8Offset(text, end);
+        if (platform::utf16Offset(text, byte) != end || !platform::isCharacterBoundary(text, byte))
+            return false;
+    }
+    return true;
 }
 
 std::string replacingCharactersInRange(std::string_view text, NSRange range, std::string_view replacement) {
-    icu::UnicodeString units = utf16(text);
-    auto length = static_cast<std::size_t>(units.length());
-    std::size_t start = std::min(range.location, length);
-    std::size_t count = std::min(range.length, length - start);
-    units.replace(static_cast<int32_t>(start), static_cast<int32_t>(count), utf16(replacement));
+    std::size_t start = utf8Offset(text, range.location);
+    std::size_t length = utf16Length(text);
+    std::size_t end = range.location >= length || range.length >= length - range.location
+                          ? text.size()
+                          : utf8Offset(text, range.end());
     std::string result;
-    units.toUTF8String(result);
+    result.reserve(text.size() - (end - start) + replacement.size());
+    result.append(text.substr(0, start)).append(replacement).append(text.substr(end));
     return result;
 }
 
 std::optional<NSRange> lastCharacterRange(std::string_view text) {
-    icu::UnicodeString units = utf16(text);
-    if (units.isEmpty()) return std::nullopt;
-    auto end = static_cast<std::size_t>(units.length());
-    std::size_t start = end - 1;
-    if (icu::BreakIterator* iterator = characterIterator(units)) {
-        int32_t previous = iterator->preceding(units.length());
-        if (previous != icu::BreakIterator::DONE) start = static_cast<std::size_t>(previous);
-    }
+    if (text.empty()) return std::nullopt;
+    std::size_t end = utf16Length(text);
+    std::size_t start = previousCharacterOffset(text, end);
     return NSRange{start, end - start};
+}
+
+std::size_t previousCharacterOffset(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, utf16Length(text));
+    std::size_t byte = boundaryAtOrBefore(text, offset);
+    if (platform::utf16Offset(text, byte) == offset) byte = platform::previousCharacterBoundary(text, byte);
+    return platform::utf16Offset(text, byte);
+}
+
+std::size_t nextCharacterOffset(std::string_view text, std::size_t offset) {
+    return platform::utf16Offset(text,
+                                 platform::nextCharacterBoundary(text, boundaryAtOrBefore(text, offset)));
+}
+
+NSRange rangeOnCharacterBoundaries(std::string_view text, NSRange range) {
+    std::size_t length = utf16Length(text);
+    std::size_t location = std::min(range.location, length);
+    std::size_t end = location + std::min(range.length, length - location);
+    std::size_t start = platform::utf16Offset(text, boundaryAtOrBefore(text, location));
+    if (end == location) return {start, 0};
+    end = platform::utf16Offset(text, boundaryAtOrAfter(text, end));
+    return {start, end - start};
 }

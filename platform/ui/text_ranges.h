@@ -1,7 +1,7 @@
 #pragma once
 
 // UTF-16 ranges over UTF-8 texts: text fields keep UTF-8 but tell their delegates about edits
-// in UTF-16 code units, and delegates map those ranges back onto the text.
+// and selections in UTF-16 code units, and delegates map those ranges back onto the text.
 
 #include "platform/foundation/text_units.h"
 #include "platform/ui/NSRange.h"
@@ -10,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The length of text in UTF-16 code units.
-std::size_t utf16Length(std::string_view text);
 
 // Whether range lies inside text and both of its ends fall on user-perceived character
 // boundaries.
@@ -24,5 +21,14 @@ std::string replacingCharactersInRange(std::string_view text, NSRange range, std
 // The UTF-16 range of the last user-perceived character; nothing for an empty text.
 std::optional<NSRange> lastCharacterRange(std::string_view text);
 
-// The UTF-8 byte offset in text of a UTF-16 offset; the text's size past its end.
+// The UTF-16 offsets of the user-perceived character boundaries before and after offset
+// (0 at the start, the length at the end).
+std::size_t previousCharacterOffset(std::string_view text, std::size_t offset);
+std::size_t nextCharacterOffset(std::string_view text, std::size_t offset);
+
+// range cut to the text and widened to whole user-perceived characters; an empty range stays
+// empty, at the boundary at or before it.
+NSRange rangeOnCharacterBoundaries(std::string_view text, NSRange range);
+
+using platform::utf16Length;
 using platform::utf8Offset;

@@ -7,6 +7,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
@@ -182,6 +183,26 @@ TEST_F(FlowSteps, DumpListsTheTreeAsJsonLines) {
         std::string::npos)
         << dumped;
     EXPECT_NE(dumped.find(R"("actions":["btnCountAction:"])"), std::string::npos) << dumped;
+}
+
+TEST_F(FlowSteps, TypingSendsEachCharacterWholeThroughTheDelegate) {
+    struct Recorder : UITextFieldDelegate {
+        std::vector<std::string> replacements;
+        bool shouldChangeCharactersInRange(UITextField&, NSRange, const std::string& text) override {
+            replacements.push_back(text);
+            return true;
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    auto field = UIView::create<UITextField>(CGRect(20, 300, 300, 40));
+    field->setOutletName("tfTO");
+    field->setDelegate(recorder);
+    screen->view()->addSubview(field);
+    const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", acute = "e\xCC\x81";
+
+    EXPECT_EQ(run("- tapOn: {id: tfTO}\n- inputText: \"a" + flag + acute + "\"\n- eraseText: 2\n"), "");
+    EXPECT_EQ(recorder->replacements, (std::vector<std::string>{"a", flag, acute, "", ""}));
+    EXPECT_EQ(field->text(), "a");
 }
 
 } // namespace

@@ -87,6 +87,36 @@ CGRect inkBounds(const Bitmap& bitmap) {
     return {double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
 }
 
+TEST(NSAttributedStringTest, ReplacingKeepsTheRunsAroundTheNewText) {
+    using Attributes = NSAttributedString::Attributes;
+    using Run = NSAttributedString::Run;
+    const Attributes red{UIColor::redColor(), {}}, blue{UIColor::blueColor(), {}};
+    NSAttributedString base("aaaabbbb");
+    base.addAttributes(red, 0, 4);
+    base.addAttributes(blue, 4, 4);
+    struct Case {
+        std::size_t location, length;
+        std::string text;
+        std::string after;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {2, 0, "XY", "aaXYaabbbb", {{0, 2, red}, {4, 2, red}, {6, 4, blue}}},
+        {4, 0, "X", "aaaaXbbbb", {{0, 4, red}, {5, 4, blue}}},
+        {2, 4, "", "aabb", {{0, 2, red}, {2, 2, blue}}},
+        {1, 2, "", "aabbbb", {{0, 2, red}, {2, 4, blue}}}, // the two parts of a run become one
+        {0, 8, "new", "new", {}},
+        {6, 99, "!", "aaaabb!", {{0, 4, red}, {4, 2, blue}}},
+        {99, 1, "!", "aaaabbbb!", {{0, 4, red}, {4, 4, blue}}},
+    };
+    for (const Case& c : cases) {
+        NSAttributedString text = base;
+        text.replaceCharacters(c.location, c.length, c.text);
+        EXPECT_EQ(text.string(), c.after);
+        EXPECT_EQ(text.runs(), c.runs) << c.after;
+    }
+}
+
 TEST(TextLayoutTest, MeasuresOneLineOrWrapsWithinAWidth) {
     TextLayout layout;
     layout.setFont(UIFont::systemFontOfSize(17));
@@ -158,6 +188,47 @@ TEST(TextLayoutTest, AttributedRunsOverrideTheColour) {
         }
     EXPECT_GT(blue, 50);
     EXPECT_GT(red, 50);
+}
+
+TEST(TextLayoutTest, OneLineOffsetsAndCharacterIndicesAgree) {
+    TextLayout layout;
+    layout.setText("hello world, hello world");
+    const std::size_t size = layout.text().size();
+    CGFloat previous = -1;
+    for (std::size_t i = 0; i <= size; ++i) {
+        CGFloat offset = layout.offsetForIndex(i);
+        EXPECT_GT(offset, previous) << i;
+        previous = offset;
+        if (i < size) {
+            CGFloat next = layout.offsetForIndex(i + 1);
+            EXPECT_EQ(layout.characterIndexAtOffset((offset + next) / 2), i) << i;
+        }
+    }
+    EXPECT_NEAR(layout.offsetForIndex(size), layout.lineWidth(), 0.01);
+    EXPECT_GT(layout.lineWidth(), layout.sizeThatFits({40, 0}).width) << "one line, never wrapped";
+    EXPECT_EQ(layout.characterIndexAtOffset(-100), 0u);
+    EXPECT_EQ(layout.characterIndexAtOffset(1e9), size - 1);
+
+    auto spans = layout.offsetsForRange(6, 11);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, layout.offsetForIndex(6));
+    EXPECT_EQ(spans[0].second, layout.offsetForIndex(11));
+    EXPECT_TRUE(layout.offsetsForRange(5, 5).empty());
+
+    TextLayout empty;
+    EXPECT_EQ(empty.offsetForIndex(3), 0);
+    EXPECT_EQ(empty.characterIndexAtOffset(10), 0u);
+}
+
+TEST(TextLayoutTest, ARangeAcrossWritingDirectionsCoversSeparateSpans) {
+    TextLayout layout;
+    // "abc " then Hebrew "shalom" then " def": from "b" into the middle of the Hebrew word.
+    layout.setText("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def");
+    auto spans = layout.offsetsForRange(1, 8);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_LT(spans[0].second, spans[1].first);
+    // Inside right-to-left text, the caret moves left as the text goes on.
+    EXPECT_LT(layout.offsetForIndex(8), layout.offsetForIndex(6));
 }
 
 } // namespace

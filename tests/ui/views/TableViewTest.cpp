@@ -1,10 +1,26 @@
 #include "Touches.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UIWindow.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+
+class RowButtonTarget : public NSObject {
+    ORVALO_CLASS(RowButtonTarget)
+public:
+    int taps = 0, cancels = 0;
+    void tapped() { ++taps; }
+    void cancelled() { ++cancels; }
+};
+
+ORVALO_REGISTER_CLASS(RowButtonTarget, NSObject) {
+    c.action("tapped:", &RowButtonTarget::tapped);
+    c.action("cancelled:", &RowButtonTarget::cancelled);
+}
 
 namespace {
 
@@ -176,17 +192,108 @@ TEST_F(Table, TapOnACellsLabelSelectsItsRow) {
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isSelected());
 }
 
-TEST_F(Table, DragScrollsInsteadOfSelecting) {
-    auto root = UIView::create({0, 0, 320, 400});
-    root->addSubview(table);
-    root->layoutIfNeeded();
-    TouchDriver touches{root};
-    touches.begin({20, 150});
-    touches.move({20, 140});
-    touches.move({20, 100});
-    touches.end();
+// The table in a window, with a label and a button in every row, touched as the host does.
+struct TableInWindow : Table {
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<RowButtonTarget> buttons = std::make_shared<RowButtonTarget>();
+
+    void SetUp() override {
+        Table::SetUp();
+        table->registerPrototype("A", std::nullopt, [this] {
+            auto cell = std::make_shared<UITableViewCell>();
+            cell->contentView()->addSubview(UIView::create<UILabel>({10, 5, 200, 30}));
+            auto button = UIView::create<UIButton>({250, 5, 60, 30});
+            button->addTarget(buttons, "tapped:", UIControlEventTouchUpInside);
+            button->addTarget(buttons, "cancelled:", UIControlEventTouchCancel);
+            cell->contentView()->addSubview(button);
+            return cell;
+        });
+        window->addSubview(table);
+        window->makeKeyAndVisible();
+    }
+    void begin(CGPoint point) { window->sendTouchBegan(point, 0); }
+    void move(CGPoint point) { window->sendTouchMoved(point, 0); }
+    void end(CGPoint point) { window->sendTouchEnded(point, 0); }
+};
+
+TEST_F(TableInWindow, DragScrollsInsteadOfSelecting) {
+    begin({20, 150});
+    move({20, 140});
+    move({20, 100});
+    end({20, 100});
     EXPECT_TRUE(rows->selected.empty());
     EXPECT_EQ(table->contentOffset().y, 50); // the content follows the finger
+}
+
+TEST_F(TableInWindow, AStillPressSelectsAndADragFromAnywhereInARowScrolls) {
+    struct Case {
+        const char* what;
+        std::vector<CGPoint> path; // pressed at the first point, released at the last
+        CGFloat offset;
+        std::vector<NSIndexPath> selected;
+        int buttonTaps, buttonCancels;
+    };
+    const Case cases[] = {
+        {"a press on a label", {{20, 54}}, 0, {{0, 1}}, 0, 0},
+        {"a press on the row beside its label", {{230, 54}}, 0, {{0, 1}}, 0, 0},
+        {"a press that wobbles less than the threshold", {{20, 54}, {24, 58}, {21, 55}}, 0, {{0, 1}}, 0, 0},
+        {"a drag from a label", {{20, 150}, {20, 140}, {20, 100}}, 50, {}, 0, 0},
+        {"a drag from the row beside its label", {{230, 150}, {230, 110}}, 40, {}, 0, 0},
+        {"a press on a button", {{280, 54}}, 0, {}, 1, 0},
+        {"a drag from a button", {{280, 150}, {280, 130}, {280, 100}}, 50, {}, 0, 1},
+        {"a drag that comes back to where it began", {{20, 100}, {20, 60}, {20, 100}}, 0, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        table->setContentOffset({0, 0});
+        table->selectRowAtIndexPath(std::nullopt, false);
+        window->layoutIfNeeded();
+        rows->selected.clear();
+        buttons->taps = buttons->cancels = 0;
+
+        begin(c.path.front());
+        for (std::size_t i = 1; i < c.path.size(); ++i)
+            move(c.path[i]);
+        end(c.path.back());
+        EXPECT_EQ(table->contentOffset().y, c.offset) << c.what;
+        EXPECT_EQ(rows->selected, c.selected) << c.what;
+        EXPECT_EQ(buttons->taps, c.buttonTaps) << c.what;
+        EXPECT_EQ(buttons->cancels, c.buttonCancels) << c.what;
+    }
+}
+
+TEST_F(TableInWindow, ADragTakesTheHighlightOffThePressedRow) {
+    begin({20, 3 * 44 + 10});
+    auto pressed = table->cellForRowAtIndexPath({0, 3});
+    EXPECT_TRUE(pressed->isHighlighted());
+    move({20, 3 * 44 + 5});
+    EXPECT_TRUE(pressed->isHighlighted()) << "still within the threshold";
+    move({20, 3 * 44 - 20});
+    EXPECT_FALSE(pressed->isHighlighted());
+    EXPECT_TRUE(table->isDragging());
+    end({20, 3 * 44 - 20});
+    EXPECT_FALSE(table->isDragging());
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
+TEST_F(TableInWindow, AButtonInAPlainScrollViewKeepsItsTouch) {
+    auto scroll = UIView::create<UIScrollView>({0, 250, 320, 100});
+    scroll->setContentSize({320, 400});
+    auto button = UIView::create<UIButton>({10, 10, 100, 40});
+    button->addTarget(buttons, "tapped:", UIControlEventTouchUpInside);
+    scroll->addSubview(button);
+    window->addSubview(scroll);
+
+    begin({20, 270});
+    move({20, 260});
+    move({20, 200});
+    end({20, 265});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_EQ(buttons->taps, 1) << "released back inside the button";
+
+    begin({200, 270}); // beside the button: the scroll view's own content
+    move({200, 240});
+    end({200, 240});
+    EXPECT_EQ(scroll->contentOffset().y, 30);
 }
 
 } // namespace

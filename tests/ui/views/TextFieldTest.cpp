@@ -1,3 +1,4 @@
+#include "TextFieldFixture.h"
 #include "Touches.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UITextField.h"
@@ -20,43 +21,6 @@ ORVALO_REGISTER_CLASS(ChangeCounter, NSObject) {
 }
 
 namespace {
-
-struct Edit {
-    NSRange range;
-    std::string replacement;
-    friend bool operator==(const Edit&, const Edit&) = default;
-};
-
-class RecordingDelegate : public UITextFieldDelegate {
-public:
-    std::vector<Edit> edits;
-    std::vector<std::string> events;
-    bool allow = true;
-    bool allowBegin = true;
-
-    bool shouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& replacement) override {
-        edits.push_back({range, replacement});
-        return allow;
-    }
-    bool textFieldShouldBeginEditing(UITextField&) override { return allowBegin; }
-    void textFieldDidBeginEditing(UITextField&) override { events.push_back("didBegin"); }
-    void textFieldDidEndEditing(UITextField&) override { events.push_back("didEnd"); }
-    bool textFieldShouldReturn(UITextField&) override {
-        events.push_back("shouldReturn");
-        return true;
-    }
-};
-
-struct Field : ::testing::Test {
-    std::shared_ptr<UITextField> field = UIView::create<UITextField>({0, 0, 200, 40});
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    void SetUp() override { field->setDelegate(delegate); }
-    void TearDown() override { field->resignFirstResponder(); }
-};
-
-const std::string kEmoji = "\xF0\x9F\x98\x80";                // U+1F600, two UTF-16 units
-const std::string kAcute = "e\xCC\x81";                       // e + U+0301, one character of two units
-const std::string kFlag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"; // two regional indicators, four units
 
 TEST_F(Field, BackspaceOffersTheLastCharacterInUTF16Units) {
     struct Case {
