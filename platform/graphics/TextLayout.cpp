@@ -129,10 +129,10 @@ bool fitsAt(const TextLayout& text, double wrap, double scale) {
     return fits;
 }
 
-// The largest scale of the fonts at which the text fits, or the smallest allowed.
+// The largest scale of the fonts below 1 at which the text fits, or the smallest allowed, for
+// a text that does not fit at its full size.
 double fittingScale(const TextLayout& text, double wrap) {
     auto fits = [&](double scale) { return fitsAt(text, wrap, scale); };
-    if (fits(1)) return 1;
     // Candidate sizes go down from the font's in even steps; the smallest allowed is the last.
     double size = text.font().pointSize();
     double smallest = std::max(size * text.minimumScaleFactor(), kShrinkStep);
@@ -268,8 +268,18 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) c
     Cache& cache = *m_cache;
     cache.width = wrap;
     cache.shrink = shrink;
-    cache.scale = shrink ? fittingScale(*this, wrap) : 1;
-    cache.layout = createLayout(*this, wrap, cache.scale, false);
+    // The drawn layout at full size tells whether the text fits, so a text that does costs no
+    // more than without shrinking.
+    layOut(cache, 1);
+    if (shrink && (cache.cut || cache.ellipsized || breaksWords(cache.layout)))
+        layOut(cache, fittingScale(*this, wrap));
+    return cache;
+}
+
+void TextLayout::layOut(Cache& cache, double scale) const {
+    if (cache.layout) g_object_unref(cache.layout);
+    cache.scale = scale;
+    cache.layout = createLayout(*this, cache.width, scale, false);
     PangoLayout* layout = cache.layout;
 
     // The visible lines: a line limit also holds across paragraphs, which Pango's limit does not.
@@ -293,7 +303,6 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) c
     cache.firstLineTop = top;
     cache.left = left;
     cache.size = {text().empty() ? 0 : right - left, bottom - top};
-    return cache;
 }
 
 CGSize TextLayout::sizeThatFits(CGSize size) const {

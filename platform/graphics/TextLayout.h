@@ -85,6 +85,7 @@ private:
     struct Cache;
     void invalidate();
     Cache& layoutForWidth(CGFloat width, bool shrinkToFit) const;
+    void layOut(Cache& cache, double scale) const;
 
     std::string m_text;
     std::optional<NSAttributedString> m_attributed;
