@@ -3,6 +3,7 @@
 #include "amount/amount_text.h"
 #include "platform/foundation/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
