@@ -3,34 +3,157 @@
 #include "amount/amount_text.h"
 #include "platform/foundation/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
-std::string keypadText(std::string_view typed) {
-    // A new formatter per press follows the locale in force at that press; opening one costs
-    // microseconds, far below the pace of key presses. The typed amount is never negative: a
-    // sign could only come from a key outside the keypad's set pressed on a bare "$", and is
-    // not written.
+constexpr std::size_t maxFractionDigits = 3;
+
+// An amount as decimal digits: the whole part without leading zeros ("" for none) and, when
+// the amount has a point, the digits after it.
+struct Digits {
+    std::string whole;
+    std::optional<std::string> fraction;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void dropLeadingZeros(std::string& digits) {
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+}
+
+// The digits of a text that holds nothing but "$", ",", digits and at most one point, with at
+// least one digit: the texts the keypad itself writes, and what a key adds to them.
+std::optional<Digits> typedDigits(std::string_view text) {
+    Digits digits;
+    bool any = false;
+    for (char c : text) {
+        if (c == '$' || c == ',') continue;
+        if (c == '.') {
+            if (digits.fraction) return std::nullopt;
+            digits.fraction.emplace();
+        } else if (isDigit(c)) {
+            (digits.fraction ? *digits.fraction : digits.whole) += c;
+            any = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any) return std::nullopt;
+    dropLeadingZeros(digits.whole);
+    return digits;
+}
+
+// Any other text stands for the number amountFromText reads from it, without its sign: its
+// shortest decimal digits, so that nothing but what the number holds is shown.
+Digits readDigits(std::string_view text) {
+    double value = std::fabs(amountFromText(text));
+    char buffer[400];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return {};
+    std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+    Digits digits{std::string(written.substr(0, written.find('.'))), std::nullopt};
+    if (std::size_t point = written.find('.'); point != std::string_view::npos)
+        digits.fraction = std::string(written.substr(point + 1));
+    dropLeadingZeros(digits.whole);
+    return digits;
+}
+
+// Adds one unit in the last place of a string of digits, carrying leftwards.
+void increment(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// Cuts the fraction to three digits, rounding half to even on the decimal digits themselves.
+void roundFraction(Digits& digits) {
+    if (!digits.fraction || digits.fraction->size() <= maxFractionDigits) return;
+    std::string& fraction = *digits.fraction;
+    std::string_view rest = std::string_view(fraction).substr(maxFractionDigits);
+    bool beyondHalf = rest.find_first_not_of('0', 1) != std::string_view::npos;
+    bool odd = (fraction[maxFractionDigits - 1] - '0') % 2 == 1;
+    bool up = rest[0] > '5' || (rest[0] == '5' && (beyondHalf || odd));
+    fraction.resize(maxFractionDigits);
+    if (!up) return;
+    std::string all = digits.whole + fraction;
+    increment(all);
+    digits.whole = all.substr(0, all.size() - maxFractionDigits);
+    fraction = all.substr(all.size() - maxFractionDigits);
+}
+
+// Compares whole thousandths as digit strings, so that no double rounds the comparison away
+// (9,999,999,999,999.991 and the largest amount are the same double).
+bool exceedsLargestAmount(const Digits& digits) {
+    static const std::string largest = std::to_string(largestAmountCents * 10);
+    std::string thousandths = digits.whole + digits.fraction.value_or("");
+    thousandths.append(maxFractionDigits - digits.fraction.value_or("").size(), '0');
+    dropLeadingZeros(thousandths);
+    if (thousandths.size() != largest.size()) return thousandths.size() > largest.size();
+    return thousandths > largest;
+}
+
+// "$", the whole part in groups of three, and the fraction digits after a point when there
+// are any: a point left with nothing after it goes.
+std::string written(const Digits& digits) {
+    std::string_view whole = digits.whole.empty() ? std::string_view("0") : std::string_view(digits.whole);
     std::string text = "$";
-    text += makeAmountFormatter().format(std::fabs(amountFromText(typed)));
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) text += ',';
+        text += whole[i];
+    }
+    if (digits.fraction && !digits.fraction->empty()) text += "." + *digits.fraction;
     return text;
+}
+
+// The amount a text stands for, ready to be written: the typed digits as they are, or the
+// digits of the number read from any other text without the zeros rounding leaves behind.
+Digits amountOf(std::string_view text) {
+    if (auto typed = typedDigits(text)) {
+        roundFraction(*typed);
+        return *typed;
+    }
+    Digits read = readDigits(text);
+    roundFraction(read);
+    if (read.fraction) {
+        std::size_t last = read.fraction->find_last_not_of('0');
+        read.fraction->resize(last == std::string::npos ? 0 : last + 1);
+    }
+    return read;
+}
+
+AmountKeypad::Result newText(std::string text) {
+    return {AmountKeypad::Effect::NewText, std::move(text)};
 }
 
 } // namespace
 
-std::optional<std::string> AmountKeypad::applyKey(std::string_view text, int tag) {
+AmountKeypad::Result AmountKeypad::applyKey(std::string_view text, long tag) {
     switch (tag) {
     case pointKey:
-        if (text.find('.') != std::string_view::npos) return std::nullopt;
-        return std::string(text) + ".";
+        if (text.find('.') != std::string_view::npos) return {};
+        return newText(std::string(text) + ".");
     case deleteKey: {
-        // A text of fewer than two characters stays as it is.
+        // A text of fewer than two characters stays as it is. Deleting only ever lowers the
+        // amount, so it is never refused.
         std::size_t last = platform::lastCharacterStart(text);
-        if (last == 0) return std::nullopt;
-        return keypadText(text.substr(0, last));
+        if (last == 0) return {};
+        return newText(written(amountOf(text.substr(0, last))));
     }
-    default:
-        return keypadText(std::string(text) + std::to_string(tag));
+    default: {
+        Digits amount = amountOf(std::string(text) + std::to_string(tag));
+        if (exceedsLargestAmount(amount)) return {Effect::Refused, {}};
+        return newText(written(amount));
+    }
     }
 }

@@ -2,8 +2,13 @@
 
 #include "platform/foundation/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+bool staysWithinLargestAmount(double balance, double amount) {
+    return balance + amount <= largestAmount;
+}
 
 platform::NumberFormatter makeAmountFormatter() {
     platform::NumberFormatter formatter;
@@ -90,6 +95,13 @@ std::optional<double> readAmountText(std::string_view text) {
 
 double amountFromText(std::string_view text) {
     return readAmountText(text).value_or(0);
+}
+
+int digitsAfterPoint(std::string_view text) {
+    std::size_t point = text.find('.');
+    if (point == std::string_view::npos) return 0;
+    std::string_view after = text.substr(point + 1);
+    return static_cast<int>(std::min(after.find_first_not_of("0123456789"), after.size()));
 }
 
 std::int64_t saturatingWholeDollars(double value) {

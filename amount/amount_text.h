@@ -12,6 +12,16 @@
 #include <string>
 #include <string_view>
 
+// The largest amount the app takes or holds: $9,999,999,999,999.99. Every amount of cents up to
+// it is exact in a double, so a balance below it always shows its cents. Kept in cents so that
+// the keypad can compare typed digits with it exactly.
+inline constexpr std::int64_t largestAmountCents = 999'999'999'999'999;
+inline constexpr double largestAmount = static_cast<double>(largestAmountCents) / 100;
+
+// Whether adding amount to balance keeps the balance within the largest amount; an add that
+// does not is refused. A sum that is not a number fails too.
+bool staysWithinLargestAmount(double balance, double amount);
+
 // A decimal formatter for the current default locale that writes amount texts: "," between
 // groups, "." before the fraction, "-" for negatives and the digits 0 to 9.
 platform::NumberFormatter makeAmountFormatter();
@@ -43,6 +53,10 @@ std::optional<double> readAmountText(std::string_view text);
 
 // As readAmountText, with an unreadable text counting as 0.
 double amountFromText(std::string_view text);
+
+// How many digits follow the point of an amount text as written, trailing zeros included
+// ("$12.50" → 2, "$12." → 0, "$12" → 0).
+int digitsAfterPoint(std::string_view text);
 
 // Cuts a number of dollars toward zero to a whole number, saturating at the 64-bit range;
 // NaN gives 0.

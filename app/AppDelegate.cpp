@@ -123,6 +123,11 @@ void AppDelegate::setupTabBar(double balance) {
 
 template <typename View>
 std::shared_ptr<UIImage> AppDelegate::renderTabImage(std::string_view interfaceName, double balance) {
+    return renderView(*tabImageView<View>(interfaceName, balance));
+}
+
+template <typename View>
+std::shared_ptr<View> AppDelegate::tabImageView(std::string_view interfaceName, double balance) {
     auto objects = UINib::loadNibNamed(interfaceName, shared_from_this());
     auto view = objects.empty() ? nullptr : std::dynamic_pointer_cast<View>(objects.front());
     if (!view)
@@ -131,7 +136,7 @@ std::shared_ptr<UIImage> AppDelegate::renderTabImage(std::string_view interfaceN
     auto label = view->lblAmmount.lock();
     if (!label) platform::fatal(View::staticClassInfo().name() + ".lblAmmount is not connected");
     label->setText("$" + abbreviatedAmount(saturatingWholeDollars(balance)));
-    return renderView(*view);
+    return view;
 }
 
 std::shared_ptr<UIImage> AppDelegate::renderView(UIView& view) {
@@ -144,3 +149,5 @@ std::shared_ptr<UIImage> AppDelegate::renderView(UIView& view) {
 
 template std::shared_ptr<UIImage> AppDelegate::renderTabImage<TabImageNView>(std::string_view, double);
 template std::shared_ptr<UIImage> AppDelegate::renderTabImage<TabImageSView>(std::string_view, double);
+template std::shared_ptr<TabImageNView> AppDelegate::tabImageView<TabImageNView>(std::string_view, double);
+template std::shared_ptr<TabImageSView> AppDelegate::tabImageView<TabImageSView>(std::string_view, double);

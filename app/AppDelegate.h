@@ -48,6 +48,9 @@ public:
     // Draws the view of an interface file, with the short balance in its lblAmmount label.
     template <typename View>
     std::shared_ptr<UIImage> renderTabImage(std::string_view interfaceName, double balance);
+    // The view that renderTabImage draws.
+    template <typename View>
+    std::shared_ptr<View> tabImageView(std::string_view interfaceName, double balance);
 
 private:
     std::shared_ptr<UIImage> renderView(UIView& view);

@@ -50,4 +50,10 @@ void keypadDeleteOnATypicalAmount(benchmark::State& state) {
 }
 BENCHMARK(keypadDeleteOnATypicalAmount);
 
+void keypadDigitRefusedAtTheLargestAmount(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AmountKeypad::applyKey("$9,999,999,999,999.99", 9));
+}
+BENCHMARK(keypadDigitRefusedAtTheLargestAmount);
+
 } // namespace

@@ -5,11 +5,13 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -87,5 +89,28 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
     state.counters["damaged share of the frame"] = area / state.iterations() / (390.0 * 844.0);
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
+
+// The custom sheet's amount after each key press: the new text laid out in the label. A text
+// that fits costs one check more than before shrinking existed; the longest amount shrinks,
+// searching the font sizes in half-point steps.
+void layoutKeypadAmount(benchmark::State& state, const char* text, bool shrink) {
+    platform::TextLayout layout;
+    layout.setFont(UIFont::systemFontOfSize(56, UIFontWeight::Bold));
+    layout.setAlignment(NSTextAlignment::Center);
+    layout.setAdjustsFontSizeToFitWidth(shrink);
+    layout.setMinimumScaleFactor(0.45);
+    const std::string texts[] = {text, std::string(text) + " "}; // a new text each time
+    std::size_t next = 0;
+    for (auto _ : state) {
+        layout.setText(texts[next ^= 1]);
+        benchmark::DoNotOptimize(layout.fitInRect({24, 76, 342, 68}));
+    }
+}
+BENCHMARK_CAPTURE(layoutKeypadAmount, fitsWithoutShrinking, "$1,234.5", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(layoutKeypadAmount, fits, "$1,234.5", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(layoutKeypadAmount, longestTruncated, "$9,999,999,999,999.999", false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(layoutKeypadAmount, longestShrunk, "$9,999,999,999,999.999", true)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

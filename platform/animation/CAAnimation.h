@@ -9,8 +9,10 @@
 // An animation is active from its begin time for duration × max(repeatCount, 1) (doubled when
 // it autoreverses); outside that interval it does not affect the layer unless its fill mode
 // says so. Values are numbers on numeric key paths ("opacity", "transform.rotation",
-// "strokeStart", "strokeEnd", "lineWidth", "position.x", "position.y"); an animation on
-// "position" carries points and animates both axes.
+// "transform.translation.x", "transform.translation.y", "strokeStart", "strokeEnd",
+// "lineWidth", "position.x", "position.y"); an animation on "position" carries points and
+// animates both axes. A translation offsets the layer from its position, so a shake needs no
+// knowledge of where the layer stands.
 
 #include "platform/graphics/Geometry.h"
 

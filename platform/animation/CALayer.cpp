@@ -181,6 +181,8 @@ CGAffineTransform CALayer::presentationTransformToSuperlayer(double time) const 
     double rotation = presentationValue("transform.rotation", time);
     if (rotation != modelRotation)
         transform = transform.concat(CGAffineTransform::rotation(rotation - modelRotation));
+    transform.tx += presentationValue("transform.translation.x", time) - m_transform.tx;
+    transform.ty += presentationValue("transform.translation.y", time) - m_transform.ty;
     CGPoint anchor{m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
                    m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height};
     return CGAffineTransform::translation(-anchor.x, -anchor.y)
@@ -241,6 +243,8 @@ std::optional<double> CALayer::modelValue(std::string_view keyPath) const {
     if (keyPath == "position.y") return m_position.y;
     if (keyPath == "transform.rotation" || keyPath == "transform.rotation.z")
         return std::atan2(m_transform.b, m_transform.a);
+    if (keyPath == "transform.translation.x") return m_transform.tx;
+    if (keyPath == "transform.translation.y") return m_transform.ty;
     return std::nullopt;
 }
 

@@ -102,10 +102,11 @@ public:
 
     // The value at key path that the layer shows at time t: its own value, overridden by
     // running animations. Numeric key paths: "opacity", "transform.rotation", "position.x",
-    // "position.y", and those of subclasses ("strokeStart", "strokeEnd", "lineWidth").
+    // "position.y", "transform.translation.x", "transform.translation.y", and those of
+    // subclasses ("strokeStart", "strokeEnd", "lineWidth").
     virtual std::optional<double> modelValue(std::string_view keyPath) const;
     double presentationValue(std::string_view keyPath, double time) const;
-    // transformToSuperlayer with the animated position and rotation at time t.
+    // transformToSuperlayer with the animated position, rotation and translation at time t.
     CGAffineTransform presentationTransformToSuperlayer(double time) const;
     // Drops animations whose removal on completion is due at time t.
     void pruneFinishedAnimations(double time);

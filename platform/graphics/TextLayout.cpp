@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 constexpr double kUnbounded = -1;
+// How far a shrinking font goes down at a time, in points.
+constexpr double kShrinkStep = 0.5;
 
 guint16 channel(double value) {
     return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
@@ -32,14 +34,132 @@ bool truncates(NSLineBreakMode mode) {
            mode == NSLineBreakMode::ByTruncatingMiddle;
 }
 
+// A layout of the text with its fonts at scale: for drawing, or, forFitting, wrapped at word
+// boundaries only and never truncated.
+PangoLayout* createLayout(const TextLayout& text, double wrap, double scale, bool forFitting) {
+    PangoLayout* layout = pango_layout_new(sharedPangoContext());
+    const std::string& content = text.text();
+    pango_layout_set_text(layout, content.data(), static_cast<int>(content.size()));
+    PangoFontDescription* description =
+        newFontDescription(text.font().fontWithSize(text.font().pointSize() * scale));
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+
+    PangoAttrList* attributes = pango_attr_list_new();
+    insertColour(attributes, text.textColor(), PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING,
+                 PANGO_ATTR_INDEX_TO_TEXT_END);
+    if (const auto& attributed = text.attributedText()) {
+        for (const auto& run : attributed->runs()) {
+            auto start = static_cast<guint>(run.location),
+                 end = static_cast<guint>(run.location + run.length);
+            if (run.attributes.foregroundColor)
+                insertColour(attributes, *run.attributes.foregroundColor, start, end);
+            if (const auto& font = run.attributes.font) {
+                PangoFontDescription* runFont =
+                    newFontDescription(font->fontWithSize(font->pointSize() * scale));
+                PangoAttribute* attribute = pango_attr_font_desc_new(runFont);
+                pango_font_description_free(runFont);
+                attribute->start_index = start, attribute->end_index = end;
+                pango_attr_list_insert(attributes, attribute);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    if (wrap != kUnbounded) pango_layout_set_width(layout, static_cast<int>(std::lround(wrap * PANGO_SCALE)));
+    if (forFitting) {
+        // Whole words only: a word too wide for the line sticks out, which is what the fitting
+        // looks for, instead of breaking.
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        return layout;
+    }
+    pango_layout_set_wrap(layout, text.lineBreakMode() == NSLineBreakMode::ByCharWrapping
+                                      ? PANGO_WRAP_CHAR
+                                      : PANGO_WRAP_WORD_CHAR);
+    switch (text.alignment()) {
+    case NSTextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case NSTextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    case NSTextAlignment::Justified:
+        pango_layout_set_justify(layout, TRUE);
+        [[fallthrough]];
+    case NSTextAlignment::Left:
+    case NSTextAlignment::Natural:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    }
+    if (text.numberOfLines() > 0 && truncates(text.lineBreakMode()) && wrap != kUnbounded) {
+        pango_layout_set_ellipsize(
+            layout, text.lineBreakMode() == NSLineBreakMode::ByTruncatingHead     ? PANGO_ELLIPSIZE_START
+                    : text.lineBreakMode() == NSLineBreakMode::ByTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                  : PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(layout, -text.numberOfLines());
+    }
+    return layout;
+}
+
+// Whether a line other than a paragraph's first begins where no line break is allowed.
+bool breaksWords(PangoLayout* layout) {
+    int count = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(layout, &count);
+    const char* content = pango_layout_get_text(layout);
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next) {
+        auto* line = static_cast<PangoLayoutLine*>(item->data);
+        if (line->is_paragraph_start) continue;
+        glong offset = g_utf8_pointer_to_offset(content, content + line->start_index);
+        if (offset < count && !attributes[offset].is_line_break) return true;
+    }
+    return false;
+}
+
+// Whether the text at scale keeps every word within the width and within the line limit.
+bool fitsAt(const TextLayout& text, double wrap, double scale) {
+    PangoLayout* layout = createLayout(text, wrap, scale, true);
+    bool fits = text.numberOfLines() == 0 || pango_layout_get_line_count(layout) <= text.numberOfLines();
+    for (GSList* line = pango_layout_get_lines_readonly(layout); fits && line; line = line->next) {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(line->data), nullptr, &logical);
+        fits = logical.width <= std::lround(wrap * PANGO_SCALE);
+    }
+    g_object_unref(layout);
+    return fits;
+}
+
+// The largest scale of the fonts below 1 at which the text fits, or the smallest allowed, for
+// a text that does not fit at its full size.
+double fittingScale(const TextLayout& text, double wrap) {
+    auto fits = [&](double scale) { return fitsAt(text, wrap, scale); };
+    // Candidate sizes go down from the font's in even steps; the smallest allowed is the last.
+    double size = text.font().pointSize();
+    double smallest = std::max(size * text.minimumScaleFactor(), kShrinkStep);
+    auto steps = static_cast<int>(std::ceil((size - smallest) / kShrinkStep - 1e-9));
+    auto sizeAt = [&](int step) { return step >= steps ? smallest : size - step * kShrinkStep; };
+    if (steps <= 0 || !fits(smallest / size)) return smallest / size;
+    // The largest size that fits: it fits at step hi and not at step lo.
+    int lo = 0, hi = steps;
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        (fits(sizeAt(mid) / size) ? hi : lo) = mid;
+    }
+    return sizeAt(hi) / size;
+}
+
 } // namespace
 
 struct TextLayout::Cache {
     PangoLayout* layout = nullptr;
-    double width = 0; // the wrapping width the layout was made for, or kUnbounded
-    CGSize size;      // of the visible lines, unrounded
+    double width = 0;    // the wrapping width the layout was made for, or kUnbounded
+    bool shrink = false; // whether the fonts were allowed to shrink to fit that width
+    double scale = 1;    // of the fonts, below 1 when they shrank
+    CGSize size;         // of the visible lines, unrounded
+    double left = 0;     // where the visible lines begin, across
     double firstLineTop = 0;
     bool cut = false; // lines beyond the limit are hidden
+    bool ellipsized = false;
 
     Cache() = default;
     Cache(const Cache&) = delete;
@@ -56,7 +176,8 @@ TextLayout::~TextLayout() = default;
 TextLayout::TextLayout(const TextLayout& other)
     : m_text(other.m_text), m_attributed(other.m_attributed), m_font(other.m_font),
       m_textColor(other.m_textColor), m_alignment(other.m_alignment), m_numberOfLines(other.m_numberOfLines),
-      m_lineBreakMode(other.m_lineBreakMode) {}
+      m_lineBreakMode(other.m_lineBreakMode), m_adjustsFontSizeToFitWidth(other.m_adjustsFontSizeToFitWidth),
+      m_minimumScaleFactor(other.m_minimumScaleFactor) {}
 
 TextLayout& TextLayout::operator=(const TextLayout& other) {
     if (this == &other) return *this;
@@ -67,6 +188,8 @@ TextLayout& TextLayout::operator=(const TextLayout& other) {
     m_alignment = other.m_alignment;
     m_numberOfLines = other.m_numberOfLines;
     m_lineBreakMode = other.m_lineBreakMode;
+    m_adjustsFontSizeToFitWidth = other.m_adjustsFontSizeToFitWidth;
+    m_minimumScaleFactor = other.m_minimumScaleFactor;
     invalidate();
     return *this;
 }
@@ -120,70 +243,44 @@ void TextLayout::setLineBreakMode(NSLineBreakMode mode) {
     invalidate();
 }
 
+void TextLayout::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    if (adjusts == m_adjustsFontSizeToFitWidth) return;
+    m_adjustsFontSizeToFitWidth = adjusts;
+    invalidate();
+}
+
+void TextLayout::setMinimumScaleFactor(CGFloat factor) {
+    factor = std::isfinite(factor) ? std::clamp(factor, 0.0, 1.0) : 0.0;
+    if (factor == m_minimumScaleFactor) return;
+    m_minimumScaleFactor = factor;
+    invalidate();
+}
+
 void TextLayout::invalidate() {
     m_cache.reset();
 }
 
-TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width) const {
+TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) const {
     double wrap = width > 0 && std::isfinite(width) ? width : kUnbounded;
-    if (m_cache && m_cache->width == wrap) return *m_cache;
+    bool shrink = shrinkToFit && m_adjustsFontSizeToFitWidth && wrap != kUnbounded && !text().empty();
+    if (m_cache && m_cache->width == wrap && m_cache->shrink == shrink) return *m_cache;
     m_cache = std::make_unique<Cache>();
     Cache& cache = *m_cache;
     cache.width = wrap;
-    cache.layout = pango_layout_new(sharedPangoContext());
+    cache.shrink = shrink;
+    // The drawn layout at full size tells whether the text fits, so a text that does costs no
+    // more than without shrinking.
+    layOut(cache, 1);
+    if (shrink && (cache.cut || cache.ellipsized || breaksWords(cache.layout)))
+        layOut(cache, fittingScale(*this, wrap));
+    return cache;
+}
+
+void TextLayout::layOut(Cache& cache, double scale) const {
+    if (cache.layout) g_object_unref(cache.layout);
+    cache.scale = scale;
+    cache.layout = createLayout(*this, cache.width, scale, false);
     PangoLayout* layout = cache.layout;
-
-    const std::string& content = text();
-    pango_layout_set_text(layout, content.data(), static_cast<int>(content.size()));
-    PangoFontDescription* description = newFontDescription(m_font);
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-
-    PangoAttrList* attributes = pango_attr_list_new();
-    insertColour(attributes, m_textColor, PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING, PANGO_ATTR_INDEX_TO_TEXT_END);
-    if (m_attributed) {
-        for (const auto& run : m_attributed->runs()) {
-            auto start = static_cast<guint>(run.location),
-                 end = static_cast<guint>(run.location + run.length);
-            if (run.attributes.foregroundColor)
-                insertColour(attributes, *run.attributes.foregroundColor, start, end);
-            if (run.attributes.font) {
-                PangoFontDescription* runFont = newFontDescription(*run.attributes.font);
-                PangoAttribute* attribute = pango_attr_font_desc_new(runFont);
-                pango_font_description_free(runFont);
-                attribute->start_index = start, attribute->end_index = end;
-                pango_attr_list_insert(attributes, attribute);
-            }
-        }
-    }
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
-
-    if (wrap != kUnbounded) pango_layout_set_width(layout, static_cast<int>(std::lround(wrap * PANGO_SCALE)));
-    pango_layout_set_wrap(layout, m_lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
-                                                                                     : PANGO_WRAP_WORD_CHAR);
-    switch (m_alignment) {
-    case NSTextAlignment::Center:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-        break;
-    case NSTextAlignment::Right:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-        break;
-    case NSTextAlignment::Justified:
-        pango_layout_set_justify(layout, TRUE);
-        [[fallthrough]];
-    case NSTextAlignment::Left:
-    case NSTextAlignment::Natural:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        break;
-    }
-    if (m_numberOfLines > 0 && truncates(m_lineBreakMode) && wrap != kUnbounded) {
-        pango_layout_set_ellipsize(
-            layout, m_lineBreakMode == NSLineBreakMode::ByTruncatingHead     ? PANGO_ELLIPSIZE_START
-                    : m_lineBreakMode == NSLineBreakMode::ByTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
-                                                                             : PANGO_ELLIPSIZE_END);
-        pango_layout_set_height(layout, -m_numberOfLines);
-    }
 
     // The visible lines: a line limit also holds across paragraphs, which Pango's limit does not.
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -202,20 +299,21 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width) const {
     } while ((m_numberOfLines == 0 || line < m_numberOfLines) && pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     cache.cut = pango_layout_get_line_count(layout) > line;
+    cache.ellipsized = pango_layout_is_ellipsized(layout);
     cache.firstLineTop = top;
-    cache.size = {content.empty() ? 0 : right - left, bottom - top};
-    return cache;
+    cache.left = left;
+    cache.size = {text().empty() ? 0 : right - left, bottom - top};
 }
 
 CGSize TextLayout::sizeThatFits(CGSize size) const {
     if (text().empty()) return {};
-    CGSize fitted = layoutForWidth(size.width).size;
+    CGSize fitted = layoutForWidth(size.width, false).size;
     return {std::ceil(fitted.width - 1e-6), std::ceil(fitted.height - 1e-6)};
 }
 
 void TextLayout::draw(GraphicsContext& context, const CGRect& rect) const {
     if (text().empty() || rect.isEmpty()) return;
-    show(context, layoutForWidth(rect.width()), rect.minX(), rect);
+    show(context, layoutForWidth(rect.width(), true), rect.minX(), rect);
 }
 
 void TextLayout::show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const {
@@ -234,14 +332,22 @@ void TextLayout::show(GraphicsContext& context, Cache& cache, CGFloat x, const C
     cairo_restore(cr);
 }
 
+TextFit TextLayout::fitInRect(const CGRect& rect) const {
+    if (text().empty() || rect.isEmpty()) return {};
+    const Cache& cache = layoutForWidth(rect.width(), true);
+    CGRect used{rect.minX() + cache.left, rect.minY() + (rect.height() - cache.size.height) / 2,
+                cache.size.width, cache.size.height};
+    return {cache.scale, cache.cut || cache.ellipsized, breaksWords(cache.layout), used};
+}
+
 // One line.
 
 CGFloat TextLayout::lineWidth() const {
-    return layoutForWidth(0).size.width;
+    return layoutForWidth(0, false).size.width;
 }
 
 CGFloat TextLayout::offsetForIndex(std::size_t index) const {
-    Cache& cache = layoutForWidth(0);
+    Cache& cache = layoutForWidth(0, false);
     PangoRectangle strong;
     auto clamped = static_cast<int>(std::min(index, text().size()));
     pango_layout_get_cursor_pos(cache.layout, clamped, &strong, nullptr);
@@ -251,7 +357,7 @@ CGFloat TextLayout::offsetForIndex(std::size_t index) const {
 std::size_t TextLayout::characterIndexAtOffset(CGFloat offset) const {
     const std::string& content = text();
     if (content.empty()) return 0;
-    Cache& cache = layoutForWidth(0);
+    Cache& cache = layoutForWidth(0, false);
     int index = 0, trailing = 0;
     double x = std::clamp<double>(offset, -1e6, 1e6) * PANGO_SCALE;
     // Any point within the first line; beyond its ends, Pango gives the character at that end.
@@ -267,7 +373,7 @@ std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t
     const std::size_t size = text().size();
     start = std::min(start, size), end = std::min(end, size);
     if (start >= end) return spans;
-    Cache& cache = layoutForWidth(0);
+    Cache& cache = layoutForWidth(0, false);
     PangoLayoutLine* line = pango_layout_get_line_readonly(cache.layout, 0);
     if (!line) return spans;
     int* ranges = nullptr;
@@ -281,7 +387,7 @@ std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t
 
 void TextLayout::drawLine(GraphicsContext& context, CGFloat x, const CGRect& rect) const {
     if (text().empty()) return;
-    show(context, layoutForWidth(0), x, rect);
+    show(context, layoutForWidth(0, false), x, rect);
 }
 
 } // namespace platform

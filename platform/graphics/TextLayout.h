@@ -31,6 +31,14 @@ namespace platform {
 
 class GraphicsContext;
 
+// How a text lies in a rectangle when drawn there.
+struct TextFit {
+    double fontScale = 1;     // below 1 when the fonts shrank to fit
+    bool truncated = false;   // lines dropped or an ellipsis shown
+    bool wordsBroken = false; // a word too wide for its line was wrapped inside
+    CGRect usedRect;          // what the visible lines cover
+};
+
 class TextLayout {
 public:
     TextLayout();
@@ -55,13 +63,25 @@ public:
     void setNumberOfLines(int lines);
     NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(NSLineBreakMode mode);
+    // When on, a text with a word too wide for its line, or with more lines than the limit,
+    // is drawn with its fonts shrunk in steps until it fits, down to minimumScaleFactor of
+    // their size (0: as far as it takes); only then is it truncated.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSizeToFitWidth; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    CGFloat minimumScaleFactor() const { return m_minimumScaleFactor; }
+    // Clamped to [0, 1].
+    void setMinimumScaleFactor(CGFloat factor);
 
-    // The size the text needs when wrapped within size.width (0 or infinity: no wrapping),
-    // rounded up to whole points as a label reports it. Height is not limited by size.height.
+    // The size the text needs at its full font size when wrapped within size.width (0 or
+    // infinity: no wrapping), rounded up to whole points as a label reports it. Height is not
+    // limited by size.height.
     CGSize sizeThatFits(CGSize size) const;
-    // Draws the text within rect: wrapped to its width, truncated to the line limit, centred
-    // vertically, clipped to nothing. Records the text with the context's drawn texts.
+    // Draws the text within rect: wrapped to its width, shrunk if allowed, truncated to the line
+    // limit, centred vertically, clipped to nothing. Records the text with the context's drawn
+    // texts.
     void draw(GraphicsContext& context, const CGRect& rect) const;
+    // How draw lays the text out in rect.
+    TextFit fitInRect(const CGRect& rect) const;
 
     // Editable text, laid out on one line that never wraps. Offsets are x positions in points
     // from the line's start; indices are UTF-8 byte offsets into text().
@@ -79,7 +99,8 @@ public:
 private:
     struct Cache;
     void invalidate();
-    Cache& layoutForWidth(CGFloat width) const;
+    Cache& layoutForWidth(CGFloat width, bool shrinkToFit) const;
+    void layOut(Cache& cache, double scale) const;
     void show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const;
 
     std::string m_text;
@@ -89,6 +110,8 @@ private:
     NSTextAlignment m_alignment = NSTextAlignment::Natural;
     int m_numberOfLines = 1;
     NSLineBreakMode m_lineBreakMode = NSLineBreakMode::ByTruncatingTail;
+    bool m_adjustsFontSizeToFitWidth = false;
+    CGFloat m_minimumScaleFactor = 0;
     mutable std::unique_ptr<Cache> m_cache;
 };
 

@@ -20,6 +20,8 @@ ORVALO_REGISTER_CLASS(UILabel, UIView) {
                     {"truncatingHead", NSLineBreakMode::ByTruncatingHead},
                     {"truncatingTail", NSLineBreakMode::ByTruncatingTail},
                     {"truncatingMiddle", NSLineBreakMode::ByTruncatingMiddle}});
+    c.property("adjustsFontSizeToFitWidth", &UILabel::setAdjustsFontSizeToFitWidth);
+    c.property("minimumScaleFactor", &UILabel::setMinimumScaleFactor);
 }
 
 UILabel::UILabel() {
@@ -83,6 +85,18 @@ void UILabel::setNumberOfLines(int lines) {
 void UILabel::setLineBreakMode(NSLineBreakMode mode) {
     if (mode == m_layout.lineBreakMode()) return;
     m_layout.setLineBreakMode(mode);
+    setNeedsDisplay();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    if (adjusts == m_layout.adjustsFontSizeToFitWidth()) return;
+    m_layout.setAdjustsFontSizeToFitWidth(adjusts);
+    setNeedsDisplay();
+}
+
+void UILabel::setMinimumScaleFactor(CGFloat factor) {
+    if (factor == m_layout.minimumScaleFactor()) return;
+    m_layout.setMinimumScaleFactor(factor);
     setNeedsDisplay();
 }
 

@@ -36,6 +36,15 @@ public:
     void setNumberOfLines(int lines);
     NSLineBreakMode lineBreakMode() const { return m_layout.lineBreakMode(); }
     void setLineBreakMode(NSLineBreakMode mode);
+    // A text too wide for the label shrinks to fit, down to minimumScaleFactor of its font
+    // size, before it is truncated.
+    bool adjustsFontSizeToFitWidth() const { return m_layout.adjustsFontSizeToFitWidth(); }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    CGFloat minimumScaleFactor() const { return m_layout.minimumScaleFactor(); }
+    void setMinimumScaleFactor(CGFloat factor);
+
+    // How the text lies in the label's bounds as it is drawn.
+    platform::TextFit textFit() const { return m_layout.fitInRect(bounds()); }
 
     CGSize sizeThatFits(CGSize size) const override;
     void draw(platform::GraphicsContext& context, const CGRect& rect) override;

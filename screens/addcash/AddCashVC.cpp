@@ -1,10 +1,12 @@
 #include "screens/addcash/AddCashVC.h"
 
+#include "amount/amount_text.h"
 #include "app/AppDelegate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/addcash/CustomAddCashVC.h"
 #include "screens/screen_support.h"
+#include "viewkit/shake.h"
 
 #include <array>
 
@@ -41,12 +43,18 @@ void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
         return;
     }
 
+    const Preset* preset =
+        tag >= 0 && tag < static_cast<long>(presets.size()) ? &presets[static_cast<size_t>(tag)] : nullptr;
+    if (preset && !staysWithinLargestAmount(AppDelegate::shared().ammount, preset->amount)) {
+        if (auto button = std::dynamic_pointer_cast<UIView>(sender)) shakeView(*button);
+        return;
+    }
+
     auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
-    if (tag >= 0 && tag < static_cast<long>(presets.size())) {
-        const Preset& preset = presets[static_cast<size_t>(tag)];
-        AppDelegate::shared().ammount += preset.amount;
-        loader->ammount = preset.text;
+    if (preset) {
+        AppDelegate::shared().ammount += preset->amount;
+        loader->ammount = preset->text;
     }
     loader->completion = forwarder();
     presentViewController(loader, true);

@@ -1,12 +1,11 @@
 #include "screens/addcash/CustomAddCashVC.h"
 
-#include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
+#include "screens/keypad_support.h"
 #include "screens/screen_support.h"
-
-#include <cmath>
+#include "viewkit/shake.h"
 
 ORVALO_REGISTER_CLASS(CustomAddCashVC, UIViewController) {
     c.outlet("lblAmount", &CustomAddCashVC::lblAmount);
@@ -25,9 +24,7 @@ void CustomAddCashVC::viewDidLoad() {
 }
 
 void CustomAddCashVC::btnNumberActionWithSender(const std::shared_ptr<NSObject>& sender) {
-    auto label = requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount");
-    if (auto text = AmountKeypad::applyKey(label->text().value_or(""), static_cast<int>(senderTag(sender))))
-        label->setText(*text);
+    pressAmountKey(*requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount"), senderTag(sender));
 }
 
 void CustomAddCashVC::btnCrossAction() {
@@ -35,18 +32,22 @@ void CustomAddCashVC::btnCrossAction() {
 }
 
 void CustomAddCashVC::btnAddAction() {
-    std::string text = requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount")->text().value_or("");
+    auto label = requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount");
+    std::string text = label->text().value_or("");
     if (text == "$0") return;
     double value = amountFromText(text);
-    // Two amounts near the top of the double range add up to infinity; such a sum is refused
-    // like "$0", rather than claimed as added.
-    double balance = AppDelegate::shared().ammount + value;
-    if (!std::isfinite(balance)) return;
-    AppDelegate::shared().ammount = balance;
+    AppDelegate& delegate = AppDelegate::shared();
+    if (!staysWithinLargestAmount(delegate.ammount, value)) {
+        shakeView(*label);
+        return;
+    }
+    delegate.ammount += value;
 
     auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
-    loader->ammount = decimalPlaces(value) == 1 ? text + "0" : text;
+    // Cents are shown with two digits: a typed $12.5 is handed on as $12.50. The typed digits
+    // decide, not the value, so a typed $12.50 stays as it is.
+    loader->ammount = digitsAfterPoint(text) == 1 ? text + "0" : text;
     loader->completion = forwarder();
     presentViewController(loader, true);
 }

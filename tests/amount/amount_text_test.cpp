@@ -208,4 +208,31 @@ TEST(SaturatingWholeDollars, CutsTowardZeroAndSaturatesAtTheRange) {
         EXPECT_EQ(saturatingWholeDollars(c.value), c.dollars) << c.value;
 }
 
+TEST(LargestAmount, EveryAmountOfCentsUpToItShowsItsCentsExactly) {
+    EXPECT_EQ(groupedText(largestAmount), "9,999,999,999,999.99");
+    EXPECT_EQ(roundedToCents(largestAmount), largestAmount);
+    EXPECT_EQ(decimalPlaces(largestAmount), 2);
+    // The cents just below the top, where a double has the fewest digits to spare.
+    for (std::int64_t cents = largestAmountCents - 1000; cents <= largestAmountCents; ++cents) {
+        double value = roundedToCents(static_cast<double>(cents) / 100);
+        std::string whole = groupedText(cents / 100), fraction = std::to_string(100 + cents % 100).substr(1);
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+        ASSERT_EQ(groupedText(value), fraction.empty() ? whole : whole + "." + fraction) << cents;
+        ASSERT_EQ(amountFromText("$" + groupedText(value)), value) << cents;
+    }
+}
+
+TEST(DigitsAfterPoint, CountsTheFractionAsWrittenTrailingZerosIncluded) {
+    const struct {
+        const char* text;
+        int digits;
+    } cases[] = {
+        {"$12", 0},    {"$12.", 0}, {"$12.5", 1}, {"$12.50", 2}, {"$1,234.0", 1},
+        {"$0.125", 3}, {"", 0},     {".", 0},     {"$1.0 ", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(digitsAfterPoint(c.text), c.digits) << '"' << c.text << '"';
+}
+
 } // namespace

@@ -23,7 +23,7 @@ TEST(GermanDefaultLocale, AmountTextsStillUseCommaGroupsAndAPoint) {
     ASSERT_EQ(std::string(icu::Locale::getDefault().getName()), "de_DE");
     EXPECT_EQ(groupedText(1234.5), "1,234.5");
     EXPECT_EQ(groupedText(std::int64_t{1234567}), "1,234,567");
-    EXPECT_EQ(AmountKeypad::applyKey("$1,234", 5), "$12,345");
+    EXPECT_EQ(AmountKeypad::applyKey("$1,234", 5).text, "$12,345");
     EXPECT_EQ(amountFromText(groupedText(1234.5)), 1234.5);
 }
 

@@ -220,6 +220,34 @@ TEST_F(AnimationTest, PositionAnimationsMoveBothAxes) {
     EXPECT_NEAR(t.ty, 644, 1e-9);
 }
 
+TEST_F(AnimationTest, TranslationsMoveTheLayerFromWhereItStands) {
+    auto layer = CALayer::layer();
+    layer->setFrame({10, 20, 40, 20}); // position (30, 30)
+    layer->setAffineTransform(CGAffineTransform::translation(5, 0));
+    auto shake = CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
+    shake->values = {0, -10, 10, 0};
+    shake->duration = 0.3;
+    layer->addAnimation(shake, "shake");
+    auto lift = CABasicAnimation::animationWithKeyPath("transform.translation.y");
+    lift->fromValue = 0;
+    lift->toValue = -8;
+    lift->duration = 0.4;
+    layer->addAnimation(lift, "lift");
+    struct Case {
+        double t, dx, dy; // how far the layer is drawn from its place without a translation
+    };
+    for (Case c : {Case{0, 0, 0}, Case{0.05, -5, -1}, Case{0.1, -10, -2}, Case{0.2, 10, -4},
+                   Case{0.31, 5, -6.2}, Case{0.35, 5, -7}}) {
+        SCOPED_TRACE(c.t);
+        CGAffineTransform t = layer->presentationTransformToSuperlayer(100 + c.t);
+        EXPECT_NEAR(t.tx, 10 + c.dx, 1e-9);
+        EXPECT_NEAR(t.ty, 20 + c.dy, 1e-9);
+    }
+    EXPECT_EQ(layer->modelValue("transform.translation.x"), 5);
+    EXPECT_EQ(layer->modelValue("transform.translation.y"), 0);
+    EXPECT_EQ(layer->presentationTransformToSuperlayer(101), layer->transformToSuperlayer());
+}
+
 TEST_F(AnimationTest, AddingUnderAKeyInUseReplacesTheEarlierAnimation) {
     auto layer = CALayer::layer();
     layer->addAnimation(basic("opacity", 0, 1, 10), "fade");

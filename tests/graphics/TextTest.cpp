@@ -4,7 +4,10 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using platform::Bitmap;
 using platform::GraphicsContext;
@@ -229,6 +232,79 @@ TEST(TextLayoutTest, ARangeAcrossWritingDirectionsCoversSeparateSpans) {
     EXPECT_LT(spans[0].second, spans[1].first);
     // Inside right-to-left text, the caret moves left as the text goes on.
     EXPECT_LT(layout.offsetForIndex(8), layout.offsetForIndex(6));
+}
+
+struct ShrinkCase {
+    const char* text;
+    UIFont font;
+    double width;
+    int lines;
+    std::optional<double> minimumScale; // nothing: shrinking is off
+    bool shrinks, truncated, wordsBroken;
+};
+
+TEST(TextLayoutTest, ShrinksToFitItsWidthBeforeItTruncates) {
+    const UIFont display = UIFont::systemFontOfSize(56, UIFontWeight::Bold);
+    const UIFont title = UIFont::systemFontOfSize(28, UIFontWeight::Bold);
+    const char* amount = "$9,999,999,999,999.99";
+    const char* sentence = "You added $9,999,999,999,999.990 to your Orvalo";
+    const ShrinkCase cases[] = {
+        {amount, display, 342, 1, std::nullopt, false, true, false},
+        {amount, display, 342, 1, 0.45, true, false, false},
+        {amount, display, 342, 1, 0.0, true, false, false},
+        {amount, display, 342, 1, 0.9, true, true, false}, // not far enough: cut at the minimum
+        {"$123", display, 342, 1, 0.45, false, false, false},
+        {sentence, title, 342, 3, std::nullopt, false, false, true}, // the amount split over two lines
+        {sentence, title, 342, 3, 0.5, true, false, false},
+        {sentence, title, 342, 0, 0.5, true, false, false},
+        {sentence, title, 342, 2, 0.5, true, false, false}, // shrinks until it needs only two lines
+    };
+    for (const ShrinkCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.lines) + " lines, minimum " +
+                     (c.minimumScale ? std::to_string(*c.minimumScale) : "off"));
+        TextLayout layout;
+        layout.setText(c.text);
+        layout.setFont(c.font);
+        layout.setAlignment(NSTextAlignment::Center);
+        layout.setNumberOfLines(c.lines);
+        layout.setAdjustsFontSizeToFitWidth(c.minimumScale.has_value());
+        layout.setMinimumScaleFactor(c.minimumScale.value_or(0));
+        const CGRect rect{10, 20, c.width, 200};
+        platform::TextFit fit = layout.fitInRect(rect);
+        EXPECT_EQ(fit.fontScale < 1, c.shrinks) << fit.fontScale;
+        EXPECT_EQ(fit.truncated, c.truncated);
+        EXPECT_EQ(fit.wordsBroken, c.wordsBroken);
+        EXPECT_TRUE(rect.contains(fit.usedRect));
+        EXPECT_GE(fit.fontScale, c.minimumScale.value_or(1));
+        if (!c.shrinks || c.truncated) continue;
+
+        // The largest size that fits, in half-point steps: half a point more does not fit.
+        double size = c.font.pointSize() * fit.fontScale;
+        EXPECT_NEAR(std::remainder(c.font.pointSize() - size, 0.5), 0, 1e-9) << size;
+        TextLayout larger = layout;
+        larger.setFont(c.font.fontWithSize(size + 0.5));
+        larger.setAdjustsFontSizeToFitWidth(false);
+        platform::TextFit tooLarge = larger.fitInRect(rect);
+        EXPECT_TRUE(tooLarge.truncated || tooLarge.wordsBroken) << size + 0.5;
+    }
+}
+
+TEST(TextLayoutTest, ShrinkingDrawsTheWholeTextWithinItsRectAndMeasuresAtFullSize) {
+    TextLayout layout;
+    layout.setText("$9,999,999,999,999.99");
+    layout.setFont(UIFont::systemFontOfSize(56, UIFontWeight::Bold));
+    layout.setAlignment(NSTextAlignment::Center);
+    CGSize natural = layout.sizeThatFits({342, 0});
+    layout.setAdjustsFontSizeToFitWidth(true);
+    layout.setMinimumScaleFactor(0.45);
+    EXPECT_EQ(layout.sizeThatFits({342, 0}), natural);
+
+    Bitmap bitmap(400, 100);
+    GraphicsContext context(bitmap);
+    context.drawText(layout, {29, 16, 342, 68});
+    CGRect ink = inkBounds(bitmap);
+    EXPECT_TRUE(CGRect(29, 16, 342, 68).contains(ink)) << ink.minX() << " " << ink.maxX();
+    EXPECT_GT(ink.width(), 320); // every digit, not an ellipsis after a few
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ScreenFixture.h"
+#include "amount/amount_text.h"
 #include "platform/automation/ViewDump.h"
 #include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/addcash/AddCashVC.h"
@@ -6,6 +7,7 @@
 #include "screens/addcash/CustomAddCashVC.h"
 #include "screens/home/CellHome.h"
 #include "screens/screen_support.h"
+#include "viewkit/shake.h"
 
 #include <ostream>
 
@@ -74,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{2, 50, "$50", "AddLoaderVC"}, PresetCase{3, 100, "$100", "AddLoaderVC"},
                       PresetCase{4, 200, "$200", "AddLoaderVC"}, PresetCase{5, 0, "", "CustomAddCashVC"},
                       PresetCase{6, 0, "", "AddLoaderVC"}, PresetCase{-1, 0, "", "AddLoaderVC"}));
+
+TEST_F(AddCash, APresetThatWouldPassTheLargestAmountIsRefusedWithAShake) {
+    app().ammount = largestAmount - 25;
+    openAddCash();
+    auto sheet = topAs<AddCashVC>();
+    auto fifty = control("btnAmmountAction:", 2);
+    tap(*fifty);
+    finishMoving();
+    EXPECT_EQ(app().ammount, largestAmount - 25);
+    EXPECT_EQ(top(), sheet);
+    EXPECT_TRUE(fifty->layer().animationForKey(shake::key));
+
+    auto twentyFive = control("btnAmmountAction:", 1);
+    tap(*twentyFive);
+    EXPECT_EQ(app().ammount, largestAmount);
+    EXPECT_FALSE(twentyFive->layer().animationForKey(shake::key));
+    finishMoving();
+    EXPECT_TRUE(topAs<AddLoaderVC>());
+}
 
 TEST_F(AddCash, StoryboardButtonsCarryThePresetTags) {
     openAddCash();

@@ -5,17 +5,20 @@
 #include "amount/amount_text.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/screen_support.h"
+#include "tests/amount/keypad_cases.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
+#include "viewkit/shake.h"
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <regex>
 
 namespace {
 
-constexpr int point = AmountKeypad::pointKey;
-constexpr int del = AmountKeypad::deleteKey;
+using keypad_cases::del;
+using keypad_cases::point;
 
 class CustomSheet : public ScreenFixture {
 protected:
@@ -28,15 +31,16 @@ protected:
     std::string typed() const {
         return topAs<CustomAddCashVC>()->lblAmount.lock()->text().value_or("<none>");
     }
-    void press(const std::vector<int>& keys) {
-        for (int key : keys)
+    void press(const std::vector<long>& keys) {
+        for (long key : keys)
             tap("btnNumberActionWithSender:", key);
     }
 };
 
 // One key press through the screen's own action, from a given label text.
-std::optional<std::string> pressOn(CustomAddCashVC& sheet, std::optional<std::string> start, int tag) {
+std::optional<std::string> pressOn(CustomAddCashVC& sheet, std::optional<std::string> start, long tag) {
     auto label = sheet.lblAmount.lock();
+    label->layer().removeAllAnimations();
     label->setText(std::move(start));
     auto key = std::make_shared<UIButton>();
     key->setTag(tag);
@@ -56,26 +60,25 @@ TEST_F(CustomSheet, StartsAtZeroWithATintedCloseIcon) {
     EXPECT_EQ(cross->tintColor(), UIColor(86 / 255.0, 187 / 255.0, 85 / 255.0, 1.0));
 }
 
+bool shaking(const UIView& view) {
+    return view.layer().animationForKey(shake::key) != nullptr;
+}
+
 TEST_F(CustomSheet, KeypadRulesThroughTheAction) {
-    struct Case {
-        std::optional<std::string> start;
-        int key;
-        const char* result;
-    };
-    const Case cases[] = {
-        {"$0", 5, "$5"},         {"$5", 0, "$50"},        {"$0", 0, "$0"},         {"$1,234", 5, "$12,345"},
-        {"$12", point, "$12."},  {"$12.", point, "$12."}, {"$12.", 5, "$12.5"},    {"$12.5", point, "$12.5"},
-        {"$0", point, "$0."},    {"$0.", 5, "$0.5"},      {"$1.", 0, "$1"},        {"$1", 5, "$15"},
-        {"$0.5", 0, "$0.5"},     {"$1.234", 5, "$1.234"}, {"$1.236", 7, "$1.237"}, {"$12,345", del, "$1,234"},
-        {"$1,000", del, "$100"}, {"$5", del, "$0"},       {"$0", del, "$0"},       {"$1.5", del, "$1"},
-        {"$12.", del, "$12"},    {"$", del, "$"},         {"", del, ""},           {std::nullopt, del, ""},
-        {"", 7, "$7"},           {"", point, "."},        {std::nullopt, 7, "$7"},
-    };
     auto sheet = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
     sheet->loadViewIfNeeded();
-    for (const Case& c : cases)
-        EXPECT_EQ(pressOn(*sheet, c.start, c.key).value_or(""), c.result)
-            << c.start.value_or("<none>") << " + " << c.key;
+    auto label = sheet->lblAmount.lock();
+    for (const auto& c : keypad_cases::table()) {
+        std::string start(c.typed);
+        std::optional<std::string> shown = pressOn(*sheet, start, c.key);
+        SCOPED_TRACE(start + " + " + std::to_string(c.key));
+        EXPECT_EQ(shown, c.result.effect == AmountKeypad::Effect::NewText ? c.result.text : start);
+        EXPECT_EQ(shaking(*label), c.result.effect == AmountKeypad::Effect::Refused);
+    }
+
+    // An absent text counts as the empty text.
+    EXPECT_EQ(pressOn(*sheet, std::nullopt, del), std::nullopt);
+    EXPECT_EQ(pressOn(*sheet, std::nullopt, 7), "$7");
 
     ScopedDefaultLocale german("de_DE");
     EXPECT_EQ(pressOn(*sheet, "$1,234", 5), "$12,345");
@@ -83,8 +86,36 @@ TEST_F(CustomSheet, KeypadRulesThroughTheAction) {
     EXPECT_EQ(pressOn(*sheet, "$1,234.5", del), "$1,234");
 }
 
+TEST_F(CustomSheet, TypesCentsThroughTheKeys) {
+    open();
+    press({1, point, 0});
+    EXPECT_EQ(typed(), "$1.0");
+    press({5});
+    EXPECT_EQ(typed(), "$1.05");
+    press({del, del});
+    EXPECT_EQ(typed(), "$1");
+}
+
+TEST_F(CustomSheet, ADigitPastTheLargestAmountShakesTheAmountAndIsIgnored) {
+    open();
+    auto label = topAs<CustomAddCashVC>()->lblAmount.lock();
+    press(std::vector<long>(13, 9));
+    EXPECT_EQ(typed(), "$9,999,999,999,999");
+    EXPECT_FALSE(shaking(*label));
+    press({9});
+    EXPECT_EQ(typed(), "$9,999,999,999,999");
+    EXPECT_TRUE(shaking(*label));
+    EXPECT_EQ(label->frame(), CGRect(24, 76, 342, 68)) << "the shake leaves the frame alone";
+
+    host.advance(shake::duration);
+    EXPECT_FALSE(shaking(*label));
+    press({point, 9, 9, 9});
+    EXPECT_EQ(typed(), "$9,999,999,999,999.99");
+    EXPECT_TRUE(shaking(*label));
+}
+
 struct AddCase {
-    std::vector<int> keys;
+    std::vector<long> keys;
     const char* typed;
     double added;
     const char* loaderText; // nullptr: nothing happens
@@ -128,11 +159,15 @@ TEST_P(CustomAdd, RaisesTheBalanceByTheTypedAmountAndOpensTheLoader) {
 
 INSTANTIATE_TEST_SUITE_P(
     TypedAmounts, CustomAdd,
-    ::testing::Values(AddCase{{}, "$0", 0, nullptr}, AddCase{{point}, "$0.", 0, "$0."},
-                      AddCase{{1, 2, point, 5}, "$12.5", 12.5, "$12.50"}, AddCase{{1, 2}, "$12", 12, "$12"},
-                      AddCase{{1, 2, 3, 4, point, 2, 5}, "$1,234.25", 1234.25, "$1,234.25"},
-                      AddCase{{point, 1, 2, 5}, "$0.125", 0.125, "$0.125"},
-                      AddCase{{1, 2, point}, "$12.", 12, "$12."}));
+    ::testing::Values(
+        AddCase{{}, "$0", 0, nullptr}, AddCase{{point}, "$0.", 0, "$0."},
+        AddCase{{1, 2, point, 5}, "$12.5", 12.5, "$12.50"}, AddCase{{1, 2}, "$12", 12, "$12"},
+        AddCase{{1, 2, 3, 4, point, 2, 5}, "$1,234.25", 1234.25, "$1,234.25"},
+        AddCase{{point, 1, 2, 5}, "$0.125", 0.125, "$0.125"}, AddCase{{1, 2, point}, "$12.", 12, "$12."},
+        // Typed fraction zeros stay; one fraction digit is handed on with two.
+        AddCase{{1, point, 0, 5}, "$1.05", 1.05, "$1.05"}, AddCase{{point, 0, 5}, "$0.05", 0.05, "$0.05"},
+        AddCase{{point, 5, 0}, "$0.50", 0.5, "$0.50"}, AddCase{{1, point, 0}, "$1.0", 1, "$1.00"},
+        AddCase{{2, point, 5, 0, 0}, "$2.500", 2.5, "$2.500"}));
 
 TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     platform::HeadlessHost host;
@@ -143,11 +178,12 @@ TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     const std::regex wellFormed(R"(\$(0|[1-9][0-9]{0,2}(,[0-9]{3})*)(\.[0-9]{0,3})?)");
 
     std::mt19937 random(20240601);
-    // Runs of one key stress the extremes: hundreds of digits overflow the double range.
-    std::uniform_int_distribution<int> anyKey(0, 11), runLength(1, 400);
+    // Runs of one key stress the extremes: long runs of digits meet the largest amount.
+    std::uniform_int_distribution<long> anyKey(0, 11);
+    std::uniform_int_distribution<int> runLength(1, 400);
     for (int round = 0; round < 200; ++round) {
         label->setText("$0");
-        int key = anyKey(random);
+        long key = anyKey(random);
         int run = runLength(random);
         for (int press = 0; press < run; ++press) {
             if (press % 7 == 3) key = anyKey(random);
@@ -155,44 +191,59 @@ TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
             pressOn(*sheet, before, key);
             std::string after = label->text().value_or("");
             ASSERT_TRUE(std::regex_match(after, wellFormed)) << before << " + " << key << " gave " << after;
-            ASSERT_TRUE(std::isfinite(amountFromText(after)));
+            ASSERT_LE(amountFromText(after), largestAmount) << before << " + " << key << " gave " << after;
         }
     }
 }
 
-TEST_F(CustomSheet, AnUnreadableOrOverflowingAmountNeverMakesTheBalanceInfinite) {
+struct RefusedAdd {
+    double balance;
+    const char* typed; // set directly, as no key sequence could
+};
+
+TEST_F(CustomSheet, AnAddPastTheLargestAmountIsRefusedWithAShake) {
     open();
     auto sheet = topAs<CustomAddCashVC>();
     auto label = sheet->lblAmount.lock();
-
-    // Enough nines pass the double range: the reading fails and the amount falls back to $0.
-    auto nine = control("btnNumberActionWithSender:", 9);
-    label->setText("$9");
-    int presses = 0;
-    while (typed() != "$0" && presses < 400) {
-        sheet->btnNumberActionWithSender(nine);
-        ++presses;
+    const RefusedAdd cases[] = {
+        {largestAmount - 1, "$2"},
+        {largestAmount, "$0.01"},
+        {0, "$10,000,000,000,000"},
+        {1.5e308, "$1e308"}, // the sum overflows to infinity
+        {std::numeric_limits<double>::quiet_NaN(), "$5"},
+    };
+    for (const RefusedAdd& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on " + std::to_string(c.balance));
+        app().ammount = c.balance;
+        label->layer().removeAllAnimations();
+        label->setText(c.typed);
+        tap("btnAddAction");
+        finishMoving();
+        EXPECT_EQ(top(), sheet);
+        EXPECT_TRUE(shaking(*label));
+        EXPECT_EQ(typed(), c.typed);
+        if (!std::isnan(c.balance)) {
+            EXPECT_EQ(app().ammount, c.balance);
+        }
     }
-    EXPECT_EQ(typed(), "$0");
-    EXPECT_GT(presses, 300);
 
-    // 1e308 reads, but added to a balance of 1.5e308 it overflows: the add is refused.
+    // Up to the largest amount itself, the add goes through.
+    app().ammount = largestAmount - 1;
+    label->layer().removeAllAnimations();
     label->setText("$1");
-    auto zero = control("btnNumberActionWithSender:", 0);
-    for (int i = 0; i < 308; ++i)
-        sheet->btnNumberActionWithSender(zero);
-    EXPECT_EQ(amountFromText(typed()), 1e308);
-    app().ammount = 1.5e308;
     tap("btnAddAction");
+    EXPECT_EQ(app().ammount, largestAmount);
+    EXPECT_FALSE(shaking(*label));
     finishMoving();
-    EXPECT_EQ(app().ammount, 1.5e308);
-    EXPECT_EQ(top(), sheet);
-
-    app().ammount = 5e307;
-    tap("btnAddAction");
-    finishMoving();
-    EXPECT_EQ(app().ammount, 5e307 + 1e308);
     EXPECT_TRUE(std::dynamic_pointer_cast<AddLoaderVC>(top()));
+}
+
+TEST_F(CustomSheet, AddingZeroNeitherAddsNorShakes) {
+    open();
+    tap("btnAddAction");
+    finishMoving();
+    EXPECT_EQ(top()->className(), "CustomAddCashVC");
+    EXPECT_FALSE(shaking(*topAs<CustomAddCashVC>()->lblAmount.lock()));
 }
 
 TEST_F(CustomSheet, CloseDismissesOnlyTheKeypadSheet) {

@@ -85,6 +85,16 @@ TEST_F(Home, TableHasTheBalanceFunctionsHeaderAndFourWaysToAddMoney) {
     }
 }
 
+TEST_F(Home, TableFillsTheScreenDownToTheTabBar) {
+    auto table = home()->uitable.lock();
+    CGRect inWindow = table->convertRectToView(table->bounds(), nullptr);
+    CGRect bar = app().tabBarController->tabBar().convertRectToView(app().tabBarController->tabBar().bounds(),
+                                                                    nullptr);
+    EXPECT_EQ(inWindow.minY(), 0);
+    EXPECT_EQ(inWindow.maxY(), bar.minY());
+    EXPECT_EQ(inWindow.width(), bar.width());
+}
+
 TEST_F(Home, AddCashOpensTheSheetAsAPopoverThatEndsInTheRefresh) {
     openAddCash();
     auto sheet = topAs<AddCashVC>();

@@ -79,6 +79,14 @@ TEST(Properties, ResourceFilesSetViewsByName) {
              EXPECT_EQ(l.textAlignment(), NSTextAlignment::Center);
              EXPECT_EQ(l.numberOfLines(), 0);
              EXPECT_EQ(l.font(), *UIFont::preferredFontForTextStyle("title2"));
+             EXPECT_FALSE(l.adjustsFontSizeToFitWidth());
+         }},
+        {"UILabel",
+         {{"adjustsFontSizeToFitWidth", "true"}, {"minimumScaleFactor", "0.45"}},
+         [](NSObject& o) {
+             auto& l = static_cast<UILabel&>(o);
+             EXPECT_TRUE(l.adjustsFontSizeToFitWidth());
+             EXPECT_EQ(l.minimumScaleFactor(), 0.45);
          }},
         {"UIButton",
          {{"title", "$25"},
@@ -136,6 +144,7 @@ TEST(Properties, BadValuesGiveErrorsThatSayWhatWasExpected) {
         {"UIView", "autoresizing", "flexibleWidht", "got 'flexibleWidht'"},
         {"UILabel", "textAlignment", "middle", "expected one of left, center, right, justified, natural"},
         {"UILabel", "font", "huge", "got 'huge'"},
+        {"UILabel", "minimumScaleFactor", "half", "expected a number, got 'half'"},
     };
     for (const auto& c : cases) {
         auto object = make<NSObject>(c.className);

@@ -1,0 +1,110 @@
+// Every label that shows an amount, drawn with the longest texts up to the largest amount: the
+// whole text must show, shrunk if need be, but never cut, never broken inside a word and never
+// outside the label.
+
+#include "ScreenFixture.h"
+#include "amount/amount_text.h"
+#include "app/TabImageNView.h"
+#include "app/TabImageSView.h"
+#include "platform/animation/LayerRenderer.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "screens/addcash/AddCashSuccessVC.h"
+#include "screens/addcash/CustomAddCashVC.h"
+#include "screens/home/CellHome.h"
+#include "screens/screen_support.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A label as the app shows it, and the view it is drawn with.
+struct Shown {
+    std::shared_ptr<UILabel> label;
+    std::shared_ptr<UIView> view;
+};
+
+struct LabelCase {
+    const char* where;
+    std::string text;
+    std::function<Shown()> show;
+};
+
+class AmountLabels : public ScreenFixture {
+protected:
+    static Shown keypad(const std::string& typed) {
+        auto sheet = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
+        sheet->loadViewIfNeeded();
+        auto label = sheet->lblAmount.lock();
+        label->setText(typed);
+        return {label, sheet->view()};
+    }
+
+    static Shown success(const std::string& amount) {
+        auto screen = instantiateScreen<AddCashSuccessVC>("AddCashSuccessVC");
+        screen->ammount = amount;
+        screen->loadViewIfNeeded();
+        return {screen->lblAmmount.lock(), screen->view()};
+    }
+
+    Shown balanceRow(double balance) {
+        app().ammount = balance;
+        auto table = home()->uitable.lock();
+        table->reloadData();
+        auto cell = std::dynamic_pointer_cast<CellHome>(table->cellForRowAtIndexPath({0, 0}));
+        return {cell->labelBalance.lock(), cell};
+    }
+
+    template <typename View> Shown tabIcon(const char* name, double balance) {
+        auto view = app().tabImageView<View>(name, balance);
+        return {view->lblAmmount.lock(), view};
+    }
+
+    void expectWhole(const LabelCase& c) {
+        SCOPED_TRACE(std::string(c.where) + ": " + c.text);
+        Shown shown = c.show();
+        ASSERT_TRUE(shown.label);
+        ASSERT_EQ(shown.label->text(), c.text);
+        CGSize size = shown.view->bounds().size;
+        platform::Bitmap bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
+        platform::GraphicsContext context(bitmap);
+        platform::LayerRenderer().render(shown.view->layer(), context, host.clock().now());
+        const auto& drawn = context.drawnTexts();
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.text), drawn.end()) << "not drawn";
+
+        platform::TextFit fit = shown.label->textFit();
+        CGRect bounds = shown.label->bounds();
+        EXPECT_FALSE(fit.truncated);
+        EXPECT_FALSE(fit.wordsBroken);
+        EXPECT_TRUE(bounds.contains(fit.usedRect))
+            << "text " << fit.usedRect.width() << " x " << fit.usedRect.height() << " in a label of "
+            << bounds.width() << " x " << bounds.height();
+    }
+};
+
+TEST_F(AmountLabels, ShowTheLongestAmountsWhole) {
+    // The widest texts up to the largest amount: its own, and a typed one with three decimals.
+    const std::string widest = "$9,999,999,999,999.99", widestTyped = "$9,999,999,999,999.999";
+    auto sentence = [](const std::string& amount) { return "You added " + amount + " to your Orvalo"; };
+    const LabelCase cases[] = {
+        {"custom sheet's keypad", widest, [&] { return keypad(widest); }},
+        {"custom sheet's keypad", widestTyped, [&] { return keypad(widestTyped); }},
+        {"success text", sentence(widest), [&] { return success(widest); }},
+        {"success text", sentence(widestTyped), [&] { return success(widestTyped); }},
+        {"balance row", widest, [&] { return balanceRow(largestAmount); }},
+        {"normal tab icon", "$999.9K", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949); }},
+        {"normal tab icon", "$100.0K", [&] { return tabIcon<TabImageNView>("TabImageNView", 100'001); }},
+        {"normal tab icon", "$10000000.0M",
+         [&] { return tabIcon<TabImageNView>("TabImageNView", largestAmount); }},
+        {"selected tab icon", "$999.9K", [&] { return tabIcon<TabImageSView>("TabImageSView", 999'949); }},
+        {"selected tab icon", "$100.0K", [&] { return tabIcon<TabImageSView>("TabImageSView", 100'001); }},
+        {"selected tab icon", "$10000000.0M",
+         [&] { return tabIcon<TabImageSView>("TabImageSView", largestAmount); }},
+    };
+    for (const LabelCase& c : cases)
+        expectWhole(c);
+}
+
+} // namespace
