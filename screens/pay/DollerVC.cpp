@@ -1,9 +1,9 @@
 #include "screens/pay/DollerVC.h"
 
-#include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UINavigationController.h"
+#include "screens/keypad_support.h"
 #include "screens/pay/PayVC.h"
 #include "screens/screen_support.h"
 
@@ -20,9 +20,7 @@ void DollerVC::viewDidLoad() {
 }
 
 void DollerVC::btnNumberActionWithSender(const std::shared_ptr<NSObject>& sender) {
-    auto label = requiredOutlet(lblAmount, "DollerVC.lblAmount");
-    if (auto text = AmountKeypad::applyKey(label->text().value_or(""), static_cast<int>(senderTag(sender))))
-        label->setText(*text);
+    pressAmountKey(*requiredOutlet(lblAmount, "DollerVC.lblAmount"), senderTag(sender));
 }
 
 void DollerVC::btnPayAction() {

@@ -11,7 +11,12 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/addcash/CustomAddCashVC.h"
+#include "screens/cashout/COConfirmationPOPUPVC.h"
+#include "screens/cashout/CashOutMSGVC.h"
+#include "screens/cashout/SetSlideAmmountVC.h"
 #include "screens/home/CellHome.h"
+#include "screens/pay/DollerVC.h"
+#include "screens/pay/PayVC.h"
 #include "screens/screen_support.h"
 
 #include <algorithm>
@@ -40,6 +45,43 @@ protected:
         auto label = sheet->lblAmount.lock();
         label->setText(typed);
         return {label, sheet->view()};
+    }
+
+    static Shown dollarKeypad(const std::string& typed) {
+        auto tab = instantiateScreen<DollerVC>("DollerVC");
+        tab->loadViewIfNeeded();
+        auto label = tab->lblAmount.lock();
+        label->setText(typed);
+        return {label, tab->view()};
+    }
+
+    // The cash-out sheet opened on a balance: its available text or its chosen amount.
+    static Shown slider(double balance, bool available) {
+        app().ammount = balance;
+        auto sheet = instantiateScreen<SetSlideAmmountVC>("SetSlideAmmountVC");
+        sheet->loadViewIfNeeded();
+        return {(available ? sheet->lblavailable : sheet->lblAmmount).lock(), sheet->view()};
+    }
+
+    static Shown popup(const std::string& amount, bool fee) {
+        auto screen = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
+        screen->ammount = amount;
+        screen->loadViewIfNeeded();
+        return {(fee ? screen->lblFee : screen->lblHeaderTitle).lock(), screen->view()};
+    }
+
+    static Shown cashOutMessage(const std::string& amount) {
+        auto screen = instantiateScreen<CashOutMSGVC>("CashOutMSGVC");
+        screen->ammount = amount;
+        screen->loadViewIfNeeded();
+        return {screen->lblAmmount.lock(), screen->view()};
+    }
+
+    static Shown price(const std::string& amount) {
+        auto screen = instantiateScreen<PayVC>("PayVC");
+        screen->price = amount;
+        screen->loadViewIfNeeded();
+        return {screen->lblPrice.lock(), screen->view()};
     }
 
     static Shown success(const std::string& amount) {
@@ -94,6 +136,17 @@ TEST_F(AmountLabels, ShowTheLongestAmountsWhole) {
         {"success text", sentence(widest), [&] { return success(widest); }},
         {"success text", sentence(widestTyped), [&] { return success(widestTyped); }},
         {"balance row", widest, [&] { return balanceRow(largestAmount); }},
+        {"dollar tab's keypad", widest, [&] { return dollarKeypad(widest); }},
+        {"dollar tab's keypad", widestTyped, [&] { return dollarKeypad(widestTyped); }},
+        {"recipient picker's price", widestTyped, [&] { return price(widestTyped); }},
+        {"cash-out sheet's amount", widest, [&] { return slider(largestAmount, false); }},
+        {"cash-out sheet's balance", widest + " AVAILABLE", [&] { return slider(largestAmount, true); }},
+        {"deposit question", "How would you like to \ndeposit " + widest + " to your bank?",
+         [&] { return popup(widest, false); }},
+        {"instant fee", "$175,000,000,000 FEE", [&] { return popup(widest, true); }},
+        {"instant fee", "$1,212.90 FEE", [&] { return popup("$69,308.57", true); }},
+        {"cash-out message", widest + " was instantly deposited to your bank account",
+         [&] { return cashOutMessage(widest); }},
         {"normal tab icon", "$999.9K", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949); }},
         {"normal tab icon", "$100.0K", [&] { return tabIcon<TabImageNView>("TabImageNView", 100'001); }},
         {"normal tab icon", "$10000000.0M",
