@@ -1,5 +1,6 @@
 #include "platform/ui/UITextField.h"
 
+#include "platform/animation/CAAnimation.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/PropertyParser.h"
@@ -9,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
 constexpr CGFloat kBorderedTextInset = 7;
 constexpr CGFloat kCaretWidth = 2;
+const std::string kBlinkKey = "blink";
 const UIColor kPlaceholderColour = UIColor::white(0.7, 0.6);
 // The selection is the tint, faint enough for the text to read through it.
 constexpr double kSelectionAlpha = 0.3;
@@ -491,7 +494,7 @@ void UITextField::layoutSubviews() {
     scrollCaretIntoView();
     bool caretShown = m_editing && (m_anchor == m_caret || !m_markedText.empty());
     m_caretLayer->setHidden(!caretShown);
-    if (!caretShown) return;
+    if (!caretShown) return m_caretLayer->removeAnimationForKey(kBlinkKey);
     m_caretLayer->setFrame(caretRect());
     m_caretLayer->setBackgroundColor(tintColor());
 }
@@ -557,28 +560,14 @@ void UITextField::draw(platform::GraphicsContext& context, const CGRect&) {
 
 void UITextField::keepCaretSolid() {
     if (!m_editing) return;
-    m_caretSolidUntil = platform::DispatchQueue::main().clock().now() + caretBlinkInterval;
-    m_caretLayer->setOpacity(1);
-    scheduleBlink(caretBlinkInterval);
-}
-
-void UITextField::scheduleBlink(double delay) {
-    // One tick at a time: typing fast only moves the moment the blink resumes.
-    if (m_blinkScheduled) return;
-    std::weak_ptr<NSObject> weak = weak_from_this();
-    if (weak.expired()) return;
-    m_blinkScheduled = true;
-    platform::DispatchQueue::main().asyncAfter(delay, [weak] {
-        if (auto field = std::static_pointer_cast<UITextField>(weak.lock())) field->blink();
-    });
-}
-
-void UITextField::blink() {
-    m_blinkScheduled = false;
-    // A selection hides the caret; the blink starts again when the caret shows.
-    if (!m_editing || m_caretLayer->isHidden()) return;
-    double now = platform::DispatchQueue::main().clock().now();
-    if (now < m_caretSolidUntil) return scheduleBlink(m_caretSolidUntil - now);
-    m_caretLayer->setOpacity(m_caretLayer->opacity() > 0 ? 0 : 1);
-    scheduleBlink(caretBlinkInterval);
+    // Solid for one interval after a keystroke or a move, then off and on in turn: steps in
+    // the caret layer's opacity, which the renderer evaluates from the clock, so a blink costs no
+    // work of its own and redraws only the caret.
+    auto blink = CAKeyframeAnimation::animationWithKeyPath("opacity");
+    blink->values = {0, 0, 1, 1};
+    blink->keyTimes = {0, 0.5, 0.5, 1};
+    blink->duration = 2 * caretBlinkInterval;
+    blink->repeatCount = std::numeric_limits<float>::infinity();
+    blink->beginTime = platform::DispatchQueue::main().clock().now() + caretBlinkInterval;
+    m_caretLayer->addAnimation(blink, kBlinkKey);
 }

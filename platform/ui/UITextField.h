@@ -39,7 +39,7 @@ enum class UITextEditingCommand {
 //
 // The selection is kept in UTF-16 units, always on user-perceived character boundaries. Text
 // wider than the field scrolls sideways to keep the caret in sight. The caret is a small layer
-// of its own that blinks on the main queue's clock, so a blink redraws only the caret.
+// of its own whose blink is a layer animation, so a blink redraws only the caret.
 class UITextField : public UIControl {
     ORVALO_CLASS(UITextField)
 public:
@@ -146,8 +146,6 @@ private:
     CGFloat lineStart(const CGRect& textRect) const;
     void scrollCaretIntoView();
     void keepCaretSolid();
-    void scheduleBlink(double delay);
-    void blink();
 
     std::string m_text;
     std::optional<NSAttributedString> m_attributedText;
@@ -167,6 +165,4 @@ private:
     platform::TextLayout m_layout;
     CGFloat m_scroll = 0; // how far the line is shifted left to keep the caret in sight
     std::shared_ptr<CALayer> m_caretLayer;
-    double m_caretSolidUntil = 0;
-    bool m_blinkScheduled = false;
 };

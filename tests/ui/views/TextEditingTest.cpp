@@ -1,5 +1,6 @@
 #include "TextFieldFixture.h"
 #include "Touches.h"
+#include "platform/animation/DamageTracker.h"
 #include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -561,33 +562,39 @@ TEST_F(Editing, TheCaretBlinksAndABlinkRedrawsOnlyTheCaret) {
               field->convertRectToView(field->caretRect(), root.get()));
     const CGRect caretArea = caret.convertRectToRoot(caret.visualBounds());
 
+    // The blink is evaluated from the clock when a frame is drawn: the only area a frame must
+    // redraw for it is the caret's.
+    auto shownOpacity = [&] { return caret.presentationValue("opacity", clock->now()); };
+    platform::LayerRenderer renderer;
+    platform::DamageTracker frames(root->bounds());
     struct Step {
         double after;
-        float opacity;
+        double opacity;
     };
     damage.clear();
     for (Step step : {Step{0.45, 1}, Step{0.1, 0}, Step{0.5, 1}, Step{0.5, 0}}) {
         advance(step.after);
-        EXPECT_EQ(caret.opacity(), step.opacity) << clock->now();
+        EXPECT_EQ(shownOpacity(), step.opacity) << clock->now();
+        renderer.addAnimationDamage(root->layer(), clock->now(), frames);
     }
-    ASSERT_FALSE(damage.empty());
-    for (const CGRect& rect : damage)
-        EXPECT_EQ(rect, caretArea);
+    EXPECT_TRUE(damage.empty()) << "nothing but the animation changes";
+    auto redrawn = frames.take();
+    ASSERT_FALSE(redrawn.empty());
+    for (const CGRect& rect : redrawn)
+        EXPECT_EQ(rect, caretArea.intersection(root->bounds()));
 
     field->insertText("x"); // typing holds the caret solid for a blink's length
     root->layoutIfNeeded();
-    EXPECT_EQ(caret.opacity(), 1);
+    EXPECT_EQ(shownOpacity(), 1);
     advance(UITextField::caretBlinkInterval - 0.05);
-    EXPECT_EQ(caret.opacity(), 1);
+    EXPECT_EQ(shownOpacity(), 1);
     advance(0.1);
-    EXPECT_EQ(caret.opacity(), 0);
+    EXPECT_EQ(shownOpacity(), 0);
 
     field->selectAll(); // a selection shows no caret, and nothing blinks
     root->layoutIfNeeded();
     EXPECT_TRUE(caret.isHidden());
-    damage.clear();
-    advance(2);
-    EXPECT_TRUE(damage.empty());
+    EXPECT_TRUE(caret.animationKeys().empty());
 
     field->resignFirstResponder();
     root->layoutIfNeeded();
