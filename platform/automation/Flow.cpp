@@ -1,18 +1,18 @@
 #include "platform/automation/Flow.h"
 
+#include "platform/automation/FlowSteps.h"
+
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
 namespace platform {
 
-const std::vector<std::string>& flowStepNames() {
-    static const std::vector<std::string> names = {
-        "tapOn",      "tapBackground", "inputText",     "eraseText",        "setSlider",  "selectTab",
-        "wait",       "assertScreen",  "assertVisible", "assertNotVisible", "assertText", "assertTabImages",
-        "screenshot", "dump",
-    };
-    return names;
+namespace fs = std::filesystem;
+
+std::string FlowStep::where() const {
+    return file.string() + ":" + std::to_string(line);
 }
 
 namespace {
@@ -21,85 +21,24 @@ int lineOf(const YAML::Node& node) {
     return node.Mark().line + 1;
 }
 
-std::string where(const std::filesystem::path& path, int line) {
+std::string where(const fs::path& path, int line) {
     return path.string() + ":" + std::to_string(line);
 }
 
-bool parseHeader(const YAML::Node& header, Flow& flow, std::string& error) {
-    if (header.IsNull()) return true;
-    if (!header.IsMap()) {
-        error =
-            where(flow.path, lineOf(header)) + ": the header must be a map of locale, timeZone, now and seed";
-        return false;
-    }
-    for (auto entry : header) {
-        std::string key = entry.first.as<std::string>();
-        const YAML::Node& value = entry.second;
-        if (!value.IsScalar()) {
-            error = where(flow.path, lineOf(entry.first)) + ": " + key + " must be a plain value";
-            return false;
-        }
-        if (key == "locale") {
-            flow.locale = value.Scalar();
-            flow.localeLine = lineOf(entry.first);
-        } else if (key == "timeZone") {
-            flow.timeZone = value.Scalar();
-            flow.timeZoneLine = lineOf(entry.first);
-        } else if (key == "now") {
-            flow.now = value.Scalar();
-            flow.nowLine = lineOf(entry.first);
-        } else if (key == "seed") {
-            flow.seedLine = lineOf(entry.first);
-            try {
-                flow.seed = value.as<std::uint64_t>();
-            } catch (const YAML::Exception&) {
-                error = where(flow.path, flow.seedLine) + ": seed must be a whole number from 0 to 2^64 - 1";
-                return false;
-            }
-        } else {
-            error = where(flow.path, lineOf(entry.first)) + ": unknown header key '" + key +
-                    "' (expected locale, timeZone, now or seed)";
-            return false;
-        }
-    }
-    return true;
+std::optional<std::string> readText(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-bool parseSteps(const YAML::Node& steps, Flow& flow, std::string& error) {
-    if (steps.IsNull()) return true;
-    if (!steps.IsSequence()) {
-        error = where(flow.path, lineOf(steps)) + ": the steps must be a list";
-        return false;
-    }
-    const auto& known = flowStepNames();
-    for (const YAML::Node& item : steps) {
-        FlowStep step;
-        step.line = lineOf(item);
-        if (item.IsScalar()) {
-            step.name = item.Scalar(); // a step without argument, such as "- dump"
-        } else if (item.IsMap() && item.size() == 1) {
-            auto entry = *item.begin();
-            step.name = entry.first.as<std::string>();
-            step.argument = entry.second;
-        } else {
-            error = where(flow.path, step.line) + ": each step is one 'name: argument' entry";
-            return false;
-        }
-        if (std::find(known.begin(), known.end(), step.name) == known.end()) {
-            error = where(flow.path, step.line) + ": " + step.name + ": unknown step";
-            return false;
-        }
-        flow.steps.push_back(std::move(step));
-    }
-    return true;
-}
-
-} // namespace
-
-std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,
-                                  std::string& error) {
-    Flow flow;
-    flow.path = path;
+// The YAML documents of a flow's text: a header and the steps, or the steps alone. A file that
+// starts with "---" has no header, so its one document is the steps.
+std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, const fs::path& path,
+                                                   std::string& error) {
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAll(text);
@@ -107,7 +46,6 @@ std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
-    // A file that starts with "---" has no header, so its one document is the steps.
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         auto first = line.find_first_not_of(" \t\r");
@@ -115,31 +53,187 @@ std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem
         if (line.compare(first, 3, "---") == 0) documents.insert(documents.begin(), YAML::Node());
         break;
     }
-    bool ok = true;
-    if (documents.size() == 1) {
-        // Only steps, or only a header ending in "---" with no steps.
-        ok = documents[0].IsMap() ? parseHeader(documents[0], flow, error)
-                                  : parseSteps(documents[0], flow, error);
-    } else if (documents.size() == 2) {
-        ok = parseHeader(documents[0], flow, error) && parseSteps(documents[1], flow, error);
-    } else if (documents.size() > 2) {
+    if (documents.size() > 2) {
         error = where(path, lineOf(documents[2])) +
                 ": a flow holds a header, '---' and a list of steps; found another document";
-        ok = false;
+        return std::nullopt;
+    }
+    return documents;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string& error) : m_error(error) {}
+
+    bool header(const YAML::Node& node, Flow& flow) {
+        if (node.IsNull()) return true;
+        if (!node.IsMap())
+            return fail(flow.path, lineOf(node),
+                        "the header must be a map of locale, timeZone, now and seed");
+        for (auto entry : node) {
+            if (!entry.first.IsScalar())
+                return fail(flow.path, lineOf(entry.first), "a header key must be a word");
+            std::string key = entry.first.Scalar();
+            int line = lineOf(entry.first);
+            const YAML::Node& value = entry.second;
+            if (!value.IsScalar()) return fail(flow.path, line, key + " must be a plain value");
+            if (key == "locale") {
+                flow.locale = value.Scalar();
+                flow.localeLine = line;
+            } else if (key == "timeZone") {
+                flow.timeZone = value.Scalar();
+                flow.timeZoneLine = line;
+            } else if (key == "now") {
+                flow.now = value.Scalar();
+                flow.nowLine = line;
+            } else if (key == "seed") {
+                const std::string& text = value.Scalar();
+                std::uint64_t seed = 0;
+                auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), seed);
+                if (status != std::errc() || end != text.data() + text.size() || text.empty())
+                    return fail(flow.path, line,
+                                "seed must be a whole number from 0 to 18446744073709551615");
+                flow.seed = seed;
+                flow.seedLine = line;
+            } else {
+                return fail(flow.path, line,
+                            "unknown header key '" + key + "' (expected locale, timeZone, now or seed)");
+            }
+        }
+        return true;
+    }
+
+    bool steps(const YAML::Node& list, const fs::path& file, int depth, std::vector<FlowStep>& out) {
+        if (list.IsNull()) return true;
+        if (!list.IsSequence()) return fail(file, lineOf(list), "the steps must be a list");
+        for (const YAML::Node& item : list) {
+            FlowStep step;
+            if (!this->step(item, file, depth, step)) return false;
+            out.push_back(std::move(step));
+        }
+        return true;
+    }
+
+    // The steps of a sub-flow file, which has no header of its own.
+    bool subflow(const FlowStep& runner, int depth, std::vector<FlowStep>& out) {
+        fs::path path = runner.argument.Scalar();
+        if (path.is_relative()) path = runner.file.parent_path() / path;
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(path, ec);
+        if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
+            return fail(runner.file, runner.line, "runFlow: '" + runner.argument.Scalar() + "' runs itself");
+        auto text = readText(path);
+        if (!text) return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
+        auto documents = documentsOf(*text, path, m_error);
+        if (!documents) return false;
+        if (documents->size() == 2 && !(*documents)[0].IsNull())
+            return fail(path, lineOf((*documents)[0]),
+                        "a sub-flow has no header: it runs under its caller's");
+        if (documents->empty() || documents->back().IsNull() ||
+            (documents->back().IsSequence() && documents->back().size() == 0))
+            return fail(path, 1, "the sub-flow has no steps");
+        m_open.push_back(canonical);
+        bool ok = steps(documents->back(), path, depth, out);
+        m_open.pop_back();
+        return ok;
+    }
+
+    void open(const fs::path& path) {
+        std::error_code ec;
+        m_open.push_back(fs::weakly_canonical(path, ec));
+    }
+
+private:
+    bool fail(const fs::path& path, int line, const std::string& what) {
+        m_error = where(path, line) + ": " + what;
+        return false;
+    }
+
+    bool step(const YAML::Node& item, const fs::path& file, int depth, FlowStep& step) {
+        step.file = file;
+        step.line = lineOf(item);
+        if (item.IsScalar()) {
+            step.name = item.Scalar(); // a step without argument, such as "- dump"
+        } else if (item.IsMap() && item.size() == 1 && item.begin()->first.IsScalar()) {
+            auto entry = *item.begin();
+            step.name = entry.first.Scalar();
+            step.argument = entry.second;
+        } else {
+            return fail(file, step.line, "each step is one 'name: argument' entry");
+        }
+        step.definition = findFlowStep(step.name);
+        if (!step.definition) return fail(file, step.line, step.name + ": unknown step");
+        if (std::string problem = step.definition->check(step.argument); !problem.empty())
+            return fail(file, step.line, step.name + ": " + problem);
+        if (step.definition->nested == StepDefinition::Nested::None) return true;
+        if (depth >= kMaximumFlowNesting)
+            return fail(file, step.line,
+                        step.name + ": repeats and sub-flows nest more than " +
+                            std::to_string(kMaximumFlowNesting) + " deep");
+        if (step.definition->nested == StepDefinition::Nested::Commands)
+            return steps(step.argument["commands"], file, depth + 1, step.steps);
+        return subflow(step, depth + 1, step.steps);
+    }
+
+    std::string& m_error;
+    std::vector<fs::path> m_open; // the files being read, to find a flow that runs itself
+};
+
+// How many steps the flow runs in all; the first step where the count passes the limit fails.
+long countSteps(const std::vector<FlowStep>& steps, std::string& error) {
+    long total = 0;
+    for (const FlowStep& step : steps) {
+        long count = 1;
+        if (!step.steps.empty()) {
+            count = countSteps(step.steps, error);
+            if (!error.empty()) return 0;
+            if (step.definition->nested == StepDefinition::Nested::Commands)
+                count *= std::max(1L, step.argument["times"].as<long>());
+        }
+        total += count;
+        if (count > kMaximumFlowSteps || total > kMaximumFlowSteps) {
+            error = step.where() + ": " + step.name + ": the flow would run more than " +
+                    std::to_string(kMaximumFlowSteps) + " steps";
+            return 0;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path, std::string& error) {
+    Flow flow;
+    flow.path = path;
+    auto documents = documentsOf(text, path, error);
+    if (!documents) return std::nullopt;
+    Reader reader(error);
+    reader.open(path);
+    bool ok = true;
+    if (documents->size() == 1) {
+        // Only steps, or only a header ending in "---" with no steps.
+        ok = (*documents)[0].IsMap() ? reader.header((*documents)[0], flow)
+                                     : reader.steps((*documents)[0], path, 0, flow.steps);
+    } else if (documents->size() == 2) {
+        ok = reader.header((*documents)[0], flow) && reader.steps((*documents)[1], path, 0, flow.steps);
     }
     if (!ok) return std::nullopt;
+    if (flow.steps.empty()) {
+        error = where(path, 1) + ": the flow has no steps";
+        return std::nullopt;
+    }
+    countSteps(flow.steps, error);
+    if (!error.empty()) return std::nullopt;
     return flow;
 }
 
-std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be opened";
+std::optional<Flow> parseFlow(const fs::path& path, std::string& error) {
+    auto text = readText(path);
+    if (!text) {
+        error = path.string() + ":1: cannot be opened";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseFlowText(text.str(), path, error);
+    return parseFlowText(*text, path, error);
 }
 
 } // namespace platform

@@ -11,7 +11,9 @@
 //   - wait: 0.5
 //   - assertText: {id: lblAmmount, text: "You added $25 to your Orvalo"}
 //
-// A file without a header is just the list of steps.
+// A file without a header is just the list of steps. Every step's argument is checked when the
+// file is read (FlowSteps.h holds the steps), and sub-flows (runFlow) and repeated commands
+// (repeat) are read with it, so a bad flow fails before the app starts.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,10 +24,19 @@
 
 namespace platform {
 
+struct StepDefinition;
+
 struct FlowStep {
+    const StepDefinition* definition = nullptr;
     std::string name;
     YAML::Node argument;
+    std::filesystem::path file; // the file the step is written in
     int line = 0;
+    // What a repeat repeats, or the steps of the sub-flow a runFlow runs.
+    std::vector<FlowStep> steps;
+
+    // "FILE:LINE"
+    std::string where() const;
 };
 
 struct Flow {
@@ -42,12 +53,14 @@ struct Flow {
     std::vector<FlowStep> steps;
 };
 
+// How deeply repeats and sub-flows may nest, and how many steps a flow may run in all once its
+// repeats and sub-flows are counted out: a flow is a script for a person's minutes, not a loop.
+inline constexpr int kMaximumFlowNesting = 16;
+inline constexpr long kMaximumFlowSteps = 1'000'000;
+
 // Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
 std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);
 std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,
                                   std::string& error);
-
-// The steps a flow may use.
-const std::vector<std::string>& flowStepNames();
 
 } // namespace platform

@@ -1,41 +1,102 @@
 #pragma once
 
-// Runs flows (Flow.h) against a freshly launched app in a headless host.
+// Runs flows (Flow.h) against a freshly launched app in a headless host, one step at a time
+// through the step table (FlowSteps.h).
 
 #include "platform/automation/Flow.h"
+#include "platform/graphics/Geometry.h"
 
+#include <filesystem>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class UIView;
+class UIWindow;
+class UIViewController;
 
 namespace platform {
 
 class HeadlessHost;
+struct ViewSelector;
+
+struct FlowRunOptions {
+    // Where screenshots with relative paths, and the pictures of failed screenshot checks, go:
+    // a folder per flow inside it. Without it, screenshots go to the working directory and
+    // those pictures beside their reference.
+    std::optional<std::filesystem::path> outputDirectory;
+    // assertScreenshot writes the window as its reference instead of comparing.
+    bool updateReferences = false;
+};
 
 class FlowRunner {
 public:
     // out receives what steps print (dump).
-    FlowRunner(HeadlessHost& host, std::ostream& out);
+    FlowRunner(HeadlessHost& host, std::ostream& out, FlowRunOptions options = {});
 
     // Runs the steps in order and stops at the first failure. Returns an empty text when every
     // step passed, else "FILE:LINE: STEP: what failed".
     std::string run(const Flow& flow);
 
+    // One method per step of the table; each returns an empty text or what failed.
+    std::string tapOn(const FlowStep& step);
+    std::string longPressOn(const FlowStep& step);
+    std::string tapBackground(const FlowStep& step);
+    std::string swipe(const FlowStep& step);
+    std::string scroll(const FlowStep& step);
+    std::string inputText(const FlowStep& step);
+    std::string eraseText(const FlowStep& step);
+    std::string pressKey(const FlowStep& step);
+    std::string setSlider(const FlowStep& step);
+    std::string selectTab(const FlowStep& step);
+    std::string wait(const FlowStep& step);
+    std::string assertScreen(const FlowStep& step);
+    std::string assertVisible(const FlowStep& step);
+    std::string assertNotVisible(const FlowStep& step);
+    std::string assertText(const FlowStep& step);
+    std::string assertTabImages(const FlowStep& step);
+    std::string screenshot(const FlowStep& step);
+    std::string assertScreenshot(const FlowStep& step);
+    std::string dump(const FlowStep& step);
+    std::string runFlow(const FlowStep& step);
+    std::string repeat(const FlowStep& step);
+
 private:
-    // Each returns an empty text on success, else what failed.
-    std::string runStep(const FlowStep& step);
+    std::string runSteps(const std::vector<FlowStep>& steps);
+    std::shared_ptr<UIWindow> window() const;
+    std::shared_ptr<UIViewController> topScreen() const;
+    // The first view matching the step's selector on the top screen, or what went wrong.
+    std::shared_ptr<UIView> findOne(const YAML::Node& node, const std::vector<std::string>& extraKeys,
+                                    std::string& error) const;
+    // The centre of the view's part on screen, checked to be where a finger would touch it.
+    std::optional<CGPoint> touchPoint(const UIView& view, std::string& error) const;
+    std::string drag(const FlowStep& step, bool contentFollows);
+    // Where a picture the flow writes goes: relative paths in the flow's output folder if any.
+    std::filesystem::path outputPath(const std::filesystem::path& path) const;
 
     HeadlessHost& m_host;
     std::ostream& m_out;
+    FlowRunOptions m_options;
     const Flow* m_flow = nullptr;
+    // The failing step inside repeats and sub-flows, to name its own file and line.
+    const FlowStep* m_failed = nullptr;
 };
 
 // Applies a flow's header to the process: ICU's default locale and time zone, and the random
-// source's seed. Returns what is wrong, or an empty text. wallStart receives the start time from `now`, if
-// given.
+// source's seed. Returns what is wrong, or an empty text. wallStart receives the start time from
+// `now`, if given.
 std::string applyFlowHeader(const Flow& flow, double& wallStart);
+
+struct FlowFilesOptions {
+    FlowRunOptions run;
+    // A JUnit XML report of the run: one test case per flow.
+    std::optional<std::filesystem::path> junitReport;
+};
 
 // Runs each file in a new app and prints failures to err; returns the process exit status.
 int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
-                 std::ostream& out, std::ostream& err);
+                 std::ostream& out, std::ostream& err, const FlowFilesOptions& options = {});
 
 } // namespace platform

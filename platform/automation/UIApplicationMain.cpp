@@ -1,6 +1,7 @@
 #include "platform/automation/UIApplicationMain.h"
 
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/FlowSteps.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowHost.h"
@@ -32,9 +33,22 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
                  "Report start-up time, screen changes and peak memory on stderr");
 
     std::vector<std::string> flowFiles;
+    platform::FlowFilesOptions flowOptions;
+    bool listSteps = false;
     CLI::App* flow =
         app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
-    flow->add_option("files", flowFiles, "Flow files (YAML)")->required()->check(CLI::ExistingFile);
+    flow->add_option("files", flowFiles, "Flow files (YAML)")->check(CLI::ExistingFile);
+    flow->add_option("--junit", flowOptions.junitReport, "Also write a JUnit XML report of the run to FILE")
+        ->type_name("FILE");
+    flow->add_option(
+            "--output", flowOptions.run.outputDirectory,
+            "Write screenshots with relative paths, and the pictures of failed screenshot checks, into a "
+            "folder per flow inside DIR")
+        ->type_name("DIR");
+    flow->add_flag("--update-references", flowOptions.run.updateReferences,
+                   "Write the window as the reference of every assertScreenshot instead of comparing");
+    flow->add_flag("--list-steps", listSteps,
+                   "List the steps a flow can take, as a Markdown table, and exit");
 
     try {
         app.parse(argc, argv);
@@ -59,7 +73,16 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
             return refuse("--now", "'" + now + "' is not an ISO date-time such as 2026-12-14T09:30");
     }
 
+    if (flow->parsed() && listSteps) {
+        platform::writeStepReference(std::cout);
+        return 0;
+    }
+    if (flow->parsed() && flowFiles.empty()) {
+        std::cerr << "orvalo flow: name the flow files to run (or --list-steps)\n";
+        return 2;
+    }
     platform::prepareResources();
-    if (flow->parsed()) return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr);
+    if (flow->parsed())
+        return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr, flowOptions);
     return platform::runWindow(delegateClassName, window);
 }

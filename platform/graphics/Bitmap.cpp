@@ -77,4 +77,24 @@ bool Bitmap::writePNG(const std::string& path, std::string* error) const {
     return false;
 }
 
+std::shared_ptr<Bitmap> Bitmap::readPNG(const std::string& path, double scale, std::string* error) {
+    cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
+    cairo_status_t status = cairo_surface_status(read);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        if (error) *error = path + ": " + cairo_status_to_string(status);
+        cairo_surface_destroy(read);
+        return nullptr;
+    }
+    auto bitmap = std::make_shared<Bitmap>(cairo_image_surface_get_width(read),
+                                           cairo_image_surface_get_height(read), scale);
+    // Whatever format the file had (grey, no alpha), the bitmap is ARGB32 like every other.
+    cairo_t* cr = cairo_create(bitmap->m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, read, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(read);
+    return bitmap;
+}
+
 } // namespace platform

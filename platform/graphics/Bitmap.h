@@ -52,6 +52,9 @@ public:
 
     // On failure returns false and, if error is given, says why.
     bool writePNG(const std::string& path, std::string* error = nullptr) const;
+    // A PNG file's pixels at scale; nothing, with the reason in error, when it cannot be read.
+    static std::shared_ptr<Bitmap> readPNG(const std::string& path, double scale = 1,
+                                           std::string* error = nullptr);
 
 private:
     int m_width, m_height;

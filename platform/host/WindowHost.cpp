@@ -6,8 +6,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
-#include "platform/host/keypad_keys.h"
-#include "platform/host/text_keys.h"
+#include "platform/host/key_input.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScrollView.h"
@@ -30,20 +29,6 @@ namespace platform {
 namespace {
 
 constexpr CGRect kCanvas{CGPoint{}, UIWindow::screenSize};
-
-// Keys that the toolkit handles when no text field takes them.
-std::optional<UIKeyboardKey> toolkitKeyForKey(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_LEFT:
-        return UIKeyboardKey::LeftArrow;
-    case SDLK_RIGHT:
-        return UIKeyboardKey::RightArrow;
-    case SDLK_ESCAPE:
-        return UIKeyboardKey::Escape;
-    default:
-        return std::nullopt;
-    }
-}
 
 UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
@@ -302,18 +287,7 @@ private:
         case SDL_KEYDOWN: {
             SDL_Keysym key = event.key.keysym;
             if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
-            if (UITextField* field = focusedField()) {
-                if (auto command = editingCommandForKey(key.sym, key.mod))
-                    field->performEditingCommand(*command);
-                return true;
-            }
-            if (!window) return true;
-            if (auto toolkitKey = toolkitKeyForKey(key.sym)) {
-                if (*toolkitKey != UIKeyboardKey::Escape || !event.key.repeat)
-                    window->pressKey(*toolkitKey, now);
-                return true;
-            }
-            if (!event.key.repeat) pressKeypadKey(*window, keypadTagForKey(key.sym));
+            if (window) deliverKeyPress(*window, {key.sym, key.mod, event.key.repeat != 0}, now);
             return true;
         }
         case SDL_TEXTINPUT:

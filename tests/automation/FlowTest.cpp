@@ -1,6 +1,8 @@
 #include "platform/automation/Flow.h"
 
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/FlowSteps.h"
+#include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/ClassRegistry.h"
@@ -11,8 +13,12 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -71,15 +77,186 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
     }
 }
 
+// Every bad argument is found when the file is read, with its line.
+TEST(FlowFile, ArgumentsAreCheckedWhenTheFileIsRead) {
+    struct Case {
+        const char* step;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"- tapOn: {}", "tapOn: the selector names nothing to match"},
+        {"- tapOn: [1, 2]", "tapOn: expected a selector"},
+        {"- tapOn: {colour: red}", "tapOn: unknown selector key 'colour'"},
+        {"- tapOn: {tag: x}", "tapOn: tag and index must be whole numbers"},
+        {"- longPressOn: {text: Add, duration: -1}",
+         "longPressOn: duration in seconds must be a number from 0"},
+        {"- tapBackground: 3", "tapBackground: takes no argument"},
+        {"- swipe: {id: uitable}", "swipe: expected {…SELECTOR, direction: up|down|left|right}"},
+        {"- swipe: {id: uitable, direction: sideways}", "swipe: direction must be up, down, left or right"},
+        {"- scroll: {id: uitable, direction: up, distance: 1e9}",
+         "scroll: distance in points must be a number"},
+        {"- inputText: [a]", "inputText: expected a text"},
+        {"- eraseText: -1", "eraseText: the number of backspaces must be a whole number from 0 to 100000"},
+        {"- eraseText: 1e12", "eraseText: the number of backspaces must be a whole number"},
+        {"- pressKey: Hyper+Q", "pressKey: expected a key such as Left"},
+        {"- pressKey: {}", "pressKey: expected a key"},
+        {"- setSlider: {id: slider}", "setSlider: expected {…SELECTOR, value: V}"},
+        {"- setSlider: {id: slider, value: .nan}", "setSlider: value must be a finite number"},
+        {"- selectTab: two", "selectTab: the tab index must be a whole number"},
+        {"- wait: -1", "wait: the wait in seconds must be a number from 0"},
+        {"- wait: .inf", "wait: the wait in seconds must be a number from 0"},
+        {"- wait: [1]", "wait: the wait in seconds must be a number"},
+        {"- assertScreen: ''", "assertScreen: expected a name"},
+        {"- assertText: {id: lbl}", "assertText: expected {…SELECTOR, text: \"…\"}"},
+        {"- assertTabImages: {index: 0, colour: red}", "assertTabImages: unknown key 'colour'"},
+        {"- assertTabImages: {index: -1}", "assertTabImages: index must be a whole number from 0"},
+        {"- screenshot: {path: a.png, scale: 1e-300}", "screenshot: scale must be a number from 0.25 to 4.0"},
+        {"- screenshot: {scale: 2}", "screenshot: path must be a file's path"},
+        {"- assertScreenshot: {path: a.png, tolerance: 2}",
+         "assertScreenshot: tolerance (the share of pixels"},
+        {"- dump: [1, 2]", "dump: takes no argument"},
+        {"- repeat: {times: 2}", "repeat: commands must be a list of one step or more"},
+        {"- repeat: {times: 2, commands: []}", "repeat: commands must be a list of one step or more"},
+        {"- repeat: {times: -2, commands: [dump]}", "repeat: times must be a whole number from 0 to 100000"},
+        {"- repeat: {times: 2, commands: [{spin: 1}]}", "spin: unknown step"},
+        {"- runFlow: ''", "runFlow: expected the sub-flow's path"},
+        {"- {[tapOn]: x}", "each step is one 'name: argument' entry"},
+        {"- [tapOn, x]", "each step is one 'name: argument' entry"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseFlowText(std::string("---\n- wait: 0\n") + c.step + "\n", "f.yaml", error))
+            << c.step;
+        EXPECT_EQ(error.rfind(std::string("f.yaml:3: ") + c.error, 0), 0u) << c.step << "\n got: " << error;
+    }
+}
+
+TEST(FlowFile, FilesWithoutStepsOrWithBadHeadersAreErrors) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "f.yaml:1: the flow has no steps"},
+        {"# only a comment\n", "f.yaml:1: the flow has no steps"},
+        {"locale: en_US\n---\n", "f.yaml:1: the flow has no steps"},
+        {"---\n[]\n", "f.yaml:1: the flow has no steps"},
+        {"? [locale]\n: en_US\n---\n- wait: 0\n", "f.yaml:1: a header key must be a word"},
+        {"seed: -1\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
+        {"seed: 18446744073709551616\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
+        {"locale: [en]\n---\n- wait: 0\n", "f.yaml:1: locale must be a plain value"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseFlowText(c.text, "f.yaml", error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n got: " << error;
+    }
+    std::string error;
+    auto flow = parseFlowText("seed: 18446744073709551615\n---\n- wait: 0\n", "f.yaml", error);
+    ASSERT_TRUE(flow) << error;
+    EXPECT_EQ(flow->seed, 18446744073709551615u);
+}
+
+TEST(FlowFile, UnknownLocalesAndTimeZonesNameTheirLine) {
+    std::string error;
+    auto flow = parseFlowText("now: 2026-12-14\nlocale: xx_QQ\n---\n- wait: 0\n", "f.yaml", error);
+    ASSERT_TRUE(flow) << error;
+    double wall = 0;
+    EXPECT_EQ(applyFlowHeader(*flow, wall).rfind("f.yaml:2: locale: 'xx_QQ' is not a locale", 0), 0u);
+}
+
+// Sub-flows and repeats are read with their flow, from files beside it.
+class FlowFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("orvalo-flows-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir / "parts");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(FlowFiles, SubFlowsAreReadRelativeToTheirCaller) {
+    write("parts/open.yaml", "- wait: 1\n- repeat: {times: 3, commands: [dump]}\n");
+    auto main = write(
+        "main.yaml",
+        "---\n- runFlow: parts/open.yaml\n- repeat: {times: 2, commands: [{runFlow: parts/open.yaml}]}\n");
+    std::string error;
+    auto flow = parseFlow(main, error);
+    ASSERT_TRUE(flow) << error;
+    ASSERT_EQ(flow->steps.size(), 2u);
+    ASSERT_EQ(flow->steps[0].steps.size(), 2u);
+    EXPECT_EQ(flow->steps[0].steps[1].file, dir / "parts/open.yaml");
+    EXPECT_EQ(flow->steps[0].steps[1].line, 2);
+    EXPECT_EQ(flow->steps[0].steps[1].steps.size(), 1u);
+    EXPECT_EQ(flow->steps[1].steps[0].steps.size(), 2u);
+}
+
+TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
+    write("self.yaml", "- wait: 0\n- runFlow: self.yaml\n");
+    write("a.yaml", "- runFlow: b.yaml\n");
+    write("b.yaml", "- wait: 0\n- runFlow: a.yaml\n");
+    write("header.yaml", "locale: en_US\n---\n- wait: 0\n");
+    write("empty.yaml", "# nothing\n");
+    write("bad.yaml", "- wait: 0\n- wait: soon\n");
+    write("big.yaml", "- repeat: {times: 1000, commands: [{repeat: {times: 1001, commands: [dump]}}]}\n");
+    struct Case {
+        const char* main;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"- runFlow: nowhere.yaml\n",
+         "main.yaml:2: runFlow: '" + (dir / "nowhere.yaml").string() + "' cannot be opened"},
+        {"- runFlow: parts\n", "main.yaml:2: runFlow: '" + (dir / "parts").string() + "' cannot be opened"},
+        {"- runFlow: self.yaml\n", "self.yaml:2: runFlow: 'self.yaml' runs itself"},
+        {"- runFlow: a.yaml\n", "b.yaml:2: runFlow: 'a.yaml' runs itself"},
+        {"- runFlow: header.yaml\n", "header.yaml:1: a sub-flow has no header"},
+        {"- runFlow: empty.yaml\n", "empty.yaml:1: the sub-flow has no steps"},
+        {"- runFlow: bad.yaml\n", "bad.yaml:2: wait: the wait in seconds must be a number"},
+        {"- runFlow: big.yaml\n", "big.yaml:1: repeat: the flow would run more than 1000000 steps"},
+    };
+    for (const Case& c : cases) {
+        auto main = write("main.yaml", std::string("---\n") + c.main);
+        std::string error;
+        EXPECT_FALSE(parseFlow(main, error)) << c.main;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.main << "\n got: " << error;
+        EXPECT_EQ(error.find((dir / "").string()), 0u) << "errors name the file with its path: " << error;
+    }
+
+    std::string nested = "- dump\n";
+    for (int i = 0; i < kMaximumFlowNesting + 1; ++i)
+        nested = "- repeat:\n    times: 1\n    commands:\n" +
+                 std::regex_replace(nested, std::regex("(^|\n)(.)"), "$1    $2");
+    std::string error;
+    EXPECT_FALSE(parseFlowText("---\n" + nested, "deep.yaml", error));
+    EXPECT_NE(error.find("repeat: repeats and sub-flows nest more than 16 deep"), std::string::npos) << error;
+}
+
+TEST(FlowFile, TheStepReferenceListsEveryStepOnce) {
+    std::ostringstream reference;
+    writeStepReference(reference);
+    for (const StepDefinition& step : flowSteps()) {
+        std::string row = std::string("| `") + step.name + "` |";
+        auto at = reference.str().find(row);
+        EXPECT_NE(at, std::string::npos) << step.name;
+        EXPECT_EQ(reference.str().find(row, at + 1), std::string::npos) << step.name;
+        EXPECT_EQ(findFlowStep(step.name), &step);
+    }
+}
+
 TEST(FlowFile, HeaderSetsTheWallClockInTheFlowsTimeZone) {
     std::string error;
-    auto flow = parseFlowText("timeZone: UTC\nnow: 2026-12-14T09:30:00\n---\n", "f.yaml", error);
+    auto flow = parseFlowText("timeZone: UTC\nnow: 2026-12-14T09:30:00\n---\n- wait: 0\n", "f.yaml", error);
     ASSERT_TRUE(flow) << error;
     double wall = 0;
     EXPECT_EQ(applyFlowHeader(*flow, wall), "");
     EXPECT_DOUBLE_EQ(wall, 1797240600);
 
-    auto bad = parseFlowText("now: yesterday\n---\n", "f.yaml", error);
+    auto bad = parseFlowText("now: yesterday\n---\n- wait: 0\n", "f.yaml", error);
     ASSERT_TRUE(bad);
     EXPECT_NE(applyFlowHeader(*bad, wall).find("f.yaml:1: now: 'yesterday' is not an ISO date-time"),
               std::string::npos);
@@ -108,12 +285,13 @@ protected:
         host.settle();
     }
 
-    std::string run(const std::string& steps) {
+    std::string run(const std::string& steps, FlowRunOptions options = {},
+                    std::filesystem::path file = "t.yaml") {
         std::string error;
-        auto flow = parseFlowText("---\n" + steps, "t.yaml", error);
+        auto flow = parseFlowText("---\n" + steps, file, error);
         if (!flow) return error;
         std::ostringstream out;
-        FlowRunner runner(host, out);
+        FlowRunner runner(host, out, options);
         dumped = "";
         std::string result = runner.run(*flow);
         dumped = out.str();
@@ -203,6 +381,93 @@ TEST_F(FlowSteps, TypingSendsEachCharacterWholeThroughTheDelegate) {
     EXPECT_EQ(run("- tapOn: {id: tfTO}\n- inputText: \"a" + flag + acute + "\"\n- eraseText: 2\n"), "");
     EXPECT_EQ(recorder->replacements, (std::vector<std::string>{"a", flag, acute, "", ""}));
     EXPECT_EQ(field->text(), "a");
+}
+
+TEST_F(FlowSteps, RepeatRunsItsCommandsAndFailuresNameTheInnerStep) {
+    EXPECT_EQ(run("- repeat: {times: 3, commands: [{tapOn: Add}, {wait: 0.1}]}\n"), "");
+    EXPECT_EQ(screen->taps, 3);
+    EXPECT_EQ(run("- repeat: {times: 0, commands: [{tapOn: Add}]}\n"), "");
+    EXPECT_EQ(screen->taps, 3);
+    EXPECT_EQ(
+        run("- repeat:\n    times: 2\n    commands:\n      - tapOn: Add\n      - assertScreen: HomeVC\n"),
+        "t.yaml:6: assertScreen: expected HomeVC, found FlowTestScreen");
+    EXPECT_EQ(screen->taps, 4) << "the first failure stops the repeat";
+}
+
+TEST_F(FlowSteps, LongPressesAndDragsGoThroughTheTouchPath) {
+    EXPECT_EQ(run("- longPressOn: {id: btnCountAction, duration: 0.5}\n"), "");
+    EXPECT_EQ(screen->taps, 1) << "a button takes a long press as a press";
+    double before = host.clock().now();
+    EXPECT_EQ(run("- longPressOn: Add\n"), "");
+    EXPECT_DOUBLE_EQ(host.clock().now() - before, 1.0);
+    EXPECT_EQ(screen->taps, 2);
+    // A drag that leaves the button is no press.
+    EXPECT_EQ(run("- swipe: {text: Add, index: 0, direction: down, distance: 150}\n"), "");
+    EXPECT_EQ(screen->taps, 2);
+}
+
+TEST_F(FlowSteps, ScreenshotChecksCompareWithAReferenceAndShowTheDifference) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvalo-shots-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto file = dir / "t.yaml";
+    EXPECT_NE(run("- assertScreenshot: ref/window.png\n", {}, file).find("cannot read the reference"),
+              std::string::npos);
+    FlowRunOptions update;
+    update.updateReferences = true;
+    EXPECT_EQ(run("- assertScreenshot: {path: ref/window.png, scale: 2}\n", update, file), "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "ref/window.png")) << "written beside the flow's file";
+    EXPECT_EQ(run("- assertScreenshot: {path: ref/window.png, scale: 2}\n", {}, file), "");
+
+    EXPECT_NE(run("- assertScreenshot: ref/window.png\n", {}, file)
+                  .find("pixels, the window at scale 1.0 is 390 × 844"),
+              std::string::npos);
+    title->setText("Balance!");
+    std::string failure = run("- assertScreenshot: {path: ref/window.png, scale: 2}\n", {}, file);
+    EXPECT_NE(failure.find("pixels ("), std::string::npos) << failure;
+    EXPECT_NE(failure.find("differ from " + (dir / "ref/window.png").string() + " (tolerance 0.0)"),
+              std::string::npos)
+        << failure;
+    EXPECT_TRUE(std::filesystem::exists(dir / "ref/window.actual.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ref/window.diff.png"));
+    EXPECT_EQ(run("- assertScreenshot: {path: ref/window.png, scale: 2, tolerance: 0.01}\n", {}, file), "")
+        << "a few changed glyphs are well under 1 % of the window";
+
+    FlowRunOptions output;
+    output.outputDirectory = dir / "out";
+    EXPECT_NE(run("- assertScreenshot: {path: ref/window.png, scale: 2}\n- screenshot: shots/a.png\n", output,
+                  file),
+              "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/t/window.diff.png")) << "pictures go to the flow's folder";
+    EXPECT_EQ(run("- screenshot: shots/a.png\n", output, file), "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/t/shots/a.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(JUnitReport, EscapesWhatXMLCannotHold) {
+    EXPECT_EQ(xmlEscaped("a<b>&\"c\"\n"), "a&lt;b&gt;&amp;&quot;c&quot;&#10;");
+    EXPECT_EQ(xmlEscaped(std::string("bell\x07 bad\xFF end")), "bell\xEF\xBF\xBD bad\xEF\xBF\xBD end");
+    EXPECT_EQ(xmlEscaped("é 😀"), "é 😀");
+}
+
+TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {
+    std::ostringstream xml;
+    writeJUnitReport(xml,
+                     {{"flows/a.yaml", FlowResult::Outcome::Passed, "", 0.25},
+                      {"flows/b.yaml", FlowResult::Outcome::Failed, "flows/b.yaml:4: tapOn: no view", 1.5},
+                      {"flows/c.yaml", FlowResult::Outcome::Crashed, "the app crashed (signal 11)", 0.1}});
+    std::string text = xml.str();
+    EXPECT_NE(text.find(R"(<testsuites name="orvalo flows" tests="3" failures="1" errors="1" time="1.850">)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(<testcase name="a" classname="flows.a" file="flows/a.yaml" time="0.250"/>)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(<failure message="flows/b.yaml:4: tapOn: no view" type="FlowFailure">)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"x(<error message="the app crashed (signal 11)" type="AppStopped">)x"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

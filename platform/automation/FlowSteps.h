@@ -1,0 +1,40 @@
+#pragma once
+
+// The steps a flow can take, as one table: each step's name, how its argument is written, what
+// it does, how its argument is checked when the flow is read, and the runner's method that
+// performs it. The parser, the runner, `orvalo flow --list-steps` and the README's reference
+// all read this table.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <yaml-cpp/yaml.h>
+
+namespace platform {
+
+class FlowRunner;
+struct FlowStep;
+
+struct StepDefinition {
+    // What a step holds besides its own argument.
+    enum class Nested { None, Commands, File };
+
+    const char* name;
+    const char* argument; // how the argument is written, such as "{…SELECTOR, value: V}"
+    const char* help;
+    // Checks the argument when the flow is read: an empty text when it is fine, else what is wrong.
+    std::string (*check)(const YAML::Node& argument);
+    // Performs the step: an empty text when it passed, else what failed.
+    std::string (FlowRunner::*run)(const FlowStep& step);
+    // A repeat's commands are read as steps, a runFlow's file as a sub-flow.
+    Nested nested = Nested::None;
+};
+
+std::span<const StepDefinition> flowSteps();
+const StepDefinition* findFlowStep(std::string_view name);
+
+// The step reference as a Markdown table, one row per step, in the table's order.
+void writeStepReference(std::ostream& out);
+
+} // namespace platform
