@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git dpkg-dev librsvg2-bin desktop-file-utils
+  build-essential cmake ninja-build pkg-config git dpkg-dev librsvg2-bin desktop-file-utils libxml2-utils
   libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libsdl2-dev
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
