@@ -37,7 +37,7 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     bool listSteps = false;
     CLI::App* flow =
         app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
-    flow->add_option("files", flowFiles, "Flow files (YAML)")->check(CLI::ExistingFile);
+    flow->add_option("files", flowFiles, "Flow files (YAML)")->type_name("FILE.yaml")->check(CLI::ExistingFile);
     flow->add_option("--junit", flowOptions.junitReport, "Also write a JUnit XML report of the run to FILE")
         ->type_name("FILE");
     flow->add_option(
