@@ -70,19 +70,6 @@ std::string inQuotes(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string describeView(const UIView& view) {
-    std::string text = view.className();
-    if (!view.outletName().empty())
-        text += " '" + view.outletName() + "'";
-    else if (auto shown = displayedText(view); shown && !shown->empty())
-        text += " " + inQuotes(*shown);
-    return text;
-}
-
-std::string pointText(CGPoint point) {
-    return "(" + std::to_string(std::lround(point.x)) + ", " + std::to_string(std::lround(point.y)) + ")";
-}
-
 // Checks of arguments, used by the table.
 
 // Keys of a map argument besides a selector's.
@@ -399,25 +386,7 @@ std::shared_ptr<UIView> FlowRunner::findOne(const YAML::Node& node, const std::v
 }
 
 std::optional<CGPoint> FlowRunner::touchPoint(const UIView& view, std::string& error) const {
-    auto w = window();
-    if (!isShown(view)) {
-        error = describeView(view) + " is hidden";
-        return std::nullopt;
-    }
-    CGRect frame = frameInWindow(view).intersection(w->bounds());
-    if (frame.isEmpty()) {
-        error = describeView(view) + " is off screen";
-        return std::nullopt;
-    }
-    CGPoint centre = frame.center();
-    auto hit = w->hitTest(centre, nullptr);
-    if (!hit ||
-        !(hit.get() == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit.get()))) {
-        error = "the tap at " + pointText(centre) + " lands on " +
-                (hit ? describeView(*hit) : std::string("nothing")) + ", not on " + describeView(view);
-        return std::nullopt;
-    }
-    return centre;
+    return tapPoint(*window(), view, &error);
 }
 
 fs::path FlowRunner::outputPath(const fs::path& path) const {

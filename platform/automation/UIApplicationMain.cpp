@@ -1,7 +1,9 @@
 #include "platform/automation/UIApplicationMain.h"
 
+#include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowHost.h"
@@ -31,13 +33,19 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         ->type_name("DATE-TIME");
     app.add_flag("--verbose", window.verbose,
                  "Report start-up time, screen changes and peak memory on stderr");
+    std::string recording;
+    app.add_option("--record", recording,
+                   "Write what you do in the window to FILE.yaml as a flow that orvalo flow replays")
+        ->type_name("FILE.yaml");
 
     std::vector<std::string> flowFiles;
     platform::FlowFilesOptions flowOptions;
     bool listSteps = false;
     CLI::App* flow =
         app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
-    flow->add_option("files", flowFiles, "Flow files (YAML)")->type_name("FILE.yaml")->check(CLI::ExistingFile);
+    flow->add_option("files", flowFiles, "Flow files (YAML)")
+        ->type_name("FILE.yaml")
+        ->check(CLI::ExistingFile);
     flow->add_option("--junit", flowOptions.junitReport, "Also write a JUnit XML report of the run to FILE")
         ->type_name("FILE");
     flow->add_option(
@@ -81,6 +89,13 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         std::cerr << "orvalo flow: name the flow files to run (or --list-steps)\n";
         return 2;
     }
+    if (!recording.empty() && !flow->parsed()) {
+        std::string error;
+        double wallStart = window.wallStart.value_or(platform::MonotonicClock().wallNow());
+        window.observer = platform::FlowRecorder::create(recording, wallStart, error);
+        if (!window.observer) return refuse("--record", error);
+    }
+
     platform::prepareResources();
     if (flow->parsed())
         return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr, flowOptions);

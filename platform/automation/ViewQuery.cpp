@@ -5,8 +5,10 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -151,6 +153,32 @@ std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& ro
         return {sorted[static_cast<size_t>(*selector.index)]};
     }
     return sorted;
+}
+
+std::string describeView(const UIView& view) {
+    std::string text = view.className();
+    if (!view.outletName().empty())
+        text += " '" + view.outletName() + "'";
+    else if (auto shown = displayedText(view); shown && !shown->empty())
+        text += " \"" + *shown + "\"";
+    return text;
+}
+
+std::optional<CGPoint> tapPoint(UIWindow& window, const UIView& view, std::string* reason) {
+    auto fail = [&](std::string why) -> std::optional<CGPoint> {
+        if (reason) *reason = std::move(why);
+        return std::nullopt;
+    };
+    if (!isShown(view)) return fail(describeView(view) + " is hidden");
+    CGRect frame = frameInWindow(view).intersection(window.bounds());
+    if (frame.isEmpty()) return fail(describeView(view) + " is off screen");
+    CGPoint centre = frame.center();
+    auto hit = window.hitTest(centre, nullptr);
+    if (!hit || !(hit.get() == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit.get())))
+        return fail("the tap at (" + std::to_string(std::lround(centre.x)) + ", " +
+                    std::to_string(std::lround(centre.y)) + ") lands on " +
+                    (hit ? describeView(*hit) : std::string("nothing")) + ", not on " + describeView(view));
+    return centre;
 }
 
 } // namespace platform

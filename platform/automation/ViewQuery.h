@@ -12,6 +12,7 @@
 #include <yaml-cpp/yaml.h>
 
 class UIView;
+class UIWindow;
 
 namespace platform {
 
@@ -46,5 +47,12 @@ bool isShown(const UIView& view);
 // Whether the view is shown and lies at least partly inside the window.
 bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds);
 CGRect frameInWindow(const UIView& view);
+
+// Where a finger taps the view: the centre of its part inside the window, when the view is
+// shown and the view hit there is the view, one of its descendants or one of its ancestors.
+// Otherwise nothing, and why in reason ("… is hidden", "… lands on …").
+std::optional<CGPoint> tapPoint(UIWindow& window, const UIView& view, std::string* reason = nullptr);
+// A short name for a view in messages: its class, then its outlet or its text.
+std::string describeView(const UIView& view);
 
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/user_settings.h"
 
+#include <cmath>
 #include <memory>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -42,6 +43,31 @@ std::string setUserTimeZone(std::string_view identifier) {
         return "unknown time zone '" + std::string(identifier) + "' (for example Europe/Berlin or UTC)";
     icu::TimeZone::adoptDefault(zone.release());
     return {};
+}
+
+std::string userLocaleName() {
+    return icu::Locale::getDefault().getName();
+}
+
+std::string userTimeZoneIdentifier() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    zone->getID(id);
+    std::string out;
+    id.toUTF8String(out);
+    return out;
+}
+
+std::string isoDateTimeText(double seconds) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ss"), icu::Locale::getRoot(),
+                                 status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    format.format(std::floor(seconds) * 1000.0, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 std::optional<double> parseISODateTime(std::string_view text) {

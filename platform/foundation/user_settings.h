@@ -15,9 +15,16 @@ std::string setUserLocale(std::string_view name);
 // A time zone is accepted when ICU knows its identifier ("Europe/Berlin", "UTC").
 std::string setUserTimeZone(std::string_view identifier);
 
+// What is in force now: "de_DE", "Europe/Berlin".
+std::string userLocaleName();
+std::string userTimeZoneIdentifier();
+
 // Seconds since the epoch of an ISO date-time as people write it, read in the user's time zone
 // unless it carries an offset: "2026-12-14T09:30:00", "2026-12-14T09:30", "2026-12-14",
 // "2026-12-14T09:30:00.250", "2026-12-14T09:30:00+01:00". Nothing for anything else.
 std::optional<double> parseISODateTime(std::string_view text);
+// The ISO date-time of seconds since the epoch in the user's time zone, to the second, as
+// parseISODateTime reads it back: "2026-12-14T09:30:00".
+std::string isoDateTimeText(double seconds);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
+#include "platform/host/WindowObserver.h"
 #include "platform/host/key_input.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
@@ -273,6 +274,7 @@ private:
         double now = DispatchQueue::main().clock().now();
         switch (event.type) {
         case SDL_QUIT:
+            if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -281,17 +283,28 @@ private:
             // A finger that the window loses sight of mid-press is a cancelled touch.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pressed && window) {
                 m_pressed = false;
+                if (m_options.observer) m_options.observer->touchWillEnd(*window, m_lastPoint, now, true);
                 window->sendTouchCancelled(m_lastPoint, now);
             }
             return true;
         case SDL_KEYDOWN: {
             SDL_Keysym key = event.key.keysym;
-            if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
-            if (window) deliverKeyPress(*window, {key.sym, key.mod, event.key.repeat != 0}, now);
+            if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) {
+                if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
+                return false;
+            }
+            if (!window) return true;
+            KeyPress press{key.sym, key.mod, event.key.repeat != 0};
+            bool taken = deliverKeyPress(*window, press, now);
+            if (m_options.observer) m_options.observer->keyWasPressed(*window, press, taken, now);
             return true;
         }
         case SDL_TEXTINPUT:
-            if (UITextField* field = focusedField()) field->insertText(event.text.text);
+            if (UITextField* field = focusedField()) {
+                if (window && m_options.observer)
+                    m_options.observer->textWillBeTyped(*window, event.text.text, now);
+                field->insertText(event.text.text);
+            }
             return true;
         case SDL_TEXTEDITING:
             if (UITextField* field = focusedField()) field->setMarkedText(event.edit.text);
@@ -304,6 +317,7 @@ private:
                 return true;
             m_pressed = true;
             m_lastPoint = toPoints(event.button.x, event.button.y);
+            if (m_options.observer) m_options.observer->touchWillBegin(*window, m_lastPoint, now);
             window->sendTouchBegan(m_lastPoint, now);
             return true;
         case SDL_MOUSEMOTION:
@@ -319,7 +333,9 @@ private:
                 return true;
             if (!m_pressed) return true;
             m_pressed = false;
-            window->sendTouchEnded(toPoints(event.button.x, event.button.y), now);
+            m_lastPoint = toPoints(event.button.x, event.button.y);
+            if (m_options.observer) m_options.observer->touchWillEnd(*window, m_lastPoint, now, false);
+            window->sendTouchEnded(m_lastPoint, now);
             return true;
         default:
             return true;

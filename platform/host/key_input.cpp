@@ -55,6 +55,14 @@ std::optional<KeyPress> keyPressNamed(std::string_view name) {
     return press;
 }
 
+std::string keyPressName(const KeyPress& key) {
+    std::string name;
+    if (key.modifiers & KMOD_CTRL) name += "Ctrl+";
+    if (key.modifiers & KMOD_ALT) name += "Alt+";
+    if (key.modifiers & KMOD_SHIFT) name += "Shift+";
+    return name + SDL_GetKeyName(key.keyCode);
+}
+
 bool deliverKeyPress(UIWindow& window, const KeyPress& key, double timestamp) {
     if (auto* field = dynamic_cast<UITextField*>(window.firstResponder())) {
         auto command = editingCommandForKey(key.keyCode, key.modifiers);

@@ -23,6 +23,8 @@ struct KeyPress {
 // A key written as people write it, with modifiers before a "+": "Left", "Shift+Left",
 // "Ctrl+A", "Escape", "Backspace", "Return", "5", ".". Nothing for a name no key has.
 std::optional<KeyPress> keyPressNamed(std::string_view name);
+// The name keyPressNamed reads back: modifiers first ("Shift+Left", "Ctrl+A", "5").
+std::string keyPressName(const KeyPress& key);
 
 // Delivers the key to the app; returns whether something took it. Ctrl+Q, which quits the
 // window, is the window host's own.

@@ -1,5 +1,7 @@
 #include "platform/automation/Flow.h"
 
+#include "app/AppDelegate.h"
+#include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/JUnitReport.h"
@@ -21,6 +23,12 @@
 #include <unistd.h>
 
 using namespace platform;
+
+namespace {
+AppDelegate& app() {
+    return AppDelegate::shared();
+}
+} // namespace
 
 namespace {
 
@@ -468,6 +476,79 @@ TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {
     EXPECT_NE(text.find(R"x(<error message="the app crashed (signal 11)" type="AppStopped">)x"),
               std::string::npos)
         << text;
+}
+
+// The recorder names what a tap lands on as the flow steps do, as the app stands.
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.launch("AppDelegate");
+        host.settle();
+    }
+    CGPoint centreOf(const std::string& selectorText) {
+        std::string error;
+        auto selector = parseSelector(YAML::Load(selectorText), {}, error);
+        auto views = findViews(host.window()->topViewController()->view(), *selector);
+        EXPECT_FALSE(views.empty()) << selectorText;
+        return frameInWindow(*views.front()).center();
+    }
+    HeadlessHost host;
+};
+
+TEST_F(Recording, TapsAreNamedByOutletActionTagThenTextWithAnIndexOnlyWhenNeeded) {
+    UIWindow& window = *host.window();
+    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnNumberActionWithSender, tag: 5}")),
+              "tapOn: {id: \"btnNumberActionWithSender:\", tag: 5}");
+    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnPayAction}")), "tapOn: {id: \"btnPayAction\"}");
+    // Labels take no touches: a tap on one is a tap on what lies beneath, here the screen itself.
+    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: lblAmount}")), "tapBackground: {}");
+    EXPECT_EQ(FlowRecorder::tapStep(window, {39, 785}), "selectTab: 0");
+    EXPECT_EQ(FlowRecorder::tapStep(window, {351, 785}), "selectTab: 4");
+
+    app().tabBarController->setSelectedIndex(0);
+    host.settle();
+    // A row's label says what it is, its outlet does not (every row has one).
+    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{text: Direct Deposit}")),
+              "tapOn: {text: \"Direct Deposit\"}");
+    host.tap(centreOf("{id: btnARAction}"));
+    host.advance(1);
+    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnCopyA}")), "tapOn: {id: \"btnCopyA\"}");
+    EXPECT_EQ(FlowRecorder::tapStep(window, {195, 100}), "tapBackground: {}");
+}
+
+TEST_F(Recording, TheFileIsAFlowAfterEveryStepAndReplaysWhatWasDone) {
+    auto path =
+        std::filesystem::temp_directory_path() / ("orvalo-recorded-" + std::to_string(getpid()) + ".yaml");
+    std::string error;
+    auto recorder = FlowRecorder::create(path, 1'797'249'600, error);
+    ASSERT_TRUE(recorder) << error;
+    UIWindow& window = *host.window();
+    auto tap = [&](CGPoint point) {
+        double now = host.clock().now();
+        recorder->touchWillBegin(window, point, now);
+        recorder->touchWillEnd(window, point, now + 0.1, false);
+        host.tap(point);
+        host.advance(0.6);
+    };
+    tap(centreOf("{id: btnNumberActionWithSender, tag: 7}"));
+    // Were the app to stop here, what is written is a flow already.
+    EXPECT_TRUE(parseFlow(path, error)) << error;
+    tap(centreOf("{id: btnNumberActionWithSender, tag: 10}"));
+    tap(centreOf("{id: btnNumberActionWithSender, tag: 5}"));
+    recorder->windowWillClose(window, host.clock().now());
+    recorder.reset();
+
+    auto flow = parseFlow(path, error);
+    ASSERT_TRUE(flow) << error;
+    HeadlessHost replay;
+    replay.launch("AppDelegate");
+    std::ostringstream out;
+    EXPECT_EQ(FlowRunner(replay, out).run(*flow), "");
+    std::ifstream written(path);
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("- assertText: {id: \"lblAmount\", text: \"$7.5\"}"), std::string::npos) << text;
+    EXPECT_NE(text.find("now: \"2026-12-14T"), std::string::npos) << text;
+    std::filesystem::remove(path);
 }
 
 } // namespace

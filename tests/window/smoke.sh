@@ -4,54 +4,19 @@
 # closes it with Escape, and quits with Ctrl+Q.
 set -euo pipefail
 app="$1"
-work="$(mktemp -d)"
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 120); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break; sleep 0.1; done
-fi
+source "$(dirname "$0")/display.sh"
 
 "$app" --verbose --scale 1 2>"$work/log" &
 app_pid=$!
 
-wait_for() {
-  for _ in $(seq 100); do
-    grep -q "$1" "$work/log" && return 0
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "smoke: never saw '$1'; the app said:" >&2
-  cat "$work/log" >&2
-  return 1
-}
-
-wait_for_count() {
-  for _ in $(seq 100); do
-    (($(grep -c "$1" "$work/log") >= $2)) && return 0
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "smoke: saw '$1' fewer than $2 times; the app said:" >&2
-  cat "$work/log" >&2
-  return 1
-}
-
 wait_for "first frame drawn"
 wait_for "showing DollerVC"
-window=$(xdotool search --sync --name '^Orvalo$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+find_window
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
-xdotool mousemove "$((X + 39))" "$((Y + 844 - 83 + 24))" click 1
+click 39 $((844 - 83 + 24))
 wait_for "showing HomeVC"
 # The account sheet, closed by Escape as a tap on its backdrop would close it.
-xdotool mousemove "$((X + 313))" "$((Y + 202))" click 1
+click 313 202
 wait_for "showing CashOutVC"
 # Keys are held while the sheet still moves in, so press until it has gone.
 for _ in $(seq 20); do
@@ -59,7 +24,7 @@ for _ in $(seq 20); do
   xdotool key Escape
   sleep 0.2
 done
-wait_for_count "showing HomeVC" 2
+wait_for "showing HomeVC" 2
 xdotool key ctrl+q
 status=0
 wait "$app_pid" || status=$?
