@@ -1,12 +1,14 @@
 #include "platform/automation/Flow.h"
 
 #include "platform/automation/FlowSteps.h"
+#include "platform/foundation/text_units.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <yaml-cpp/depthguard.h>
 
 namespace platform {
 
@@ -58,17 +60,54 @@ std::optional<std::string> readText(const fs::path& path) {
     return text.str();
 }
 
+// Keys are plain words and appear once in a map, everywhere in a document: a later "id" would
+// otherwise hide an earlier one without a word.
+bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& error) {
+    if (node.IsSequence()) {
+        for (const YAML::Node& item : node)
+            if (!checkMapKeys(item, path, error)) return false;
+    } else if (node.IsMap()) {
+        std::vector<std::string> seen;
+        for (auto entry : node) {
+            if (!entry.first.IsScalar()) {
+                error =
+                    where(path, lineOf(entry.first)) + ": a key must be a plain word, not a list or a map";
+                return false;
+            }
+            const std::string& key = entry.first.Scalar();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                error = where(path, lineOf(entry.first)) + ": the key '" + key + "' appears twice";
+                return false;
+            }
+            seen.push_back(key);
+            if (!checkMapKeys(entry.second, path, error)) return false;
+        }
+    }
+    return true;
+}
+
 // The YAML documents of a flow's text: a header and the steps, or the steps alone. A file that
 // starts with "---" has no header, so its one document is the steps.
 std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, const fs::path& path,
                                                    std::string& error) {
+    if (std::size_t valid = validUTF8Prefix(text); valid < text.size()) {
+        auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(valid), '\n') + 1;
+        error = where(path, static_cast<int>(line)) + ": the file is not UTF-8 text";
+        return std::nullopt;
+    }
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAll(text);
+    } catch (const YAML::DeepRecursion& e) {
+        error = where(path, e.mark.line + 1) + ": lists and maps nest too deep (" +
+                std::to_string(e.depth()) + " levels)";
+        return std::nullopt;
     } catch (const YAML::Exception& e) {
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
+    for (const YAML::Node& document : documents)
+        if (!checkMapKeys(document, path, error)) return std::nullopt;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         auto first = line.find_first_not_of(" \t\r");
