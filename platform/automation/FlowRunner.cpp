@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <iostream>
 #include <sys/wait.h>
@@ -749,7 +750,29 @@ int runOneFlow(const std::string& file, const std::string& delegateClassName, st
     return 1;
 }
 
-// The last line a flow's process wrote to its error output: what failed, or why it stopped.
+// Everything that comes through a pipe until its other end is closed.
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+void writeAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The last line of a text: what failed, or why a flow's process stopped.
 std::string lastLine(const std::string& text) {
     std::size_t end = text.find_last_not_of("\n");
     if (end == std::string::npos) return {};
@@ -773,9 +796,14 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         // Each flow runs in its own process, so it starts from a freshly launched app and a fault
         // that stops the app fails only that flow. Its error output comes back through a pipe, so
         // that the report can quote it.
+        // What failed comes back through a pipe of its own: a checker run at the child's exit may
+        // still write to the error output after it.
         int pipeEnds[2];
-        pid_t child = pipe(pipeEnds) == 0 ? fork() : -1;
+        int messageEnds[2] = {-1, -1};
+        pid_t child = pipe(pipeEnds) == 0 && pipe(messageEnds) == 0 ? fork() : -1;
         if (child < 0) {
+            for (int end : {pipeEnds[0], pipeEnds[1], messageEnds[0], messageEnds[1]})
+                if (end >= 0) close(end);
             result.outcome = FlowResult::Outcome::Crashed;
             result.message = file + ": cannot start: " + std::strerror(errno);
             err << result.message << "\n";
@@ -784,22 +812,22 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         }
         if (child == 0) {
             close(pipeEnds[0]);
+            close(messageEnds[0]);
             dup2(pipeEnds[1], STDERR_FILENO);
             close(pipeEnds[1]);
-            int status = runOneFlow(file, delegateClassName, out, std::cerr, options.run);
+            std::ostringstream failure;
+            int status = runOneFlow(file, delegateClassName, out, failure, options.run);
+            std::cerr << failure.str();
+            writeAll(messageEnds[1], failure.str());
+            close(messageEnds[1]);
             out.flush();
             std::cerr.flush();
             std::exit(status);
         }
         close(pipeEnds[1]);
-        std::string written;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            written.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(pipeEnds[0]);
+        close(messageEnds[1]);
+        std::string written = readAll(pipeEnds[0]);
+        std::string reported = readAll(messageEnds[0]);
         err << written;
         int status = 0;
         waitpid(child, &status, 0);
@@ -810,7 +838,7 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 1) {
             result.outcome = FlowResult::Outcome::Failed;
-            result.message = lastLine(written);
+            result.message = lastLine(reported);
         } else {
             result.outcome = FlowResult::Outcome::Crashed;
             std::string how = WIFSIGNALED(status)

@@ -67,3 +67,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n";
 }
+
+// Suppressed leaks are expected, so the checker does not list them at every exit.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

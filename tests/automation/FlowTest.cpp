@@ -128,7 +128,7 @@ TEST(FlowFile, ArgumentsAreCheckedWhenTheFileIsRead) {
         {"- repeat: {times: -2, commands: [dump]}", "repeat: times must be a whole number from 0 to 100000"},
         {"- repeat: {times: 2, commands: [{spin: 1}]}", "spin: unknown step"},
         {"- runFlow: ''", "runFlow: expected the sub-flow's path"},
-        {"- {[tapOn]: x}", "each step is one 'name: argument' entry"},
+        {"- {[tapOn]: x}", "a key must be a plain word, not a list or a map"},
         {"- [tapOn, x]", "each step is one 'name: argument' entry"},
     };
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(FlowFile, FilesWithoutStepsOrWithBadHeadersAreErrors) {
         {"# only a comment\n", "f.yaml:1: the flow has no steps"},
         {"locale: en_US\n---\n", "f.yaml:1: the flow has no steps"},
         {"---\n[]\n", "f.yaml:1: the flow has no steps"},
-        {"? [locale]\n: en_US\n---\n- wait: 0\n", "f.yaml:1: a header key must be a word"},
+        {"? [locale]\n: en_US\n---\n- wait: 0\n", "f.yaml:1: a key must be a plain word, not a list or a map"},
         {"seed: -1\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"seed: 18446744073709551616\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"locale: [en]\n---\n- wait: 0\n", "f.yaml:1: locale must be a plain value"},
