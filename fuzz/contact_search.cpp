@@ -9,6 +9,7 @@
 #include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/text_ranges.h"
 #include "screens/pay/PayVC.h"
@@ -25,6 +26,9 @@
 namespace {
 
 platform::HeadlessHost* g_host = nullptr;
+// One picker for the whole run, put back as it opened before each input: opening one from the
+// storyboard costs more than the edits.
+std::shared_ptr<PayVC> g_picker;
 
 [[noreturn]] void fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "contact_search: %s (field text %zu bytes)\n", what, text.size());
@@ -86,18 +90,22 @@ void choose(PayVC& picker, UITableView& table, UITextField& field, FuzzedDataPro
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_host = new platform::HeadlessHost();
     g_host->launch("AppDelegate");
+    g_picker = instantiateScreen<PayVC>("PayVC");
+    g_picker->price = "$12";
+    g_host->window()->addSubview(g_picker->view());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    auto picker = instantiateScreen<PayVC>("PayVC");
-    picker->price = "$12";
-    auto root = picker->view();
-    auto window = g_host->window();
-    window->addSubview(root);
+    auto& picker = g_picker;
     auto field = requiredOutlet(picker->tfTO, "PayVC.tfTO");
     auto table = requiredOutlet(picker->tblContact, "PayVC.tblContact");
+    picker->nameSelected.clear();
+    picker->updatedText.clear();
+    picker->arrData = picker->arrSearch;
+    table->reloadData();
+    UIPasteboard::generalPasteboard().setString("");
     field->becomeFirstResponder();
     field->setText(input.ConsumeRandomLengthString(64));
 
@@ -137,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     field->layoutIfNeeded();
     platform::LayerRenderer::renderToBitmap(field->layer(), 1, g_host->clock().now());
     field->resignFirstResponder();
-    root->removeFromSuperview();
     g_host->settle();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/parser.h>
 
 namespace platform {
 
@@ -35,29 +37,71 @@ std::optional<std::string> readText(const fs::path& path) {
     return text.str();
 }
 
+// Where each document's content begins, as the parser reads the documents one by one.
+class DocumentStarts : public YAML::EventHandler {
+public:
+    std::vector<YAML::Mark> starts;
+
+    void OnDocumentStart(const YAML::Mark&) override { m_open = true; }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
+        content(mark);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
+        content(mark);
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override {
+        content(mark);
+    }
+    void OnMapEnd() override {}
+
+private:
+    void content(const YAML::Mark& mark) {
+        if (m_open) starts.push_back(mark);
+        m_open = false;
+    }
+    bool m_open = false;
+};
+
 // The YAML documents of a flow's text: a header and the steps, or the steps alone. A file that
 // starts with "---" has no header, so its one document is the steps.
 std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, const fs::path& path,
                                                    std::string& error) {
+    bool headerless = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        headerless = line.compare(first, 3, "---") == 0;
+        break;
+    }
+    const std::size_t most = headerless ? 1 : 2;
     std::vector<YAML::Node> documents;
     try {
+        // The documents are counted before they are loaded, stopping at the first one too many:
+        // on some malformed texts (a "," outside brackets) the parser gives empty documents
+        // without reading on, and yaml-cpp's LoadAll would collect them for ever.
+        std::istringstream stream(text);
+        YAML::Parser parser(stream);
+        DocumentStarts counted;
+        for (std::size_t read = 0; read <= most && parser.HandleNextDocument(counted); ++read) {
+        }
+        if (counted.starts.size() > most) {
+            error = where(path, counted.starts[most].line + 1) +
+                    ": a flow holds a header, '---' and a list of steps; found another document";
+            return std::nullopt;
+        }
         documents = YAML::LoadAll(text);
     } catch (const YAML::Exception& e) {
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        if (line.compare(first, 3, "---") == 0) documents.insert(documents.begin(), YAML::Node());
-        break;
-    }
-    if (documents.size() > 2) {
-        error = where(path, lineOf(documents[2])) +
-                ": a flow holds a header, '---' and a list of steps; found another document";
-        return std::nullopt;
-    }
+    if (headerless) documents.insert(documents.begin(), YAML::Node());
     return documents;
 }
 

@@ -77,6 +77,13 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
         {"---\n- {wait: 1, dump: {}}\n", "f.yaml:2: each step is one 'name: argument' entry"},
         {"---\nwait: 1\n", "f.yaml:2: the steps must be a list"},
         {"---\n- tapOn: [\n", "f.yaml:"},
+        {"seed: 1\n---\n- wait: 1\n---\n- dump\n",
+         "f.yaml:5: a flow holds a header, '---' and a list of steps"},
+        {"---\n- wait: 1\n---\n- dump\n", "f.yaml:4: a flow holds a header, '---' and a list of steps"},
+        // A "," outside brackets, which the YAML library reads as endless empty documents.
+        {"- wait: 5\n, assertScreen: HomeVC\n", "f.yaml:2: a flow holds a header"},
+        {"seed: 1\n---\n, dump\n", "f.yaml:3: a flow holds a header"},
+        {",\n", "f.yaml:1: a flow holds a header"},
     };
     for (const Case& c : cases) {
         std::string error;
