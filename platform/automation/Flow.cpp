@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/parser.h>
@@ -105,6 +106,10 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
     return documents;
 }
 
+std::string tooManySteps(const std::string& stepName) {
+    return stepName + ": the flow would run more than " + std::to_string(kMaximumFlowSteps) + " steps";
+}
+
 class Reader {
 public:
     explicit Reader(std::string& error) : m_error(error) {}
@@ -150,6 +155,9 @@ public:
     bool steps(const YAML::Node& list, const fs::path& file, int depth, std::vector<FlowStep>& out) {
         if (list.IsNull()) return true;
         if (!list.IsSequence()) return fail(file, lineOf(list), "the steps must be a list");
+        // A step holds its sub-steps and cannot be moved without copying them (yaml-cpp's nodes
+        // have no move), so the list grows once.
+        out.reserve(out.size() + list.size());
         for (const YAML::Node& item : list) {
             FlowStep step;
             if (!this->step(item, file, depth, step)) return false;
@@ -166,18 +174,24 @@ public:
         fs::path canonical = fs::weakly_canonical(path, ec);
         if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
             return fail(runner.file, runner.line, "runFlow: '" + runner.argument.Scalar() + "' runs itself");
-        auto text = readText(path);
-        if (!text) return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
-        auto documents = documentsOf(*text, path, m_error);
-        if (!documents) return false;
-        if (documents->size() == 2 && !(*documents)[0].IsNull())
-            return fail(path, lineOf((*documents)[0]),
-                        "a sub-flow has no header: it runs under its caller's");
-        if (documents->empty() || documents->back().IsNull() ||
-            (documents->back().IsSequence() && documents->back().size() == 0))
+        // A sub-flow that runs many times is read from its file once.
+        auto read = m_files.find(canonical);
+        if (read == m_files.end()) {
+            auto text = readText(path);
+            if (!text)
+                return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
+            auto documents = documentsOf(*text, path, m_error);
+            if (!documents) return false;
+            read = m_files.emplace(canonical, std::move(*documents)).first;
+        }
+        const std::vector<YAML::Node>& documents = read->second;
+        if (documents.size() == 2 && !documents[0].IsNull())
+            return fail(path, lineOf(documents[0]), "a sub-flow has no header: it runs under its caller's");
+        if (documents.empty() || documents.back().IsNull() ||
+            (documents.back().IsSequence() && documents.back().size() == 0))
             return fail(path, 1, "the sub-flow has no steps");
         m_open.push_back(canonical);
-        bool ok = steps(documents->back(), path, depth, out);
+        bool ok = steps(documents.back(), path, depth, out);
         m_open.pop_back();
         return ok;
     }
@@ -205,6 +219,12 @@ private:
         } else {
             return fail(file, step.line, "each step is one 'name: argument' entry");
         }
+        // Every step read runs at least once, so the limit holds while reading too, and before
+        // a repeat's commands are read: aliases can make a small file read a list of steps
+        // many times over, far past what memory holds, before the steps could be counted.
+        if (m_read + stepsIn(item, depth) > kMaximumFlowSteps)
+            return fail(file, step.line, tooManySteps(step.name));
+        ++m_read;
         step.definition = findFlowStep(step.name);
         if (!step.definition) return fail(file, step.line, step.name + ": unknown step");
         if (std::string problem = step.definition->check(step.argument); !problem.empty())
@@ -219,8 +239,29 @@ private:
         return subflow(step, depth + 1, step.steps);
     }
 
+    // How many steps reading item takes: itself and its repeat's commands (a sub-flow counts
+    // as one until it is read). Each list of commands is counted once, as an alias shares its
+    // node, and the count stops past the limit, so counting costs no more than the file's size.
+    long stepsIn(const YAML::Node& item, int depth) {
+        if (depth > kMaximumFlowNesting || !item.IsMap() || item.size() != 1) return 1;
+        const YAML::Node argument = item.begin()->second;
+        if (!argument.IsMap()) return 1;
+        const YAML::Node commands = argument["commands"];
+        if (!commands || !commands.IsSequence()) return 1;
+        for (const auto& [list, count] : m_counted)
+            if (list.is(commands)) return 1 + count;
+        long count = 0;
+        for (const YAML::Node& command : commands)
+            count = std::min(count + stepsIn(command, depth + 1), kMaximumFlowSteps + 1);
+        m_counted.emplace_back(commands, count);
+        return 1 + count;
+    }
+
     std::string& m_error;
     std::vector<fs::path> m_open; // the files being read, to find a flow that runs itself
+    long m_read = 0;              // steps read so far, sub-flows and repeated lists included
+    std::vector<std::pair<YAML::Node, long>> m_counted;  // lists of commands and their steps
+    std::map<fs::path, std::vector<YAML::Node>> m_files; // sub-flows read, by canonical path
 };
 
 // How many steps the flow runs in all; the first step where the count passes the limit fails.
@@ -236,8 +277,7 @@ long countSteps(const std::vector<FlowStep>& steps, std::string& error) {
         }
         total += count;
         if (count > kMaximumFlowSteps || total > kMaximumFlowSteps) {
-            error = step.where() + ": " + step.name + ": the flow would run more than " +
-                    std::to_string(kMaximumFlowSteps) + " steps";
+            error = step.where() + ": " + tooManySteps(step.name);
             return 0;
         }
     }

@@ -251,6 +251,26 @@ TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
     EXPECT_NE(error.find("repeat: repeats and sub-flows nest more than 16 deep"), std::string::npos) << error;
 }
 
+// Aliases let a few lines name a list within a list within a list; the count is known before
+// such a list is read, so the flow fails at once instead of reading millions of steps.
+TEST(FlowFile, AliasedListsAreCountedBeforeTheyAreRead) {
+    auto list = [](const std::string& item) {
+        std::string items;
+        for (int i = 0; i < 100; ++i)
+            items += (i ? ", " : "") + item;
+        return "[" + items + "]";
+    };
+    std::string text = "---\n- repeat: {times: 1, commands: &a0 " + list("wait: 0") + "}\n";
+    for (int level = 1; level <= 3; ++level) {
+        std::string previous = "*a" + std::to_string(level - 1);
+        text += "- repeat: {times: 1, commands: &a" + std::to_string(level) + " " +
+                list("{repeat: {times: 1, commands: " + previous + "}}") + "}\n";
+    }
+    std::string error;
+    EXPECT_FALSE(parseFlowText(text, "f.yaml", error));
+    EXPECT_EQ(error, "f.yaml:4: repeat: the flow would run more than 1000000 steps");
+}
+
 TEST(FlowFile, TheStepReferenceListsEveryStepOnce) {
     std::ostringstream reference;
     writeStepReference(reference);
