@@ -14,6 +14,7 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -33,6 +34,12 @@ public:
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<UIStoryboard> storyboardMain;
     double ammount;
+    // Told of every amount the app moves into the balance (positive) or out of it (negative), as
+    // it moves it, for checks that keep a ledger of their own.
+    std::function<void(double amount)> moneyMoved;
+    void noteMoneyMoved(double amount) const {
+        if (moneyMoved) moneyMoved(amount);
+    }
 
     bool applicationDidFinishLaunchingWithOptions(UIApplication& application,
                                                   const UIApplicationLaunchOptions& options) override;

@@ -1,18 +1,43 @@
 #include "platform/automation/Flow.h"
 
 #include "platform/automation/FlowSteps.h"
+#include "platform/foundation/text_units.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/parser.h>
 
 namespace platform {
 
 namespace fs = std::filesystem;
+
+std::string yamlQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 std::string FlowStep::where() const {
     return file.string() + ":" + std::to_string(line);
@@ -69,10 +94,65 @@ private:
     bool m_open = false;
 };
 
+// YAML nodes by identity, which an alias shares with its anchor: a list or map named again
+// through an alias is the same node, and is looked at once however often it is named.
+template <typename Value> class NodeTable {
+public:
+    Value* find(const YAML::Node& node) {
+        auto bucket = m_buckets.find(node.Mark().pos);
+        if (bucket == m_buckets.end()) return nullptr;
+        for (auto& [key, value] : bucket->second)
+            if (key.is(node)) return &value;
+        return nullptr;
+    }
+    void add(const YAML::Node& node, Value value) {
+        m_buckets[node.Mark().pos].emplace_back(node, std::move(value));
+    }
+
+private:
+    // By where each node starts, so that only nodes at one place are compared.
+    std::map<int, std::vector<std::pair<YAML::Node, Value>>> m_buckets;
+};
+
+// Keys are plain words and appear once in a map, everywhere in a document: a later "id" would
+// otherwise hide an earlier one without a word.
+bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& error,
+                  NodeTable<bool>& checked) {
+    if (!node.IsSequence() && !node.IsMap()) return true;
+    if (checked.find(node)) return true;
+    checked.add(node, true);
+    if (node.IsSequence()) {
+        for (const YAML::Node& item : node)
+            if (!checkMapKeys(item, path, error, checked)) return false;
+    } else {
+        std::vector<std::string> seen;
+        for (auto entry : node) {
+            if (!entry.first.IsScalar()) {
+                error =
+                    where(path, lineOf(entry.first)) + ": a key must be a plain word, not a list or a map";
+                return false;
+            }
+            const std::string& key = entry.first.Scalar();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                error = where(path, lineOf(entry.first)) + ": the key '" + key + "' appears twice";
+                return false;
+            }
+            seen.push_back(key);
+            if (!checkMapKeys(entry.second, path, error, checked)) return false;
+        }
+    }
+    return true;
+}
+
 // The YAML documents of a flow's text: a header and the steps, or the steps alone. A file that
 // starts with "---" has no header, so its one document is the steps.
 std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, const fs::path& path,
                                                    std::string& error) {
+    if (std::size_t valid = validUTF8Prefix(text); valid < text.size()) {
+        auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(valid), '\n') + 1;
+        error = where(path, static_cast<int>(line)) + ": the file is not UTF-8 text";
+        return std::nullopt;
+    }
     bool headerless = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -98,10 +178,17 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
             return std::nullopt;
         }
         documents = YAML::LoadAll(text);
+    } catch (const YAML::DeepRecursion& e) {
+        error = where(path, e.mark.line + 1) + ": lists and maps nest too deep (" +
+                std::to_string(e.depth()) + " levels)";
+        return std::nullopt;
     } catch (const YAML::Exception& e) {
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
+    NodeTable<bool> checked;
+    for (const YAML::Node& document : documents)
+        if (!checkMapKeys(document, path, error, checked)) return std::nullopt;
     if (headerless) documents.insert(documents.begin(), YAML::Node());
     return documents;
 }
@@ -248,19 +335,18 @@ private:
         if (!argument.IsMap()) return 1;
         const YAML::Node commands = argument["commands"];
         if (!commands || !commands.IsSequence()) return 1;
-        for (const auto& [list, count] : m_counted)
-            if (list.is(commands)) return 1 + count;
+        if (const long* counted = m_counted.find(commands)) return 1 + *counted;
         long count = 0;
         for (const YAML::Node& command : commands)
             count = std::min(count + stepsIn(command, depth + 1), kMaximumFlowSteps + 1);
-        m_counted.emplace_back(commands, count);
+        m_counted.add(commands, count);
         return 1 + count;
     }
 
     std::string& m_error;
     std::vector<fs::path> m_open; // the files being read, to find a flow that runs itself
     long m_read = 0;              // steps read so far, sub-flows and repeated lists included
-    std::vector<std::pair<YAML::Node, long>> m_counted;  // lists of commands and their steps
+    NodeTable<long> m_counted;    // lists of commands and their steps
     std::map<fs::path, std::vector<YAML::Node>> m_files; // sub-flows read, by canonical path
 };
 

@@ -58,6 +58,9 @@ struct Flow {
 inline constexpr int kMaximumFlowNesting = 16;
 inline constexpr long kMaximumFlowSteps = 1'000'000;
 
+// A text as a flow file writes it: YAML double-quoted, with escapes for what needs them.
+std::string yamlQuoted(std::string_view text);
+
 // Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
 std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);
 std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,

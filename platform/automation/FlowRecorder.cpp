@@ -1,5 +1,6 @@
 #include "platform/automation/FlowRecorder.h"
 
+#include "platform/automation/Flow.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -24,36 +25,13 @@ constexpr double kShortestWait = 0.05;
 // A press held this long without moving is a long press.
 constexpr double kLongPress = 0.6;
 
-// A YAML double-quoted text.
-std::string yamlQuoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
 }
 
-std::string selectorText(const ViewSelector& selector) {
+std::string written(const ViewSelector& selector) {
     std::string out;
     auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
     if (selector.id) add("id: " + yamlQuoted(*selector.id));
@@ -197,8 +175,16 @@ std::optional<std::string> FlowRecorder::tapStep(UIWindow& window, CGPoint point
         for (UIView* view = hit.get(); view && view != root.get(); view = view->superview())
             candidates.push_back(view);
     for (UIView* candidate : candidates)
-        if (auto selector = selectorFor(window, root, *candidate)) return "tapOn: " + selectorText(*selector);
+        if (auto selector = selectorFor(window, root, *candidate)) return "tapOn: " + written(*selector);
     return std::nullopt;
+}
+
+std::optional<std::string> FlowRecorder::selectorText(UIWindow& window, UIView& view) {
+    auto top = window.topViewController();
+    if (!top) return std::nullopt;
+    auto selector = selectorFor(window, top->view(), view);
+    if (!selector) return std::nullopt;
+    return written(*selector);
 }
 
 void FlowRecorder::touchWillBegin(UIWindow& window, CGPoint point, double time) {

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+class UIView;
+
 namespace platform {
 
 class FlowRecorder : public WindowObserver {
@@ -38,6 +40,9 @@ public:
     // The step a tap at point would be, as the window stands now; nothing when no selector
     // reaches what it lands on.
     static std::optional<std::string> tapStep(UIWindow& window, CGPoint point);
+    // A selector, as a flow writes it, whose tap lands on view on the screen that receives
+    // touches; nothing when none does.
+    static std::optional<std::string> selectorText(UIWindow& window, UIView& view);
 
 private:
     struct Touch;

@@ -2,6 +2,7 @@
 
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/JUnitReport.h"
+#include "platform/automation/Monkey.h"
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/number_text.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/image_diff.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/key_input.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
@@ -274,6 +276,9 @@ const StepDefinition kSteps[] = {
      "and "
      "`Backspace` on a keypad screen",
      checkKey, &FlowRunner::pressKey},
+    {"setClipboard", "`\"text\"`",
+     "puts the text on the system clipboard, as another program would (for Ctrl+V)", checkText,
+     &FlowRunner::setClipboard},
     {"setSlider", "`{…SELECTOR, value: V}`",
      "sets the slider to V as a drag would, then sends its change action", checkSlider,
      &FlowRunner::setSlider},
@@ -306,6 +311,11 @@ const StepDefinition kSteps[] = {
      "and `.diff.png` beside it, or into `--output`. `orvalo flow --update-references` writes the references "
      "instead",
      checkAssertScreenshot, &FlowRunner::assertScreenshot},
+    {"assertInvariants", "`{}`",
+     "what the monkey checks after every event holds: no screen is left without a way on, and the app's own "
+     "checks "
+     "(its ledger of the money it moved, what home shows)",
+     checkNothing, &FlowRunner::assertInvariants},
     {"dump", "`{}`", "prints the top screen's view tree as JSON lines, then the tab bar", checkNothing,
      &FlowRunner::dump},
     {"runFlow", "FILE",
@@ -525,6 +535,11 @@ std::string FlowRunner::pressKey(const FlowStep& step) {
     return {};
 }
 
+std::string FlowRunner::setClipboard(const FlowStep& step) {
+    UIPasteboard::generalPasteboard().setString(step.argument.Scalar());
+    return {};
+}
+
 std::string FlowRunner::setSlider(const FlowStep& step) {
     std::string error;
     auto view = findOne(step.argument, {"value"}, error);
@@ -664,6 +679,10 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
                             : "; " + written);
 }
 
+std::string FlowRunner::assertInvariants(const FlowStep&) {
+    return checkInvariants(*window(), m_options.checks);
+}
+
 std::string FlowRunner::dump(const FlowStep&) {
     dumpViewTree(*window(), m_out);
     return {};
@@ -719,7 +738,10 @@ int runOneFlow(const std::string& file, const std::string& delegateClassName, st
     if (flow && error.empty()) {
         HeadlessHost host(wallStart);
         host.launch(delegateClassName);
-        FlowRunner runner(host, out, options);
+        auto checks = makeMonkeyChecks();
+        FlowRunOptions withChecks = options;
+        withChecks.checks = checks.get();
+        FlowRunner runner(host, out, withChecks);
         error = runner.run(*flow);
     }
     if (error.empty()) return 0;

@@ -20,6 +20,7 @@ class UIViewController;
 namespace platform {
 
 class HeadlessHost;
+class MonkeyChecks;
 struct ViewSelector;
 
 struct FlowRunOptions {
@@ -29,6 +30,8 @@ struct FlowRunOptions {
     std::optional<std::filesystem::path> outputDirectory;
     // assertScreenshot writes the window as its reference instead of comparing.
     bool updateReferences = false;
+    // What assertInvariants checks besides the platform's own (the app's, installed at launch).
+    MonkeyChecks* checks = nullptr;
 };
 
 class FlowRunner {
@@ -49,6 +52,7 @@ public:
     std::string inputText(const FlowStep& step);
     std::string eraseText(const FlowStep& step);
     std::string pressKey(const FlowStep& step);
+    std::string setClipboard(const FlowStep& step);
     std::string setSlider(const FlowStep& step);
     std::string selectTab(const FlowStep& step);
     std::string wait(const FlowStep& step);
@@ -60,6 +64,7 @@ public:
     std::string screenshot(const FlowStep& step);
     std::string assertScreenshot(const FlowStep& step);
     std::string dump(const FlowStep& step);
+    std::string assertInvariants(const FlowStep& step);
     std::string runFlow(const FlowStep& step);
     std::string repeat(const FlowStep& step);
 

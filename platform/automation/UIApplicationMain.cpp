@@ -3,10 +3,12 @@
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
+#include "platform/automation/Monkey.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowHost.h"
+#include "platform/resources/ResourceDirectory.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -58,6 +60,25 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     flow->add_flag("--list-steps", listSteps,
                    "List the steps a flow can take, as a Markdown table, and exit");
 
+    platform::MonkeyOptions monkeyOptions;
+    std::string monkeyResources;
+    CLI::App* monkey = app.add_subcommand(
+        "monkey", "Drive the app headless with seeded random input, checking it after every event");
+    monkey->add_option("--events", monkeyOptions.events, "How many events (default 10000)")
+        ->type_name("N")
+        ->check(CLI::Range(1L, 100'000'000L).description(""));
+    monkey->add_option("--seed", monkeyOptions.seed, "The random seed; the same seed gives the same events")
+        ->type_name("S");
+    monkey->add_option("--resources", monkeyResources, "Take the app's resources from DIR")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    monkey
+        ->add_option("--reproducer", monkeyOptions.reproducer,
+                     "Where a failure's shortest reproducing flow goes (default monkey-failure.yaml)")
+        ->type_name("FILE.yaml");
+    monkey->add_option("--memory-every", monkeyOptions.memoryEvery, "Report the memory in use every N events")
+        ->type_name("N");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -96,7 +117,9 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         if (!window.observer) return refuse("--record", error);
     }
 
+    if (monkey->parsed() && !monkeyResources.empty()) platform::setResourceDirectory(monkeyResources);
     platform::prepareResources();
+    if (monkey->parsed()) return platform::runMonkey(delegateClassName, monkeyOptions, std::cout, std::cerr);
     if (flow->parsed())
         return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr, flowOptions);
     return platform::runWindow(delegateClassName, window);

@@ -119,16 +119,20 @@ std::size_t utf16Length(std::string_view text) {
     return utf16Offset(text, text.size());
 }
 
-bool isValidUTF8(std::string_view text) {
-    bool valid = true;
+std::size_t validUTF8Prefix(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int64_t>(text.size());
-    for (std::int64_t i = 0; i < length && valid;) {
+    for (std::int64_t i = 0; i < length;) {
+        std::int64_t start = i;
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        valid = c >= 0;
+        if (c < 0) return static_cast<std::size_t>(start);
     }
-    return valid;
+    return text.size();
+}
+
+bool isValidUTF8(std::string_view text) {
+    return validUTF8Prefix(text) == text.size();
 }
 
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {

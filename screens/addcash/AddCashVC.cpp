@@ -54,6 +54,7 @@ void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
     if (preset) {
         AppDelegate::shared().ammount += preset->amount;
+        AppDelegate::shared().noteMoneyMoved(preset->amount);
         loader->ammount = preset->text;
     }
     loader->completion = forwarder();

@@ -42,6 +42,7 @@ void CustomAddCashVC::btnAddAction() {
         return;
     }
     delegate.ammount += value;
+    delegate.noteMoneyMoved(value);
 
     auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);

@@ -48,11 +48,11 @@ std::string COConfirmationPOPUPVC::standardDayName() {
 void COConfirmationPOPUPVC::debit(double amount) {
     m_optionChosen = true;
     AppDelegate& app = AppDelegate::shared();
-    // Cashing out the whole balance leaves exactly nothing, not a floating-point crumb.
-    if (roundedToCents(app.ammount) == roundedToCents(amount))
-        app.ammount = 0;
-    else
-        app.ammount -= amount;
+    // Cashing out the whole balance leaves exactly nothing, not a floating-point crumb: what it
+    // takes is the whole balance.
+    double taken = roundedToCents(app.ammount) == roundedToCents(amount) ? app.ammount : amount;
+    app.ammount -= taken;
+    app.noteMoneyMoved(-taken);
 }
 
 std::shared_ptr<AddLoaderVC> COConfirmationPOPUPVC::cashOutLoader() const {

@@ -1,0 +1,408 @@
+#include "platform/automation/Monkey.h"
+
+#include "platform/automation/Flow.h"
+#include "platform/automation/FlowRecorder.h"
+#include "platform/automation/FlowRunner.h"
+#include "platform/automation/ViewQuery.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/user_settings.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UIControl.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UITabBar.h"
+#include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<std::unique_ptr<MonkeyChecks>()>& checksMaker() {
+    static std::function<std::unique_ptr<MonkeyChecks>()> make;
+    return make;
+}
+
+// Every run starts from the same wall clock and language, so a reproducer replays as it failed.
+std::string header(std::uint64_t seed) {
+    return "locale: en_US\ntimeZone: UTC\nnow: 2026-12-14T09:30:00\nseed: " + std::to_string(seed) +
+           "\n---\n";
+}
+
+// What people type and paste: plain words, the contact search's terms, separators, accents
+// built both ways, emoji sequences, right-to-left text, invisible joiners and a long paste.
+const std::vector<std::string>& texts() {
+    static const std::vector<std::string> pool = {
+        "ve",
+        "VE",
+        "v e",
+        "Nilo,",
+        "ko",
+        "zz",
+        ",",
+        " ",
+        "Veska,Torvel,",
+        "12.5",
+        "0",
+        "\xC3\xA9",                                     // é, one code point
+        "e\xCC\x81",                                    // e and a combining acute
+        "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",             // a flag
+        "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", // a joined family
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",             // Hebrew
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",     // Arabic
+        "a\xE2\x80\x8D"
+        "b", // a zero-width joiner
+        std::string(300, 'x'),
+    };
+    return pool;
+}
+
+const std::array<const char*, 20> kKeys = {"0",      "1",         "2",      "5",      "9",
+                                           ".",      "Backspace", "Left",   "Right",  "Escape",
+                                           "Home",   "End",       "Delete", "Return", "Shift+Left",
+                                           "Ctrl+A", "Ctrl+C",    "Ctrl+X", "Ctrl+V", "Shift+Right"};
+
+class Monkey {
+public:
+    explicit Monkey(std::uint64_t seed) : m_random(seed) {}
+
+    // The next event for the app as it stands, as a flow step; nothing when the kind drawn has
+    // nothing to act on now.
+    std::optional<std::string> next(UIWindow& window) {
+        auto top = window.topViewController();
+        if (!top) return std::nullopt;
+        int roll = pick(100);
+        if (roll < 35) return tapControl(window, *top);
+        if (roll < 47)
+            return FlowRecorder::tapStep(
+                window, {uniform(0, window.bounds().width() - 1), uniform(0, window.bounds().height() - 1)});
+        if (roll < 52) return "selectTab: " + std::to_string(pick(5));
+        if (roll < 56)
+            return window.backdropPoint() ? std::optional<std::string>("tapBackground: {}") : std::nullopt;
+        if (roll < 64) return drag(window, *top);
+        if (roll < 72) return "inputText: " + yamlQuoted(texts()[pick(texts().size())]);
+        if (roll < 75) return "setClipboard: " + yamlQuoted(texts()[pick(texts().size())]);
+        if (roll < 79) return "eraseText: " + std::to_string(1 + pick(4));
+        if (roll < 90) return std::string("pressKey: ") + yamlQuoted(kKeys[pick(kKeys.size())]);
+        // Waits: mostly short, so that many taps land while screens move; now and then long.
+        double seconds = pick(10) == 0 ? uniform(3, 40) : uniform(0, 1.2);
+        char text[32];
+        std::snprintf(text, sizeof text, "wait: %.2f", seconds);
+        return std::string(text);
+    }
+
+private:
+    std::size_t pick(std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
+    }
+    double uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(m_random);
+    }
+
+    static void collect(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& out) {
+        out.push_back(view);
+        for (auto& subview : view->subviews())
+            collect(subview, out);
+    }
+
+    std::optional<std::string> tapControl(UIWindow& window, UIViewController& top) {
+        std::vector<std::shared_ptr<UIView>> views, controls;
+        collect(top.view(), views);
+        for (auto& view : views)
+            if (auto* control = dynamic_cast<UIControl*>(view.get());
+                control && control->isEnabled() && tapPoint(window, *view))
+                controls.push_back(view);
+        if (controls.empty()) return std::nullopt;
+        auto point = tapPoint(window, *controls[pick(controls.size())]);
+        return FlowRecorder::tapStep(window, *point);
+    }
+
+    std::optional<std::string> drag(UIWindow& window, UIViewController& top) {
+        std::vector<std::shared_ptr<UIView>> views, targets;
+        collect(top.view(), views);
+        for (auto& view : views)
+            if ((dynamic_cast<UISlider*>(view.get()) || dynamic_cast<UIScrollView*>(view.get())) &&
+                tapPoint(window, *view))
+                targets.push_back(view);
+        if (targets.empty()) return std::nullopt;
+        auto& target = targets[pick(targets.size())];
+        auto selector = FlowRecorder::selectorText(window, *target);
+        if (!selector) return std::nullopt;
+        std::string open = selector->substr(0, selector->size() - 1);
+        if (auto* slider = dynamic_cast<UISlider*>(target.get())) {
+            char value[48];
+            std::snprintf(value, sizeof value, "%.9g",
+                          uniform(slider->minimumValue() - 10, slider->maximumValue() + 10));
+            return "setSlider: " + open + ", value: " + value + "}";
+        }
+        static const std::array<const char*, 4> directions = {"up", "down", "left", "right"};
+        return std::string(pick(2) ? "scroll: " : "swipe: ") + open + ", direction: " + directions[pick(4)] +
+               ", distance: " + std::to_string(20 + pick(400)) + "}";
+    }
+
+    std::mt19937_64 m_random;
+};
+
+// No screen is left without a way on: something to press, the tab bar, or work of its own due.
+std::string strandedCheck(UIWindow& window) {
+    if (TransitionCoordinator::shared().isTransitionRunning() || !DispatchQueue::main().empty()) return {};
+    auto top = window.topViewController();
+    if (!top) return "stranded: no screen receives touches";
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(window.rootViewController());
+        tabs && !tabs->presentedViewController())
+        return {};
+    std::vector<std::shared_ptr<UIView>> pending{top->view()};
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        if (auto* control = dynamic_cast<UIControl*>(view.get());
+            control && control->isEnabled() && tapPoint(window, *view))
+            return {};
+        for (auto& subview : view->subviews())
+            pending.push_back(subview);
+    }
+    return "stranded: " + top->className() + " has nothing to press and nothing due";
+}
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The app under test, freshly launched, with the checks installed.
+struct Session {
+    explicit Session(const std::string& delegateClassName, std::uint64_t seed) {
+        std::string error;
+        flowHeader = parseFlowText(header(seed) + "- wait: 0\n", "monkey.yaml", error);
+        double wallStart = 0;
+        applyFlowHeader(*flowHeader, wallStart);
+        host = std::make_unique<HeadlessHost>(wallStart);
+        host->launch(delegateClassName);
+        checks = makeMonkeyChecks();
+        FlowRunOptions runOptions;
+        runOptions.checks = checks.get();
+        runner = std::make_unique<FlowRunner>(*host, output, runOptions);
+    }
+
+    // Runs one step; false when it did nothing (a key nothing took, say).
+    bool run(const std::string& line) {
+        std::string error;
+        auto flow = parseFlowText("---\n- " + line + "\n", "monkey.yaml", error);
+        if (!flow) return false;
+        return runner->run(*flow).empty();
+    }
+
+    std::string check() { return checkInvariants(*host->window(), checks.get()); }
+
+    std::optional<Flow> flowHeader;
+    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<MonkeyChecks> checks;
+    std::ostringstream output;
+    std::unique_ptr<FlowRunner> runner;
+};
+
+struct ChildResult {
+    int status = 0;     // the exit status, or -signal
+    std::string errors; // what the child wrote to its error output
+};
+
+ChildResult inChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, std::string("cannot start: ") + std::strerror(errno)};
+    pid_t child = fork();
+    if (child < 0) return {-1, std::string("cannot start: ") + std::strerror(errno)};
+    if (child == 0) {
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+        int status = body();
+        std::fflush(nullptr);
+        std::cerr.flush();
+        std::_Exit(status);
+    }
+    close(ends[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        result.errors.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return result;
+}
+
+constexpr int kCheckFailed = 3;
+const std::string kFailurePrefix = "monkey failure: ";
+
+// What a child's failure was: the check's message, or how the app stopped.
+std::string failureOf(const ChildResult& result) {
+    if (result.status == kCheckFailed) {
+        auto at = result.errors.rfind(kFailurePrefix);
+        std::string message = result.errors.substr(at + kFailurePrefix.size());
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        return message;
+    }
+    if (result.status < 0) return "crashed: signal " + std::to_string(-result.status);
+    std::string said = result.errors;
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    auto line = said.rfind('\n');
+    return "stopped: status " + std::to_string(result.status) + ": " +
+           said.substr(line == std::string::npos ? 0 : line + 1);
+}
+
+// The kind of a failure, which shrinking keeps: the words before the first colon.
+std::string kindOf(const std::string& failure) {
+    return failure.substr(0, failure.find(':'));
+}
+
+// Replays steps on a fresh app with the checks after each.
+ChildResult replay(const std::string& delegateClassName, std::uint64_t seed,
+                   const std::vector<std::string>& steps) {
+    return inChild([&] {
+        Session session(delegateClassName, seed);
+        for (const std::string& step : steps) {
+            session.run(step);
+            if (std::string failure = session.check(); !failure.empty()) {
+                std::cerr << kFailurePrefix << failure << "\n";
+                return kCheckFailed;
+            }
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+void setMonkeyChecks(std::function<std::unique_ptr<MonkeyChecks>()> make) {
+    checksMaker() = std::move(make);
+}
+
+std::unique_ptr<MonkeyChecks> makeMonkeyChecks() {
+    if (!checksMaker()) return nullptr;
+    auto checks = checksMaker()();
+    if (checks) checks->appDidLaunch();
+    return checks;
+}
+
+std::string checkInvariants(UIWindow& window, MonkeyChecks* checks) {
+    if (std::string failure = strandedCheck(window); !failure.empty()) return failure;
+    return checks ? checks->check() : std::string();
+}
+
+int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options, std::ostream& out,
+              std::ostream& err) {
+    // The child writes each step to the log before it runs it, so that a crash still names it.
+    fs::path log = fs::temp_directory_path() / ("orvalo-monkey-" + std::to_string(getpid()) + ".log");
+    ChildResult run = inChild([&] {
+        std::FILE* written = std::fopen(log.c_str(), "w");
+        if (!written) return 2;
+        Session session(delegateClassName, options.seed);
+        Monkey monkey(options.seed);
+        long baseline = 0;
+        for (long done = 0; done < options.events;) {
+            auto step = monkey.next(*session.host->window());
+            if (!step) continue;
+            std::fprintf(written, "- %s\n", step->c_str());
+            std::fflush(written);
+            if (!session.run(*step)) {
+                std::fputs("# did nothing\n", written);
+                continue;
+            }
+            ++done;
+            if (std::string failure = session.check(); !failure.empty()) {
+                std::fclose(written);
+                std::cerr << kFailurePrefix << failure << "\n";
+                return kCheckFailed;
+            }
+            if (options.memoryEvery > 0 && done % options.memoryEvery == 0) {
+                long now = residentKilobytes();
+                if (!baseline) baseline = now;
+                std::printf("monkey: %ld events, %.1f MB in use (%+.1f MB since event %ld)\n", done,
+                            now / 1024.0, (now - baseline) / 1024.0, options.memoryEvery);
+                std::fflush(stdout);
+            }
+        }
+        std::fclose(written);
+        return 0;
+    });
+
+    std::vector<std::string> steps;
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line == "# did nothing") {
+                if (!steps.empty()) steps.pop_back();
+            } else if (line.rfind("- ", 0) == 0) {
+                steps.push_back(line.substr(2));
+            }
+        }
+    }
+    std::error_code ec;
+    fs::remove(log, ec);
+
+    if (run.status == 0) {
+        out << "monkey: " << options.events << " events with seed " << options.seed << ": every check held\n";
+        return 0;
+    }
+    std::string failure = failureOf(run);
+    err << "monkey: seed " << options.seed << ": after " << steps.size() << " events: " << failure << "\n";
+
+    // Shrinking by halving: drop ever smaller runs of events, but never the last, while the same
+    // kind of failure still comes.
+    const std::string kind = kindOf(failure);
+    int attempts = 0;
+    const int mostAttempts = 400;
+    for (std::size_t chunk = steps.size() / 2; chunk >= 1 && attempts < mostAttempts; chunk /= 2)
+        for (std::size_t start = 0; start + chunk < steps.size() && attempts < mostAttempts;) {
+            std::vector<std::string> trial(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(start));
+            trial.insert(trial.end(), steps.begin() + static_cast<std::ptrdiff_t>(start + chunk),
+                         steps.end());
+            ++attempts;
+            ChildResult result = replay(delegateClassName, options.seed, trial);
+            if (result.status != 0 && kindOf(failureOf(result)) == kind) {
+                steps = std::move(trial);
+                failure = failureOf(result);
+            } else {
+                start += chunk;
+            }
+        }
+
+    std::ofstream reproducer(options.reproducer);
+    reproducer << "# The monkey's seed " << options.seed << " failed: " << failure << "\n"
+               << "# Shrunk to " << steps.size() << " steps; run it with orvalo flow.\n"
+               << header(options.seed);
+    for (const std::string& step : steps)
+        reproducer << "- " << step << "\n";
+    reproducer << "- assertInvariants: {}\n";
+    err << "monkey: the shortest run found (" << steps.size() << " steps) is in "
+        << options.reproducer.string() << "\n";
+    return 1;
+}
+
+} // namespace platform
