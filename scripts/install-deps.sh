@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running Orvalo need.
+# Installs the Debian 12 packages that building, testing, fuzzing and running Orvalo need.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-dejavu-core xvfb xauth xdotool
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()

@@ -7,8 +7,11 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <yaml-cpp/depthguard.h>
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/parser.h>
 
 namespace platform {
 
@@ -60,13 +63,68 @@ std::optional<std::string> readText(const fs::path& path) {
     return text.str();
 }
 
+// Where each document's content begins, as the parser reads the documents one by one.
+class DocumentStarts : public YAML::EventHandler {
+public:
+    std::vector<YAML::Mark> starts;
+
+    void OnDocumentStart(const YAML::Mark&) override { m_open = true; }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
+        content(mark);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
+        content(mark);
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override {
+        content(mark);
+    }
+    void OnMapEnd() override {}
+
+private:
+    void content(const YAML::Mark& mark) {
+        if (m_open) starts.push_back(mark);
+        m_open = false;
+    }
+    bool m_open = false;
+};
+
+// YAML nodes by identity, which an alias shares with its anchor: a list or map named again
+// through an alias is the same node, and is looked at once however often it is named.
+template <typename Value> class NodeTable {
+public:
+    Value* find(const YAML::Node& node) {
+        auto bucket = m_buckets.find(node.Mark().pos);
+        if (bucket == m_buckets.end()) return nullptr;
+        for (auto& [key, value] : bucket->second)
+            if (key.is(node)) return &value;
+        return nullptr;
+    }
+    void add(const YAML::Node& node, Value value) {
+        m_buckets[node.Mark().pos].emplace_back(node, std::move(value));
+    }
+
+private:
+    // By where each node starts, so that only nodes at one place are compared.
+    std::map<int, std::vector<std::pair<YAML::Node, Value>>> m_buckets;
+};
+
 // Keys are plain words and appear once in a map, everywhere in a document: a later "id" would
 // otherwise hide an earlier one without a word.
-bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& error) {
+bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& error,
+                  NodeTable<bool>& checked) {
+    if (!node.IsSequence() && !node.IsMap()) return true;
+    if (checked.find(node)) return true;
+    checked.add(node, true);
     if (node.IsSequence()) {
         for (const YAML::Node& item : node)
-            if (!checkMapKeys(item, path, error)) return false;
-    } else if (node.IsMap()) {
+            if (!checkMapKeys(item, path, error, checked)) return false;
+    } else {
         std::vector<std::string> seen;
         for (auto entry : node) {
             if (!entry.first.IsScalar()) {
@@ -80,7 +138,7 @@ bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& err
                 return false;
             }
             seen.push_back(key);
-            if (!checkMapKeys(entry.second, path, error)) return false;
+            if (!checkMapKeys(entry.second, path, error, checked)) return false;
         }
     }
     return true;
@@ -95,8 +153,30 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
         error = where(path, static_cast<int>(line)) + ": the file is not UTF-8 text";
         return std::nullopt;
     }
+    bool headerless = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        headerless = line.compare(first, 3, "---") == 0;
+        break;
+    }
+    const std::size_t most = headerless ? 1 : 2;
     std::vector<YAML::Node> documents;
     try {
+        // The documents are counted before they are loaded, stopping at the first one too many:
+        // on some malformed texts (a "," outside brackets) the parser gives empty documents
+        // without reading on, and yaml-cpp's LoadAll would collect them for ever.
+        std::istringstream stream(text);
+        YAML::Parser parser(stream);
+        DocumentStarts counted;
+        for (std::size_t read = 0; read <= most && parser.HandleNextDocument(counted); ++read) {
+        }
+        if (counted.starts.size() > most) {
+            error = where(path, counted.starts[most].line + 1) +
+                    ": a flow holds a header, '---' and a list of steps; found another document";
+            return std::nullopt;
+        }
         documents = YAML::LoadAll(text);
     } catch (const YAML::DeepRecursion& e) {
         error = where(path, e.mark.line + 1) + ": lists and maps nest too deep (" +
@@ -106,21 +186,15 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
         error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
         return std::nullopt;
     }
+    NodeTable<bool> checked;
     for (const YAML::Node& document : documents)
-        if (!checkMapKeys(document, path, error)) return std::nullopt;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        if (line.compare(first, 3, "---") == 0) documents.insert(documents.begin(), YAML::Node());
-        break;
-    }
-    if (documents.size() > 2) {
-        error = where(path, lineOf(documents[2])) +
-                ": a flow holds a header, '---' and a list of steps; found another document";
-        return std::nullopt;
-    }
+        if (!checkMapKeys(document, path, error, checked)) return std::nullopt;
+    if (headerless) documents.insert(documents.begin(), YAML::Node());
     return documents;
+}
+
+std::string tooManySteps(const std::string& stepName) {
+    return stepName + ": the flow would run more than " + std::to_string(kMaximumFlowSteps) + " steps";
 }
 
 class Reader {
@@ -168,6 +242,9 @@ public:
     bool steps(const YAML::Node& list, const fs::path& file, int depth, std::vector<FlowStep>& out) {
         if (list.IsNull()) return true;
         if (!list.IsSequence()) return fail(file, lineOf(list), "the steps must be a list");
+        // A step holds its sub-steps and cannot be moved without copying them (yaml-cpp's nodes
+        // have no move), so the list grows once.
+        out.reserve(out.size() + list.size());
         for (const YAML::Node& item : list) {
             FlowStep step;
             if (!this->step(item, file, depth, step)) return false;
@@ -184,18 +261,24 @@ public:
         fs::path canonical = fs::weakly_canonical(path, ec);
         if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
             return fail(runner.file, runner.line, "runFlow: '" + runner.argument.Scalar() + "' runs itself");
-        auto text = readText(path);
-        if (!text) return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
-        auto documents = documentsOf(*text, path, m_error);
-        if (!documents) return false;
-        if (documents->size() == 2 && !(*documents)[0].IsNull())
-            return fail(path, lineOf((*documents)[0]),
-                        "a sub-flow has no header: it runs under its caller's");
-        if (documents->empty() || documents->back().IsNull() ||
-            (documents->back().IsSequence() && documents->back().size() == 0))
+        // A sub-flow that runs many times is read from its file once.
+        auto read = m_files.find(canonical);
+        if (read == m_files.end()) {
+            auto text = readText(path);
+            if (!text)
+                return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
+            auto documents = documentsOf(*text, path, m_error);
+            if (!documents) return false;
+            read = m_files.emplace(canonical, std::move(*documents)).first;
+        }
+        const std::vector<YAML::Node>& documents = read->second;
+        if (documents.size() == 2 && !documents[0].IsNull())
+            return fail(path, lineOf(documents[0]), "a sub-flow has no header: it runs under its caller's");
+        if (documents.empty() || documents.back().IsNull() ||
+            (documents.back().IsSequence() && documents.back().size() == 0))
             return fail(path, 1, "the sub-flow has no steps");
         m_open.push_back(canonical);
-        bool ok = steps(documents->back(), path, depth, out);
+        bool ok = steps(documents.back(), path, depth, out);
         m_open.pop_back();
         return ok;
     }
@@ -223,6 +306,12 @@ private:
         } else {
             return fail(file, step.line, "each step is one 'name: argument' entry");
         }
+        // Every step read runs at least once, so the limit holds while reading too, and before
+        // a repeat's commands are read: aliases can make a small file read a list of steps
+        // many times over, far past what memory holds, before the steps could be counted.
+        if (m_read + stepsIn(item, depth) > kMaximumFlowSteps)
+            return fail(file, step.line, tooManySteps(step.name));
+        ++m_read;
         step.definition = findFlowStep(step.name);
         if (!step.definition) return fail(file, step.line, step.name + ": unknown step");
         if (std::string problem = step.definition->check(step.argument); !problem.empty())
@@ -237,8 +326,28 @@ private:
         return subflow(step, depth + 1, step.steps);
     }
 
+    // How many steps reading item takes: itself and its repeat's commands (a sub-flow counts
+    // as one until it is read). Each list of commands is counted once, as an alias shares its
+    // node, and the count stops past the limit, so counting costs no more than the file's size.
+    long stepsIn(const YAML::Node& item, int depth) {
+        if (depth > kMaximumFlowNesting || !item.IsMap() || item.size() != 1) return 1;
+        const YAML::Node argument = item.begin()->second;
+        if (!argument.IsMap()) return 1;
+        const YAML::Node commands = argument["commands"];
+        if (!commands || !commands.IsSequence()) return 1;
+        if (const long* counted = m_counted.find(commands)) return 1 + *counted;
+        long count = 0;
+        for (const YAML::Node& command : commands)
+            count = std::min(count + stepsIn(command, depth + 1), kMaximumFlowSteps + 1);
+        m_counted.add(commands, count);
+        return 1 + count;
+    }
+
     std::string& m_error;
     std::vector<fs::path> m_open; // the files being read, to find a flow that runs itself
+    long m_read = 0;              // steps read so far, sub-flows and repeated lists included
+    NodeTable<long> m_counted;    // lists of commands and their steps
+    std::map<fs::path, std::vector<YAML::Node>> m_files; // sub-flows read, by canonical path
 };
 
 // How many steps the flow runs in all; the first step where the count passes the limit fails.
@@ -254,8 +363,7 @@ long countSteps(const std::vector<FlowStep>& steps, std::string& error) {
         }
         total += count;
         if (count > kMaximumFlowSteps || total > kMaximumFlowSteps) {
-            error = step.where() + ": " + step.name + ": the flow would run more than " +
-                    std::to_string(kMaximumFlowSteps) + " steps";
+            error = step.where() + ": " + tooManySteps(step.name);
             return 0;
         }
     }

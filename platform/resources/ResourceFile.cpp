@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
@@ -203,7 +204,7 @@ private:
             } else if (isPrototype && name == "rowHeight") {
                 if (!checkNumbers(value, 1))
                     return fail(node, "rowHeight: expected a number, got '" + value + "'");
-                out.rowHeight = std::stod(value);
+                out.rowHeight = std::strtod(value.c_str(), nullptr);
             } else {
                 if (!out.classInfo->property(name))
                     return fail(node, "unknown property '" + name + "' for " + out.classInfo->name());

@@ -77,6 +77,13 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
         {"---\n- {wait: 1, dump: {}}\n", "f.yaml:2: each step is one 'name: argument' entry"},
         {"---\nwait: 1\n", "f.yaml:2: the steps must be a list"},
         {"---\n- tapOn: [\n", "f.yaml:"},
+        {"seed: 1\n---\n- wait: 1\n---\n- dump\n",
+         "f.yaml:5: a flow holds a header, '---' and a list of steps"},
+        {"---\n- wait: 1\n---\n- dump\n", "f.yaml:4: a flow holds a header, '---' and a list of steps"},
+        // A "," outside brackets, which the YAML library reads as endless empty documents.
+        {"- wait: 5\n, assertScreen: HomeVC\n", "f.yaml:2: a flow holds a header"},
+        {"seed: 1\n---\n, dump\n", "f.yaml:3: a flow holds a header"},
+        {",\n", "f.yaml:1: a flow holds a header"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -242,6 +249,26 @@ TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
     std::string error;
     EXPECT_FALSE(parseFlowText("---\n" + nested, "deep.yaml", error));
     EXPECT_NE(error.find("repeat: repeats and sub-flows nest more than 16 deep"), std::string::npos) << error;
+}
+
+// Aliases let a few lines name a list within a list within a list; the count is known before
+// such a list is read, so the flow fails at once instead of reading millions of steps.
+TEST(FlowFile, AliasedListsAreCountedBeforeTheyAreRead) {
+    auto list = [](const std::string& item) {
+        std::string items;
+        for (int i = 0; i < 100; ++i)
+            items += (i ? ", " : "") + item;
+        return "[" + items + "]";
+    };
+    std::string text = "---\n- repeat: {times: 1, commands: &a0 " + list("wait: 0") + "}\n";
+    for (int level = 1; level <= 3; ++level) {
+        std::string previous = "*a" + std::to_string(level - 1);
+        text += "- repeat: {times: 1, commands: &a" + std::to_string(level) + " " +
+                list("{repeat: {times: 1, commands: " + previous + "}}") + "}\n";
+    }
+    std::string error;
+    EXPECT_FALSE(parseFlowText(text, "f.yaml", error));
+    EXPECT_EQ(error, "f.yaml:4: repeat: the flow would run more than 1000000 steps");
 }
 
 TEST(FlowFile, TheStepReferenceListsEveryStepOnce) {

@@ -84,6 +84,24 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
     }
 }
 
+// A number too small for a double reads as the nearest one it can hold, never as an error.
+TEST(ResourceFile, RowHeightsReadAnyNumberTheCheckTakes) {
+    const struct {
+        const char* text;
+        double height;
+    } cases[] = {{"75", 75}, {"0.5", 0.5}, {"1e-310", 1e-310}, {"1e-400", 0}};
+    for (const auto& c : cases) {
+        std::string error;
+        auto file = parseResourceText(
+            std::string("<storyboard name=\"Test\"><scene identifier=\"A\"><view><tableView><prototype "
+                        "identifier=\"C\" rowHeight=\"") +
+                c.text + "\"/></tableView></view></scene></storyboard>",
+            "Test.storyboard", ResourceKind::Storyboard, error);
+        ASSERT_TRUE(file) << c.text << ": " << error;
+        EXPECT_EQ(file->scene("A")->rootView->children.at(0).prototypes.at(0).rowHeight, c.height) << c.text;
+    }
+}
+
 TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
     std::string error;
     auto file = parseResourceText(R"(<storyboard name="Test">
