@@ -120,15 +120,19 @@ std::size_t utf16Length(std::string_view text) {
 }
 
 bool isValidUTF8(std::string_view text) {
-    bool valid = true;
+    return invalidUTF8Offset(text) == std::string_view::npos;
+}
+
+std::size_t invalidUTF8Offset(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int64_t>(text.size());
-    for (std::int64_t i = 0; i < length && valid;) {
+    for (std::int64_t i = 0; i < length;) {
+        std::int64_t start = i;
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        valid = c >= 0;
+        if (c < 0) return static_cast<std::size_t>(start);
     }
-    return valid;
+    return std::string_view::npos;
 }
 
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {

@@ -31,10 +31,10 @@ ORVALO_REGISTER_CLASS(ResourceTestScreen, UIViewController) {
 namespace {
 
 std::string storyboardError(const std::string& body) {
-    std::string error;
+    ResourceError error;
     auto file = parseResourceText("<storyboard name=\"Test\">\n" + body + "\n</storyboard>\n",
                                   "Test.storyboard", ResourceKind::Storyboard, error);
-    return file ? std::string() : error;
+    return file ? std::string() : error.text();
 }
 
 TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
@@ -44,7 +44,7 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
     };
     const Case cases[] = {
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label frame=\"1 2 3\"/></view></scene>",
-         "Test.storyboard:2: frame: expected four numbers"},
+         "Test.storyboard:2: frame: expected 4 numbers (x y width height)"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\">\n<view>\n<label "
          "textColor=\"#GG0000\"/></view></scene>",
          "Test.storyboard:4: textColor:"},
@@ -85,7 +85,7 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
 }
 
 TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
-    std::string error;
+    ResourceError error;
     auto file = parseResourceText(R"(<storyboard name="Test">
   <scene identifier="Screen" class="ResourceTestScreen">
     <view backgroundColor="#000000">
@@ -95,7 +95,7 @@ TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
   </scene>
 </storyboard>)",
                                   "Test.storyboard", ResourceKind::Storyboard, error);
-    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(file) << error.text();
     auto screen = std::make_shared<ResourceTestScreen>();
     ObjectBuilder builder(file, screen);
     auto root = std::dynamic_pointer_cast<UIView>(builder.build(*file->scene("Screen")->rootView));
