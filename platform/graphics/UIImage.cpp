@@ -5,9 +5,11 @@
 #include "platform/graphics/ImageAssets.h"
 #include "platform/graphics/screen_scale.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <librsvg/rsvg.h>
 #include <unordered_map>
 
@@ -31,10 +33,20 @@ namespace {
 
 // why, when given, receives what is wrong with the file.
 std::shared_ptr<UIImage::Content> loadSVG(const std::string& path, std::string* why = nullptr) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (why) *why = std::filesystem::exists(path, ec) ? "not a file" : "no such file";
+        return nullptr;
+    }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
     if (!handle) {
-        if (why) *why = error && error->message ? error->message : "not a readable SVG image";
+        if (why) {
+            // Library messages may end in, or hold, line breaks; a diagnostic is one line.
+            std::string message = error && error->message ? error->message : "unreadable";
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            *why = "not an SVG image: " + message.substr(0, message.find_last_not_of(' ') + 1);
+        }
         if (error) g_error_free(error);
         return nullptr;
     }

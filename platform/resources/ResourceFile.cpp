@@ -5,6 +5,8 @@
 #include "platform/ui/UITableView.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
@@ -65,25 +67,17 @@ public:
     }
 
     std::shared_ptr<const ResourceFile> run(ResourceError& error) {
-        if (auto bad = checkResourceEncoding(m_text, m_file->path)) {
+        pugi::xml_document document;
+        bool storyboard = m_kind == ResourceKind::Storyboard;
+        if (auto bad =
+                readResourceXML(m_text, m_file->path, storyboard ? "storyboard" : "interface", document)) {
             error = *bad;
             return nullptr;
         }
-        pugi::xml_document document;
-        pugi::xml_parse_result result =
-            document.load_buffer(m_text.data(), m_text.size(), pugi::parse_default, pugi::encoding_utf8);
-        if (!result) {
-            error = {m_file->where(lineAt(result.offset)),
-                     "malformed XML: " + std::string(result.description())};
-            return nullptr;
-        }
-        if (checkDocument(document)) {
-            pugi::xml_node root = document.document_element();
-            if (m_kind == ResourceKind::Storyboard)
-                parseStoryboard(root);
-            else
-                parseInterface(root);
-        }
+        if (storyboard)
+            parseStoryboard(document.document_element());
+        else
+            parseInterface(document.document_element());
         if (m_error) {
             error = *m_error;
             return nullptr;
@@ -93,34 +87,19 @@ public:
 
 private:
     int lineAt(std::ptrdiff_t offset) const { return lineAtOffset(m_text, offset); }
-    int lineOf(const pugi::xml_node& node) const { return lineAt(node.offset_debug()); }
+    int lineOf(const pugi::xml_node& node) const { return lineAt(nodeOffset(node)); }
 
     bool fail(const pugi::xml_node& node, const std::string& message) {
         if (!m_error) m_error = ResourceError{m_file->where(lineOf(node)), message};
         return false;
     }
 
-    // One root element, and nothing but it at the top.
-    bool checkDocument(const pugi::xml_document& document) {
-        pugi::xml_node root = document.document_element();
-        std::string expected = m_kind == ResourceKind::Storyboard ? "storyboard" : "interface";
-        if (root.name() != expected)
-            return fail(root, "expected <" + expected + ">, found <" + std::string(root.name()) + ">");
-        for (pugi::xml_node node : document.children())
-            if (node != root) return fail(node, "nothing may follow or precede <" + expected + ">");
-        return true;
-    }
-
-    // No attribute given twice (XML forbids it; pugixml does not check), and none whose value
-    // turns into ill-formed UTF-8 once its character references are read.
+    // No attribute given twice: XML forbids it, and pugixml does not check.
     bool checkAttributes(const pugi::xml_node& node) {
         std::set<std::string_view> seen;
-        for (auto& attribute : node.attributes()) {
-            std::string_view name = attribute.name();
-            if (!seen.insert(name).second)
-                return fail(node, "attribute '" + std::string(name) + "' is given twice");
-            if (!isValidUTF8(attribute.value())) return fail(node, std::string(name) + ": not valid UTF-8");
-        }
+        for (auto& attribute : node.attributes())
+            if (!seen.insert(attribute.name()).second)
+                return fail(node, "attribute '" + std::string(attribute.name()) + "' is given twice");
         return true;
     }
 
@@ -388,10 +367,15 @@ std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::pat
     return parseResourceText(*text, path, kind, error);
 }
 
-std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error) {
+std::optional<std::string> missingFile(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = {path.string(), std::filesystem::exists(path, ec) ? "not a file" : "no such file"};
+    if (std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return std::filesystem::exists(path, ec) ? "not a file" : "no such file";
+}
+
+std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error) {
+    if (auto missing = missingFile(path)) {
+        error = {path.string(), *missing};
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -403,33 +387,90 @@ std::optional<std::string> readResourceText(const std::filesystem::path& path, R
     return text;
 }
 
+std::ptrdiff_t nodeOffset(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_pcdata && node.type() != pugi::node_cdata) return node.offset_debug();
+    std::string_view text = node.value();
+    return node.offset_debug() +
+           static_cast<std::ptrdiff_t>(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+}
+
 int lineAtOffset(std::string_view text, std::ptrdiff_t offset) {
     if (offset < 0) return 0;
     auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
     return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
 }
 
-std::optional<ResourceError> checkResourceEncoding(std::string_view text, const std::filesystem::path& path) {
-    auto at = [&](size_t offset, std::string message) {
-        return ResourceError{path.string() + ":" +
-                                 std::to_string(lineAtOffset(text, static_cast<std::ptrdiff_t>(offset))),
-                             std::move(message)};
-    };
+namespace {
+
+std::string hexByte(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+// The characters that XML allows in a document.
+bool isXMLCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The first fault in the characters of text, as (offset, what), before the text is read as XML:
+// pugixml takes any bytes, and turns a reference such as "&#0;" into a string it cuts short.
+std::optional<std::pair<size_t, std::string>> characterFault(std::string_view text) {
     constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"};
     for (std::string_view mark : marks)
         if (text.starts_with(mark))
-            return at(0, "starts with a byte-order mark; resource files are UTF-8 without one");
+            return std::pair{
+                size_t{0},
+                std::string("starts with a byte-order mark; resource files are UTF-8 without one")};
     if (size_t offset = invalidUTF8Offset(text); offset != std::string_view::npos)
-        return at(offset, "not valid UTF-8");
-    auto control = std::find_if(text.begin(), text.end(), [](unsigned char c) {
-        return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-    });
-    if (control != text.end()) {
-        char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(*control));
-        return at(static_cast<size_t>(control - text.begin()),
-                  "control character " + std::string(code) + " is not allowed in XML");
+        return std::pair{offset,
+                         "not valid UTF-8 (byte " + hexByte(static_cast<unsigned char>(text[offset])) + ")"};
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (!isXMLCharacter(byte) && byte < 0x20) {
+            return std::pair{i, "control character " + hexByte(byte) + " is not allowed in XML"};
+        }
+        if (text.compare(i, 2, "&#") != 0) continue;
+        size_t end = std::min(text.find(';', i), text.size());
+        std::string_view digits = text.substr(i + 2, end - i - 2);
+        bool hex = digits.starts_with('x');
+        if (hex) digits.remove_prefix(1);
+        std::uint64_t code = 0;
+        auto [stop, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+        if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size() ||
+            code > 0x10FFFF || !isXMLCharacter(static_cast<char32_t>(code)))
+            return std::pair{i, "character reference '" +
+                                    std::string(text.substr(i, std::min<size_t>(end - i + 1, 16))) +
+                                    "' names no character that XML allows"};
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ResourceError> readResourceXML(std::string_view text, const std::filesystem::path& path,
+                                             std::string_view root, pugi::xml_document& document) {
+    auto at = [&](std::ptrdiff_t offset, std::string message) {
+        return ResourceError{path.string() + ":" + std::to_string(std::max(1, lineAtOffset(text, offset))),
+                             std::move(message)};
+    };
+    if (auto fault = characterFault(text))
+        return at(static_cast<std::ptrdiff_t>(fault->first), fault->second);
+    // As a fragment, so that text or a second element beside the root is kept, to be reported.
+    auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment,
+                                       pugi::encoding_utf8);
+    if (!result) return at(result.offset, "malformed XML: " + std::string(result.description()));
+    pugi::xml_node element = document.document_element();
+    if (!element)
+        return at(static_cast<std::ptrdiff_t>(text.size()), "no <" + std::string(root) + "> element");
+    if (element.name() != root)
+        return at(nodeOffset(element),
+                  "expected <" + std::string(root) + ">, found <" + std::string(element.name()) + ">");
+    for (pugi::xml_node node : document.children())
+        if (node != element)
+            return at(nodeOffset(node), "nothing may stand beside <" + std::string(root) + ">");
     return std::nullopt;
 }
 

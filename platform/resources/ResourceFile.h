@@ -43,6 +43,11 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
 namespace platform {
 
 // How deep views may nest below a scene's root view or an interface file's top level. Real
@@ -104,13 +109,20 @@ struct ResourceError {
     std::string text() const { return where + ": " + message; }
 };
 
+// Why there is no file to read at path ("no such file", "not a file"); nothing when there is.
+std::optional<std::string> missingFile(const std::filesystem::path& path);
 // The whole text of a file; nothing, with the error, when it cannot be read.
 std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error);
+// Where a node starts in its file's text, for FILE:LINE messages: an element at its "<", text at
+// its first character that is not a blank.
+std::ptrdiff_t nodeOffset(const pugi::xml_node& node);
 // The 1-based line of a byte offset in text (0 for no offset), for FILE:LINE messages.
 int lineAtOffset(std::string_view text, std::ptrdiff_t offset);
-// What every resource file's text must be before it is read as XML: UTF-8 without a
-// byte-order mark and without the control characters that XML forbids. Nothing when it is.
-std::optional<ResourceError> checkResourceEncoding(std::string_view text, const std::filesystem::path& path);
+// Reads the text of a resource file as XML whose one top-level element is <root>: UTF-8 without a
+// byte-order mark, and neither characters nor character references that XML forbids. Nothing
+// when it is, else the first fault.
+std::optional<ResourceError> readResourceXML(std::string_view text, const std::filesystem::path& path,
+                                             std::string_view root, pugi::xml_document& document);
 
 // Parses and checks a file; a malformed one is fatal.
 std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path& path, ResourceKind kind);

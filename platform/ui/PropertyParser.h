@@ -202,9 +202,9 @@ template <> struct PropertyParser<UIFont> {
     static Parsed<UIFont> parse(std::string_view text) {
         auto font = UIFont::parse(property_text::trimmed(text));
         if (font && font->pointSize() <= kLargestResourceNumber) return property_text::success(*font);
-        return property_text::failure<UIFont>("a font (a text style such as body, a size " +
-                                                  property_text::describe({0, kLargestResourceNumber}) +
-                                                  ", or a size and a weight)",
+        return property_text::failure<UIFont>("a font (a text style such as body, or a size up to " +
+                                                  property_text::numberText(kLargestResourceNumber) +
+                                                  ", alone or with a weight)",
                                               text);
     }
 };

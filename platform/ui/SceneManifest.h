@@ -17,7 +17,7 @@ struct SceneManifest {
         std::string storyboardName;
         std::string role = "UIWindowSceneSessionRoleApplication";
         // Where the manifest gives it, "FILE:LINE", for diagnostics; empty when made in code.
-        std::string origin;
+        std::string origin{};
     };
     std::vector<Configuration> configurations;
 
