@@ -29,6 +29,9 @@ namespace platform {
 inline constexpr double kLargestResourceNumber = 100000;
 inline constexpr ValueRange kAnyNumber{-kLargestResourceNumber, kLargestResourceNumber};
 inline constexpr ValueRange kAnySize{0, kLargestResourceNumber};
+// Text larger than the screen is a slip, and far larger text fails in the font rasteriser at a
+// high window scale.
+inline constexpr double kLargestFontSize = 1000;
 // Tags fit an int, whatever type holds them in code.
 inline constexpr ValueRange kTagRange{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
 
@@ -201,9 +204,9 @@ template <> struct PropertyParser<std::shared_ptr<UIImage>> {
 template <> struct PropertyParser<UIFont> {
     static Parsed<UIFont> parse(std::string_view text) {
         auto font = UIFont::parse(property_text::trimmed(text));
-        if (font && font->pointSize() <= kLargestResourceNumber) return property_text::success(*font);
+        if (font && font->pointSize() <= kLargestFontSize) return property_text::success(*font);
         return property_text::failure<UIFont>("a font (a text style such as body, or a size up to " +
-                                                  property_text::numberText(kLargestResourceNumber) +
+                                                  property_text::numberText(kLargestFontSize) +
                                                   ", alone or with a weight)",
                                               text);
     }

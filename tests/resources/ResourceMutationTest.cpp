@@ -462,7 +462,7 @@ TEST(ResourceMutation, HugeAndNonFiniteNumbers) {
         {"shadowRadius=\"16\"", {"-16"}},
         {"minimumScaleFactor=\"0.75\"", {"nan", "7"}},
         {"numberOfLines=\"2\"", {"-1", "99999999999"}},
-        {"font=\"largeTitle\"", {"1e300 bold", "inf", "0", "-3", "100001"}},
+        {"font=\"largeTitle\"", {"1e300 bold", "inf", "0", "-3", "1001"}},
         {"shadowOffset=\"0 8\"", {"0 inf"}},
         {"contentEdgeInsets=\"0 16 0 16\"", {"0 1e400 0 16"}},
     };
