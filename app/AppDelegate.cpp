@@ -11,6 +11,7 @@
 #include "platform/ui/UIViewController.h"
 #include "screens/home/HomeVC.h"
 #include "screens/pay/DollerVC.h"
+#include "screens/screen_support.h"
 #include "screens/tabs/ClockVC.h"
 #include "screens/tabs/SearchVC.h"
 #include "screens/tabs/WalletVC.h"
@@ -62,17 +63,12 @@ void setTabImages(UIViewController& screen, std::shared_ptr<UIImage> normal,
     item->setImageInsets(UIEdgeInsets{8, 0, 8, 0});
 }
 
-template <typename Screen>
-std::shared_ptr<Screen> createScreen(UIStoryboard& storyboard, std::string_view identifier) {
-    return std::dynamic_pointer_cast<Screen>(storyboard.instantiateViewControllerWithIdentifier(identifier));
-}
-
 } // namespace
 
 void AppDelegate::setupTabBar(double balance) {
     if (!tabBarController) tabBarController = std::make_shared<UITabBarController>();
 
-    auto home = createScreen<HomeVC>(*storyboardMain, "HomeVC");
+    auto home = screenWithIdentifier<HomeVC>(*storyboardMain, "HomeVC");
     if (!home) return;
     if (balance > 0)
         setTabImages(*home, renderTabImage<TabImageNView>("TabImageNView", balance),
@@ -80,19 +76,19 @@ void AppDelegate::setupTabBar(double balance) {
     else
         setTabImages(*home, UIImage::imageNamed("Group 9"), UIImage::imageNamed("Home_selected"));
 
-    auto wallet = createScreen<WalletVC>(*storyboardMain, "WalletVC");
+    auto wallet = screenWithIdentifier<WalletVC>(*storyboardMain, "WalletVC");
     if (!wallet) return;
     setTabImages(*wallet, UIImage::imageNamed("Wallet_inactive"), UIImage::imageNamed("wallet_active"));
 
-    auto doller = createScreen<DollerVC>(*storyboardMain, "DollerVC");
+    auto doller = screenWithIdentifier<DollerVC>(*storyboardMain, "DollerVC");
     if (!doller) return;
     setTabImages(*doller, UIImage::imageNamed("Dolar_iactive"), UIImage::imageNamed("Dollar_active"));
 
-    auto search = createScreen<SearchVC>(*storyboardMain, "SearchVC");
+    auto search = screenWithIdentifier<SearchVC>(*storyboardMain, "SearchVC");
     if (!search) return;
     setTabImages(*search, UIImage::imageNamed("Search_inactive"), UIImage::imageNamed("Search_Active"));
 
-    auto clock = createScreen<ClockVC>(*storyboardMain, "ClockVC");
+    auto clock = screenWithIdentifier<ClockVC>(*storyboardMain, "ClockVC");
     if (!clock) return;
     setTabImages(*clock, UIImage::imageNamed("Clock_inactive"), UIImage::imageNamed("Clcoak_active"));
 
@@ -131,10 +127,10 @@ std::shared_ptr<View> AppDelegate::tabImageView(std::string_view interfaceName, 
     auto objects = UINib::loadNibNamed(interfaceName, shared_from_this());
     auto view = objects.empty() ? nullptr : std::dynamic_pointer_cast<View>(objects.front());
     if (!view)
-        platform::fatal("interface file '" + std::string(interfaceName) + "' does not hold a " +
-                        View::staticClassInfo().name() + " first");
-    auto label = view->lblAmmount.lock();
-    if (!label) platform::fatal(View::staticClassInfo().name() + ".lblAmmount is not connected");
+        platform::fatalAt(objects.empty() ? "" : objects.front()->origin(),
+                          "interface file '" + std::string(interfaceName) + "' does not hold a " +
+                              View::staticClassInfo().name() + " first");
+    auto label = requiredOutlet(*view, view->lblAmmount, "lblAmmount");
     label->setText("$" + abbreviatedAmount(saturatingWholeDollars(balance)));
     return view;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // What the money-flow screens do alike: create a screen from the storyboard "Main", reach a
-// connected outlet, read an action's sender and show a tinted icon. A screen of the wrong class
-// or a missing outlet is a programming error and stops the process.
+// connected outlet, dequeue a cell, read an action's sender and show a tinted icon. A screen or
+// cell of the wrong class or a missing outlet is a programming error and stops the process,
+// naming the resource file and line that made the object at fault.
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIStoryboard.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
@@ -17,20 +20,44 @@
 #include <string>
 #include <string_view>
 
+// A new controller of the storyboard's scene with that identifier, or nothing when the scene's
+// controller is not a Screen.
+template <typename Screen>
+std::shared_ptr<Screen> screenWithIdentifier(UIStoryboard& storyboard, std::string_view identifier) {
+    return std::dynamic_pointer_cast<Screen>(storyboard.instantiateViewControllerWithIdentifier(identifier));
+}
+
+// The same from the storyboard "Main", for a screen the app cannot go on without.
 template <typename Screen> std::shared_ptr<Screen> instantiateScreen(std::string_view identifier) {
-    auto created = AppDelegate::shared().storyboardMain->instantiateViewControllerWithIdentifier(identifier);
-    auto screen = std::dynamic_pointer_cast<Screen>(created);
+    UIStoryboard& storyboard = *AppDelegate::shared().storyboardMain;
+    auto screen = screenWithIdentifier<Screen>(storyboard, identifier);
     if (!screen)
-        platform::fatal("the storyboard's '" + std::string(identifier) + "' is not a " +
-                        Screen::staticClassInfo().name());
+        platform::fatalAt(storyboard.sceneOrigin(identifier), "the storyboard's '" + std::string(identifier) +
+                                                                  "' is not a " +
+                                                                  Screen::staticClassInfo().name());
     return screen;
 }
 
+// The view in owner's outlet called name.
 template <typename View>
-std::shared_ptr<View> requiredOutlet(const std::weak_ptr<View>& outlet, std::string_view name) {
+std::shared_ptr<View> requiredOutlet(const NSObject& owner, const std::weak_ptr<View>& outlet,
+                                     std::string_view name) {
     auto view = outlet.lock();
-    if (!view) platform::fatal(std::string(name) + " is not connected");
+    if (!view)
+        platform::fatalAt(owner.origin(), owner.className() + "." + std::string(name) + " is not connected");
     return view;
+}
+
+// A cell for a row of table, of the class the data source needs.
+template <typename Cell>
+std::shared_ptr<Cell> dequeueCell(UITableView& table, const std::string& identifier,
+                                  const NSIndexPath& indexPath) {
+    auto dequeued = table.dequeueReusableCellWithIdentifier(identifier, indexPath);
+    auto cell = std::dynamic_pointer_cast<Cell>(dequeued);
+    if (!cell)
+        platform::fatalAt(dequeued->origin(), "the cell '" + identifier + "' is a " + dequeued->className() +
+                                                  ", not a " + Cell::staticClassInfo().name());
+    return cell;
 }
 
 // Whether touches begin on the screen's backdrop: the first touch's view is the screen's root

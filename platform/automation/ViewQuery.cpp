@@ -119,9 +119,7 @@ CGRect frameInWindow(const UIView& view) {
 }
 
 bool isShown(const UIView& view) {
-    for (const UIView* v = &view; v; v = v->superview())
-        if (v->isHidden() || v->alpha() <= 0.01) return false;
-    return true;
+    return view.isShown();
 }
 
 bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds) {

@@ -42,7 +42,7 @@ bool matches(const UIView& view, const ViewSelector& selector);
 std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,
                                                const ViewSelector& selector);
 
-// Whether the view and its ancestors are neither hidden nor fully transparent.
+// UIView::isShown, for the flow runner.
 bool isShown(const UIView& view);
 // Whether the view is shown and lies at least partly inside the window.
 bool isEffectivelyVisible(const UIView& view, const CGRect& windowBounds);

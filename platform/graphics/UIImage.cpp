@@ -5,8 +5,11 @@
 #include "platform/graphics/ImageAssets.h"
 #include "platform/graphics/screen_scale.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <librsvg/rsvg.h>
 #include <unordered_map>
 
@@ -28,10 +31,22 @@ struct UIImage::Content {
 
 namespace {
 
-std::shared_ptr<UIImage::Content> loadSVG(const std::string& path) {
+// why, when given, receives what is wrong with the file.
+std::shared_ptr<UIImage::Content> loadSVG(const std::string& path, std::string* why = nullptr) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (why) *why = std::filesystem::exists(path, ec) ? "not a file" : "no such file";
+        return nullptr;
+    }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
     if (!handle) {
+        if (why) {
+            // Library messages may end in, or hold, line breaks; a diagnostic is one line.
+            std::string message = error && error->message ? error->message : "unreadable";
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            *why = "not an SVG image: " + message.substr(0, message.find_last_not_of(' ') + 1);
+        }
         if (error) g_error_free(error);
         return nullptr;
     }
@@ -46,6 +61,10 @@ std::shared_ptr<UIImage::Content> loadSVG(const std::string& path) {
         rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
         if (hasViewBox) width = viewBox.width, height = viewBox.height;
     }
+    if (!(width > 0 && height > 0)) {
+        if (why) *why = "the image has no size";
+        return nullptr;
+    }
     content->size = {width, height};
     return content;
 }
@@ -58,16 +77,20 @@ UIImage::UIImage(std::shared_ptr<const Content> content, UIImageRenderingMode mo
 UIImage::~UIImage() = default;
 
 std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
-    // Keyed by path, so pointing the assets elsewhere loads afresh. Misses are not kept: a
-    // missing image is rare and cheap to look for again.
+    // Keyed by path, so pointing the assets elsewhere loads afresh. Misses are kept too, so a
+    // missing or broken file is reported once, however often its place is drawn.
     static std::unordered_map<std::string, std::shared_ptr<UIImage>> cache;
     if (name.empty()) return nullptr;
     std::string path = platform::ImageAssets::pathForName(name);
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto content = loadSVG(path);
-    if (!content) return nullptr;
-    content->assetName = name;
-    auto image = std::make_shared<UIImage>(std::move(content));
+    std::string why;
+    std::shared_ptr<UIImage> image;
+    if (auto content = loadSVG(path, &why)) {
+        content->assetName = name;
+        image = std::make_shared<UIImage>(std::move(content));
+    } else {
+        std::fprintf(stderr, "%s: warning: %s; its place stays empty\n", path.c_str(), why.c_str());
+    }
     cache.emplace(std::move(path), image);
     return image;
 }

@@ -26,7 +26,7 @@ public:
     struct Content;
 
     // "<assets directory>/<name>.svg", loaded once per name; nullptr when there is no such file
-    // or it is not a readable SVG.
+    // or it is not a readable SVG of some size, after one warning on stderr naming the file.
     static std::shared_ptr<UIImage> imageNamed(std::string_view name);
     // An SVG file outside the assets folder (tests, tools). Not cached.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);

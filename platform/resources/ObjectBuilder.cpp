@@ -2,57 +2,22 @@
 
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/UIControl.h"
+#include "platform/ui/UISlider.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 
-#include <sstream>
-
 namespace platform {
 
 namespace {
 
-CGRect parseFrame(const std::string& text) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    CGRect r;
-    in >> r.origin.x >> r.origin.y >> r.size.width >> r.size.height;
-    return r;
-}
-
-std::uint32_t parseAutoresizing(const std::string& text) {
-    std::istringstream in(text);
-    std::uint32_t mask = 0;
-    for (std::string word; in >> word;) {
-        if (word == "flexibleLeftMargin" || word == "leftMargin")
-            mask |= UIViewAutoresizingFlexibleLeftMargin;
-        else if (word == "flexibleWidth")
-            mask |= UIViewAutoresizingFlexibleWidth;
-        else if (word == "flexibleRightMargin" || word == "rightMargin")
-            mask |= UIViewAutoresizingFlexibleRightMargin;
-        else if (word == "flexibleTopMargin" || word == "topMargin")
-            mask |= UIViewAutoresizingFlexibleTopMargin;
-        else if (word == "flexibleHeight")
-            mask |= UIViewAutoresizingFlexibleHeight;
-        else if (word == "flexibleBottomMargin" || word == "bottomMargin")
-            mask |= UIViewAutoresizingFlexibleBottomMargin;
-    }
-    return mask;
-}
-
+// Without an event, an action is sent for the control's usual one.
 UIControlEvents eventFor(const ResourceNode& node, const UIControl& control) {
-    if (node.event == "touchUpInside") return UIControlEventTouchUpInside;
-    if (node.event == "touchDown") return UIControlEventTouchDown;
-    if (node.event == "valueChanged") return UIControlEventValueChanged;
-    if (node.event == "editingChanged") return UIControlEventEditingChanged;
-    const std::string& name = control.classInfo().name();
-    const ClassInfo* slider = ClassRegistry::shared().find("UISlider");
-    const ClassInfo* field = ClassRegistry::shared().find("UITextField");
-    if (slider && control.classInfo().isSubclassOf(*slider)) return UIControlEventValueChanged;
-    if (field && control.classInfo().isSubclassOf(*field)) return UIControlEventEditingChanged;
-    (void)name;
+    if (node.event) return *node.event;
+    if (control.isKindOfClass(UISlider::staticClassInfo())) return UIControlEventValueChanged;
+    if (control.isKindOfClass(UITextField::staticClassInfo())) return UIControlEventEditingChanged;
     return UIControlEventTouchUpInside;
 }
 
@@ -62,7 +27,7 @@ ObjectBuilder::ObjectBuilder(std::shared_ptr<const ResourceFile> file, std::shar
     : m_file(std::move(file)), m_owner(std::move(owner)) {}
 
 void ObjectBuilder::fail(const ResourceNode& node, const std::string& message) const {
-    fatal(m_file->where(node.line) + ": " + message);
+    fatalAt(m_file->where(node.line), message);
 }
 
 std::shared_ptr<NSObject> ObjectBuilder::build(const ResourceNode& node, std::optional<CGRect> defaultFrame) {
@@ -75,13 +40,9 @@ std::shared_ptr<NSObject> ObjectBuilder::buildNode(const ResourceNode& node,
     std::shared_ptr<NSObject> object = node.classInfo->create();
     auto view = std::dynamic_pointer_cast<UIView>(object);
     if (!view) fail(node, "class '" + node.classInfo->name() + "' did not create a view");
+    object->setOrigin(m_file->where(node.line));
 
-    if (node.frame)
-        view->setFrame(parseFrame(*node.frame));
-    else if (defaultFrame)
-        view->setFrame(*defaultFrame);
-    if (node.autoresizing) view->setAutoresizingMask(parseAutoresizing(*node.autoresizing));
-    if (node.tag) view->setTag(*node.tag);
+    if (defaultFrame && !node.hasProperty("frame")) view->setFrame(*defaultFrame);
     for (auto& [name, value] : node.properties)
         if (std::string error = (*node.classInfo->property(name))(*object, value); !error.empty())
             fail(node, name + ": " + error);

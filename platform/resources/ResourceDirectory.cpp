@@ -20,11 +20,18 @@ bool looksLikeResources(const fs::path& dir) {
     return fs::is_regular_file(dir / "Main.storyboard", ec);
 }
 
+const char* environmentDirectory() {
+    const char* env = std::getenv("ORVALO_RESOURCES");
+    return env && *env ? env : nullptr;
+}
+
 } // namespace
 
 std::optional<fs::path> findResourceDirectory() {
-    if (const char* env = std::getenv("ORVALO_RESOURCES"); env && *env) {
-        if (looksLikeResources(env)) return fs::path(env);
+    // A folder named on purpose is used as it is, so a file missing from it is reported by name.
+    if (const char* env = environmentDirectory()) {
+        std::error_code ec;
+        if (fs::is_directory(env, ec)) return fs::path(env);
         return std::nullopt;
     }
     std::error_code ec;
@@ -39,6 +46,9 @@ std::optional<fs::path> findResourceDirectory() {
 const fs::path& resourceDirectory() {
     if (!current()) {
         current() = findResourceDirectory();
+        if (!current() && environmentDirectory())
+            fatal("ORVALO_RESOURCES names '" + std::string(environmentDirectory()) +
+                  "', which is not a folder");
         if (!current())
             fatal("cannot find the resources folder beside the program (set ORVALO_RESOURCES to its path)");
     }

@@ -22,19 +22,20 @@
 //
 // Elements name a kind of view (view, label, button, imageView, textField, slider,
 // activityIndicator, tableView, scrollView, prototype); `class` names a registered subclass of
-// it. `frame` ("x y w h" in points on the 390 × 844 canvas), `autoresizing`, `tag`, `outlet`,
-// `action` (with `event`), on tables `dataSource`/`delegate` and on text fields `delegate` ("owner")
-// are structural; every
-// other attribute sets the registered property of that name.
+// it. `outlet`, `action` (with `event`), on tables `dataSource`/`delegate`, on text fields
+// `delegate` ("owner"), and on prototypes `identifier` and `rowHeight` wire the object; every other
+// attribute, `frame`, `autoresizing` and `tag` among them, sets the registered property of that
+// name and is checked by it, so each value has one spelling and one wording of its errors.
 //
 // An outlet connects to the nearest object up the tree whose class has an outlet of that name
 // (a custom view, a cell), else to the owner (the scene's controller, an interface file's owner).
 // An action targets the owner, also from inside a cell.
 //
-// Files are parsed and checked once, when first opened; a malformed file stops the process
-// with "FILE:LINE: what is wrong".
+// Files are UTF-8 without a byte-order mark, parsed and checked once, when first opened; a
+// malformed file stops the process with "FILE:LINE: what is wrong".
 
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/UIControl.h"
 
 #include <filesystem>
 #include <memory>
@@ -42,19 +43,26 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
 namespace platform {
+
+// How deep views may nest below a scene's root view or an interface file's top level. Real
+// screens use a handful of levels; the limit keeps loading, layout and drawing, which all
+// recurse, far from the end of the stack.
+inline constexpr int kMaximumViewNesting = 64;
 
 struct ResourceNode {
     std::string element;
     const ClassInfo* classInfo = nullptr;
     int line = 0;
 
-    std::optional<std::string> frame;
-    std::optional<std::string> autoresizing;
-    std::optional<long> tag;
     std::string outlet;
     std::string action;
-    std::string event;
+    std::optional<UIControlEvents> event;
     bool dataSourceIsOwner = false;
     bool delegateIsOwner = false;
     std::vector<std::pair<std::string, std::string>> properties; // in file order
@@ -65,6 +73,8 @@ struct ResourceNode {
     std::optional<double> rowHeight;
 
     std::vector<ResourceNode> children;
+
+    bool hasProperty(std::string_view name) const;
 };
 
 struct ResourceScene {
@@ -77,6 +87,7 @@ struct ResourceScene {
 struct ResourceFile {
     std::filesystem::path path;
     std::string name;
+    int line = 0;                       // of the root element
     std::vector<ResourceScene> scenes;  // storyboards
     std::vector<ResourceNode> topLevel; // interface files
 
@@ -87,19 +98,39 @@ struct ResourceFile {
 
 enum class ResourceKind { Storyboard, Interface };
 
-// The whole text of a file, or nothing with error set to "FILE: cannot be opened".
-std::optional<std::string> readResourceText(const std::filesystem::path& path, std::string& error);
+// The file name of a resource: "<name>.storyboard" or "<name>.xib".
+std::string resourceFileName(std::string_view name, ResourceKind kind);
+
+// A problem in a resource file: where ("FILE:LINE", or "FILE" when the file cannot be read) and
+// what.
+struct ResourceError {
+    std::string where;
+    std::string message;
+    std::string text() const { return where + ": " + message; }
+};
+
+// Why there is no file to read at path ("no such file", "not a file"); nothing when there is.
+std::optional<std::string> missingFile(const std::filesystem::path& path);
+// The whole text of a file; nothing, with the error, when it cannot be read.
+std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error);
+// Where a node starts in its file's text, for FILE:LINE messages: an element at its "<", text at
+// its first character that is not a blank.
+std::ptrdiff_t nodeOffset(const pugi::xml_node& node);
 // The 1-based line of a byte offset in text (0 for no offset), for FILE:LINE messages.
 int lineAtOffset(std::string_view text, std::ptrdiff_t offset);
+// Reads the text of a resource file as XML whose one top-level element is <root>: UTF-8 without a
+// byte-order mark, and neither characters nor character references that XML forbids. Nothing
+// when it is, else the first fault.
+std::optional<ResourceError> readResourceXML(std::string_view text, const std::filesystem::path& path,
+                                             std::string_view root, pugi::xml_document& document);
 
-// Parses and checks a file; a malformed one is fatal. Exposed separately for tests, which
-// can check the error text without stopping.
+// Parses and checks a file; a malformed one is fatal.
 std::shared_ptr<const ResourceFile> loadResourceFile(const std::filesystem::path& path, ResourceKind kind);
-// The same, reporting the first problem instead of stopping.
+// The same, reporting the first problem instead of stopping, for tests.
 std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::path& path, ResourceKind kind,
-                                                      std::string& error);
+                                                      ResourceError& error);
 std::shared_ptr<const ResourceFile> parseResourceText(std::string_view text,
                                                       const std::filesystem::path& path, ResourceKind kind,
-                                                      std::string& error);
+                                                      ResourceError& error);
 
 } // namespace platform

@@ -11,18 +11,13 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<const ResourceFile> cachedFile(std::string_view name, const char* extension,
-                                               ResourceKind kind) {
+std::shared_ptr<const ResourceFile> cachedFile(std::string_view name, ResourceKind kind) {
     static std::map<std::string, std::shared_ptr<const ResourceFile>, std::less<>> cache;
-    std::string key = std::string(name) + extension;
+    std::string key = resourceFileName(name, kind);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // Names come from code, but keep them inside the resources folder all the same.
-    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
-        fatal("invalid resource name '" + std::string(name) + "'");
-    auto path = resourceDirectory() / key;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) fatal(path.string() + ": no such resource file");
-    auto file = loadResourceFile(path, kind);
+    auto path = resourceFilePath(name, kind);
+    if (!path) fatal("invalid resource name '" + std::string(name) + "'");
+    auto file = loadResourceFile(*path, kind);
     cache.emplace(key, file);
     return file;
 }
@@ -42,12 +37,13 @@ std::shared_ptr<UIViewController>
 XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifier) {
     const ResourceScene* scene = m_file->scene(identifier);
     if (!scene)
-        fatal(m_file->path.string() + ": storyboard '" + m_name + "' has no scene with identifier '" +
-              std::string(identifier) + "'");
+        fatalAt(m_file->where(m_file->line),
+                "storyboard '" + m_name + "' has no scene with identifier '" + std::string(identifier) + "'");
     auto controller = std::dynamic_pointer_cast<UIViewController>(scene->classInfo->create());
     if (!controller)
-        fatal(m_file->where(scene->line) + ": class '" + scene->classInfo->name() +
-              "' did not create a view controller");
+        fatalAt(m_file->where(scene->line),
+                "class '" + scene->classInfo->name() + "' did not create a view controller");
+    controller->setOrigin(m_file->where(scene->line));
     controller->setStoryboard(std::static_pointer_cast<UIStoryboard>(shared_from_this()));
     auto file = m_file;
     controller->setViewLoader([file, scene](UIViewController& owner) -> std::shared_ptr<UIView> {
@@ -62,12 +58,23 @@ XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifi
     return controller;
 }
 
+std::string XMLStoryboard::sceneOrigin(std::string_view identifier) const {
+    const ResourceScene* scene = m_file->scene(identifier);
+    return scene ? m_file->where(scene->line) : std::string();
+}
+
+std::optional<std::filesystem::path> resourceFilePath(std::string_view name, ResourceKind kind) {
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
+        return std::nullopt;
+    return resourceDirectory() / resourceFileName(name, kind);
+}
+
 std::shared_ptr<const ResourceFile> storyboardFile(std::string_view name) {
-    return cachedFile(name, ".storyboard", ResourceKind::Storyboard);
+    return cachedFile(name, ResourceKind::Storyboard);
 }
 
 std::shared_ptr<const ResourceFile> interfaceFile(std::string_view name) {
-    return cachedFile(name, ".xib", ResourceKind::Interface);
+    return cachedFile(name, ResourceKind::Interface);
 }
 
 std::vector<std::shared_ptr<NSObject>> loadInterface(std::string_view name,

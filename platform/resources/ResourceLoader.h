@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,7 @@ public:
     instantiateViewControllerWithIdentifier(std::string_view identifier) override;
     std::shared_ptr<UIViewController> instantiateInitialViewController() override { return nullptr; }
     const std::string& name() const override { return m_name; }
+    std::string sceneOrigin(std::string_view identifier) const override;
 
 private:
     std::shared_ptr<const ResourceFile> m_file;
@@ -31,7 +33,11 @@ private:
 // and "<name>.xib" files from the resources folder.
 void installResourceLoader();
 
-// Parsed files, shared by every request for the same name.
+// Where the resource of that name lives in the resources folder; nothing for a name that would
+// reach outside it.
+std::optional<std::filesystem::path> resourceFilePath(std::string_view name, ResourceKind kind);
+
+// Parsed files, shared by every request for the same name; a missing or malformed one is fatal.
 std::shared_ptr<const ResourceFile> storyboardFile(std::string_view name);
 std::shared_ptr<const ResourceFile> interfaceFile(std::string_view name);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/resources/ResourceFile.h"
 #include "platform/ui/SceneManifest.h"
 
 #include <filesystem>
@@ -13,10 +14,11 @@ namespace platform {
 //     <configuration name="Default Configuration" role="UIWindowSceneSessionRoleApplication"
 //                    delegateClass="SceneDelegate" storyboard="Main"/>
 //   </sceneManifest>
-// A malformed manifest is fatal, naming the file and line.
+// A malformed manifest, or one that names a storyboard the resources folder lacks, is fatal,
+// naming the file and line.
 SceneManifest loadSceneManifest(const std::filesystem::path& path);
-// The same, reporting the problem instead; nothing on failure.
+// Reads the text alone, reporting the problem instead; nothing on failure.
 std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path,
-                                                std::string& error);
+                                                ResourceError& error);
 
 } // namespace platform

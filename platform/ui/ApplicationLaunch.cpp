@@ -18,14 +18,16 @@ namespace platform {
 
 namespace {
 
+// where: the manifest's "FILE:LINE" that names the class, empty when code names it.
 template <typename Protocol>
 std::shared_ptr<Protocol> createDelegate(std::string_view className, std::string_view what,
-                                         std::string_view protocol) {
-    if (className.empty()) fatal("no " + std::string(what) + " class is named");
+                                         std::string_view protocol, std::string_view where = {}) {
+    if (className.empty()) fatalAt(where, "no " + std::string(what) + " class is named");
     const ClassInfo* info = ClassRegistry::shared().find(className);
-    if (!info) fatal("unknown " + std::string(what) + " class '" + std::string(className) + "'");
+    if (!info) fatalAt(where, "unknown " + std::string(what) + " class '" + std::string(className) + "'");
     auto delegate = std::dynamic_pointer_cast<Protocol>(info->create());
-    if (!delegate) fatal("class '" + std::string(className) + "' does not adopt " + std::string(protocol));
+    if (!delegate)
+        fatalAt(where, "class '" + std::string(className) + "' does not adopt " + std::string(protocol));
     return delegate;
 }
 
@@ -69,8 +71,11 @@ std::shared_ptr<UIApplication> ApplicationLaunch(std::string_view delegateClassN
     window->setWindowScene(scene);
     std::shared_ptr<UIWindowSceneDelegate> sceneDelegate;
     if (!configuration->delegateClassName().empty()) {
-        sceneDelegate = createDelegate<UIWindowSceneDelegate>(configuration->delegateClassName(),
-                                                              "scene delegate", "UIWindowSceneDelegate");
+        const SceneManifest::Configuration* entry = manifest.find(configuration->name());
+        bool fromManifest = entry && entry->delegateClassName == configuration->delegateClassName();
+        sceneDelegate =
+            createDelegate<UIWindowSceneDelegate>(configuration->delegateClassName(), "scene delegate",
+                                                  "UIWindowSceneDelegate", fromManifest ? entry->origin : "");
         scene->setDelegate(sceneDelegate);
         sceneDelegate->setWindow(window);
         sceneDelegate->sceneWillConnectToSession(*scene, *session, options);

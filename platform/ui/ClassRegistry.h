@@ -36,6 +36,17 @@ template <typename T> struct Parsed {
     std::string error;
 };
 
+// How every bad value in a resource file is worded.
+inline std::string badValueMessage(std::string_view expected, std::string_view text) {
+    return "expected " + std::string(expected) + ", got '" + std::string(text) + "'";
+}
+
+// The closed range of values that a numeric property accepts from a resource file.
+struct ValueRange {
+    double minimum;
+    double maximum;
+};
+
 class ClassInfo {
 public:
     using Factory = std::function<std::shared_ptr<NSObject>()>;
@@ -103,6 +114,20 @@ public:
         });
     }
 
+    // A numeric property whose values must lie in range.
+    template <typename C, typename Arg>
+    void property(std::string name, void (C::*setter)(Arg), ValueRange range) {
+        using Value = std::remove_cvref_t<Arg>;
+        static_assert(std::is_arithmetic_v<Value>, "only numbers have a range");
+        m_info.addProperty(std::move(name),
+                           [setter, range](NSObject& object, std::string_view text) -> std::string {
+                               Parsed<Value> parsed = PropertyParser<Value>::parse(text, range);
+                               if (!parsed.value) return parsed.error;
+                               (static_cast<T&>(object).*setter)(*parsed.value);
+                               return {};
+                           });
+    }
+
     // A property whose text names one of a fixed set of values.
     template <typename C, typename E>
     void enumProperty(std::string name, void (C::*setter)(E), std::vector<std::pair<std::string, E>> values) {
@@ -116,7 +141,7 @@ public:
                                std::string expected;
                                for (auto& entry : values)
                                    expected += (expected.empty() ? "" : ", ") + entry.first;
-                               return "expected one of " + expected;
+                               return badValueMessage("one of " + expected, text);
                            });
     }
 

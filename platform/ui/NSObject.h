@@ -36,8 +36,14 @@ public:
     const std::string& outletName() const { return m_outletName; }
     void setOutletName(std::string name) { m_outletName = std::move(name); }
 
+    // Where a resource file asked for this object, "FILE:LINE" (a controller's scene, a view's
+    // element), so that a fault found later can name it; empty for objects made in code.
+    const std::string& origin() const { return m_origin; }
+    void setOrigin(std::string origin) { m_origin = std::move(origin); }
+
 private:
     std::string m_outletName;
+    std::string m_origin;
 };
 
 // Declares the registry hooks inside a class body. The matching ORVALO_REGISTER_CLASS in the

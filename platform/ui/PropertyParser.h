@@ -10,7 +10,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/ClassRegistry.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,18 @@
 #include <vector>
 
 namespace platform {
+
+// The largest size of any number in a resource file unless its property says otherwise: far
+// beyond any length on the 390 × 844 canvas, and small enough that lengths added and scaled stay
+// exact. Infinities and NaNs are outside every range.
+inline constexpr double kLargestResourceNumber = 100000;
+inline constexpr ValueRange kAnyNumber{-kLargestResourceNumber, kLargestResourceNumber};
+inline constexpr ValueRange kAnySize{0, kLargestResourceNumber};
+// Text larger than the screen is a slip, and far larger text fails in the font rasteriser at a
+// high window scale.
+inline constexpr double kLargestFontSize = 1000;
+// Tags fit an int, whatever type holds them in code.
+inline constexpr ValueRange kTagRange{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
 
 namespace property_text {
 
@@ -29,41 +44,65 @@ inline std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-template <typename T> std::optional<T> number(std::string_view text) {
-    text = trimmed(text);
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+inline std::string numberText(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    return std::string(buffer, end);
 }
 
-// Numbers separated by blanks or commas; nothing if there are not exactly count of them.
-inline std::optional<std::vector<double>> numbers(std::string_view text, size_t count) {
-    std::vector<double> values;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t start = text.find_first_not_of(" \t\r\n,", i);
-        if (start == std::string_view::npos) break;
-        size_t end = text.find_first_of(" \t\r\n,", start);
-        if (end == std::string_view::npos) end = text.size();
-        auto value = number<double>(text.substr(start, end - start));
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        i = end;
-    }
-    if (values.size() != count) return std::nullopt;
-    return values;
+inline std::string describe(const ValueRange& range) {
+    return "from " + numberText(range.minimum) + " to " + numberText(range.maximum);
 }
 
-template <typename T> Parsed<T> failure(std::string expected, std::string_view text) {
-    return {std::nullopt, "expected " + std::move(expected) + ", got '" + std::string(text) + "'"};
+template <typename T> Parsed<T> failure(std::string_view expected, std::string_view text) {
+    return {std::nullopt, badValueMessage(expected, text)};
 }
 
 template <typename T> Parsed<T> success(T value) {
     return {std::optional<T>(std::move(value)), {}};
 }
 
+// One number of type T (whole numbers for integral types) within range.
+template <typename T> Parsed<T> number(std::string_view text, const ValueRange& range) {
+    std::string_view digits = trimmed(text);
+    using Read = std::conditional_t<std::is_floating_point_v<T>, double,
+                                    std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>;
+    const std::string kind = std::is_integral_v<T> ? "a whole number" : "a number";
+    Read value{};
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    bool whole = !digits.empty() && end == digits.data() + digits.size();
+    if (!whole || (error != std::errc() && error != std::errc::result_out_of_range))
+        return failure<T>(kind, text);
+    // NaN fails both comparisons.
+    auto inRange = [&](double v) { return v >= range.minimum && v <= range.maximum; };
+    if (error == std::errc::result_out_of_range || !inRange(static_cast<double>(value)))
+        return failure<T>(kind + " " + describe(range), text);
+    return success(static_cast<T>(value));
 }
+
+// Numbers separated by blanks or commas, one for each range and within it; expected says what
+// the text should have been.
+template <size_t N>
+Parsed<std::array<double, N>> numbers(std::string_view text, const std::array<ValueRange, N>& ranges,
+                                      const std::string& expected) {
+    std::array<double, N> values{};
+    size_t count = 0, i = 0;
+    while (i < text.size()) {
+        size_t start = text.find_first_not_of(" \t\r\n,", i);
+        if (start == std::string_view::npos) break;
+        size_t end = text.find_first_of(" \t\r\n,", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (count == N) return failure<std::array<double, N>>(expected, text);
+        auto value = number<double>(text.substr(start, end - start), ranges[count]);
+        if (!value.value) return failure<std::array<double, N>>(expected, text);
+        values[count++] = *value.value;
+        i = end;
+    }
+    if (count != N) return failure<std::array<double, N>>(expected, text);
+    return success(values);
+}
+
+} // namespace property_text
 
 template <> struct PropertyParser<std::string> {
     static Parsed<std::string> parse(std::string_view text) {
@@ -80,12 +119,8 @@ template <> struct PropertyParser<std::optional<std::string>> {
 
 template <typename T>
 requires std::is_arithmetic_v<T> &&(!std::is_same_v<T, bool>)struct PropertyParser<T> {
-    static Parsed<T> parse(std::string_view text) {
-        using Read = std::conditional_t<std::is_floating_point_v<T>, double, T>;
-        auto value = property_text::number<Read>(text);
-        if (!value)
-            return property_text::failure<T>(std::is_integral_v<T> ? "a whole number" : "a number", text);
-        return property_text::success(static_cast<T>(*value));
+    static Parsed<T> parse(std::string_view text, const ValueRange& range = kAnyNumber) {
+        return property_text::number<T>(text, range);
     }
 };
 
@@ -119,37 +154,47 @@ template <> struct PropertyParser<std::optional<UIColor>> {
 
 template <> struct PropertyParser<CGRect> {
     static Parsed<CGRect> parse(std::string_view text) {
-        auto v = property_text::numbers(text, 4);
-        if (!v) return property_text::failure<CGRect>("4 numbers (x y width height)", text);
-        return property_text::success(CGRect((*v)[0], (*v)[1], (*v)[2], (*v)[3]));
+        auto v =
+            property_text::numbers<4>(text, {kAnyNumber, kAnyNumber, kAnySize, kAnySize},
+                                      "4 numbers (x y width height) " + property_text::describe(kAnyNumber) +
+                                          ", the width and height not negative");
+        if (!v.value) return {std::nullopt, v.error};
+        auto& [x, y, width, height] = *v.value;
+        return property_text::success(CGRect(x, y, width, height));
     }
 };
 
 template <> struct PropertyParser<CGSize> {
     static Parsed<CGSize> parse(std::string_view text) {
-        auto v = property_text::numbers(text, 2);
-        if (!v) return property_text::failure<CGSize>("2 numbers (width height)", text);
-        return property_text::success(CGSize{(*v)[0], (*v)[1]});
+        // Sizes also give offsets (a shadow's), which may be negative.
+        auto v = property_text::numbers<2>(text, {kAnyNumber, kAnyNumber},
+                                           "2 numbers (width height) " + property_text::describe(kAnyNumber));
+        if (!v.value) return {std::nullopt, v.error};
+        return property_text::success(CGSize{(*v.value)[0], (*v.value)[1]});
     }
 };
 
 template <> struct PropertyParser<CGPoint> {
     static Parsed<CGPoint> parse(std::string_view text) {
-        auto v = property_text::numbers(text, 2);
-        if (!v) return property_text::failure<CGPoint>("2 numbers (x y)", text);
-        return property_text::success(CGPoint{(*v)[0], (*v)[1]});
+        auto v = property_text::numbers<2>(text, {kAnyNumber, kAnyNumber},
+                                           "2 numbers (x y) " + property_text::describe(kAnyNumber));
+        if (!v.value) return {std::nullopt, v.error};
+        return property_text::success(CGPoint{(*v.value)[0], (*v.value)[1]});
     }
 };
 
 template <> struct PropertyParser<UIEdgeInsets> {
     static Parsed<UIEdgeInsets> parse(std::string_view text) {
-        auto v = property_text::numbers(text, 4);
-        if (!v) return property_text::failure<UIEdgeInsets>("4 numbers (top left bottom right)", text);
-        return property_text::success(UIEdgeInsets{(*v)[0], (*v)[1], (*v)[2], (*v)[3]});
+        auto v = property_text::numbers<4>(text, {kAnyNumber, kAnyNumber, kAnyNumber, kAnyNumber},
+                                           "4 numbers (top left bottom right) " +
+                                               property_text::describe(kAnyNumber));
+        if (!v.value) return {std::nullopt, v.error};
+        auto& [top, left, bottom, right] = *v.value;
+        return property_text::success(UIEdgeInsets{top, left, bottom, right});
     }
 };
 
-// A missing image is no error: the place stays empty, as on the phone.
+// A missing image is no error: the place stays empty, as on the phone, and loading it warns once.
 template <> struct PropertyParser<std::shared_ptr<UIImage>> {
     static Parsed<std::shared_ptr<UIImage>> parse(std::string_view text) {
         return property_text::success(UIImage::imageNamed(property_text::trimmed(text)));
@@ -158,9 +203,12 @@ template <> struct PropertyParser<std::shared_ptr<UIImage>> {
 
 template <> struct PropertyParser<UIFont> {
     static Parsed<UIFont> parse(std::string_view text) {
-        if (auto font = UIFont::parse(property_text::trimmed(text))) return property_text::success(*font);
-        return property_text::failure<UIFont>(
-            "a font (a text style such as body, a size, or a size and a weight)", text);
+        auto font = UIFont::parse(property_text::trimmed(text));
+        if (font && font->pointSize() <= kLargestFontSize) return property_text::success(*font);
+        return property_text::failure<UIFont>("a font (a text style such as body, or a size up to " +
+                                                  property_text::numberText(kLargestFontSize) +
+                                                  ", alone or with a weight)",
+                                              text);
     }
 };
 

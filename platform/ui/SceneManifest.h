@@ -16,6 +16,8 @@ struct SceneManifest {
         std::string delegateClassName;
         std::string storyboardName;
         std::string role = "UIWindowSceneSessionRoleApplication";
+        // Where the manifest gives it, "FILE:LINE", for diagnostics; empty when made in code.
+        std::string origin{};
     };
     std::vector<Configuration> configurations;
 

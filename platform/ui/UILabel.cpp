@@ -12,7 +12,7 @@ ORVALO_REGISTER_CLASS(UILabel, UIView) {
                     {"right", NSTextAlignment::Right},
                     {"justified", NSTextAlignment::Justified},
                     {"natural", NSTextAlignment::Natural}});
-    c.property("numberOfLines", &UILabel::setNumberOfLines);
+    c.property("numberOfLines", &UILabel::setNumberOfLines, platform::kAnySize);
     c.enumProperty("lineBreakMode", &UILabel::setLineBreakMode,
                    {{"wordWrapping", NSLineBreakMode::ByWordWrapping},
                     {"charWrapping", NSLineBreakMode::ByCharWrapping},
@@ -21,7 +21,7 @@ ORVALO_REGISTER_CLASS(UILabel, UIView) {
                     {"truncatingTail", NSLineBreakMode::ByTruncatingTail},
                     {"truncatingMiddle", NSLineBreakMode::ByTruncatingMiddle}});
     c.property("adjustsFontSizeToFitWidth", &UILabel::setAdjustsFontSizeToFitWidth);
-    c.property("minimumScaleFactor", &UILabel::setMinimumScaleFactor);
+    c.property("minimumScaleFactor", &UILabel::setMinimumScaleFactor, {0, 1});
 }
 
 UILabel::UILabel() {

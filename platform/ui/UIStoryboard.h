@@ -28,6 +28,9 @@ public:
     // A new controller of the initial scene, if the storyboard names one.
     virtual std::shared_ptr<UIViewController> instantiateInitialViewController() = 0;
     virtual const std::string& name() const = 0;
+    // Where the scene with that identifier is defined, "FILE:LINE", for diagnostics; empty when
+    // the storyboard does not know.
+    virtual std::string sceneOrigin(std::string_view) const { return {}; }
 
     using Provider = std::function<std::shared_ptr<UIStoryboard>(std::string_view name)>;
     static void setProvider(Provider provider);

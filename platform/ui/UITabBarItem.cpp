@@ -8,7 +8,7 @@
 ORVALO_REGISTER_CLASS(UITabBarItem, NSObject) {
     c.property("title", &UITabBarItem::setTitle);
     c.property("imageInsets", &UITabBarItem::setImageInsets);
-    c.property("tag", &UITabBarItem::setTag);
+    c.property("tag", &UITabBarItem::setTag, platform::kTagRange);
     c.customProperty("image", [](UITabBarItem& item, std::string_view name) {
         item.setImage(UIImage::imageNamed(name));
         return std::string();

@@ -14,7 +14,8 @@ constexpr int kMaximumTilingPasses = 32;
 } // namespace
 
 ORVALO_REGISTER_CLASS(UITableView, UIScrollView) {
-    c.property("rowHeight", &UITableView::setRowHeight);
+    // A row is at least a point high: a row of no height could never be seen or tapped.
+    c.property("rowHeight", &UITableView::setRowHeight, {1, platform::kLargestResourceNumber});
     c.enumProperty("separatorStyle", &UITableView::setSeparatorStyle,
                    {{"none", UITableViewCellSeparatorStyle::None},
                     {"singleLine", UITableViewCellSeparatorStyle::SingleLine}});
@@ -54,10 +55,10 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
     }
     auto prototype = m_prototypes.find(identifier);
     if (prototype == m_prototypes.end())
-        platform::fatal("unable to dequeue a cell with identifier '" + identifier +
-                        "': the table has no such prototype");
+        platform::fatalAt(origin(), "unable to dequeue a cell with identifier '" + identifier +
+                                        "': the table has no such prototype");
     auto cell = prototype->second.factory();
-    if (!cell) platform::fatal("the cell prototype '" + identifier + "' made no cell");
+    if (!cell) platform::fatalAt(origin(), "the cell prototype '" + identifier + "' made no cell");
     cell->setReuseIdentifier(identifier);
     return cell;
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr CGFloat kMinimumHitAlpha = 0.01;
-
 // Splits delta among the flexible parts of one axis in proportion to their sizes, or evenly
 // when they are all empty, as the phone does.
 void distribute(CGFloat delta, CGFloat* parts[3], const bool flexible[3]) {
@@ -45,10 +43,12 @@ std::string applyAutoresizing(UIView& view, std::string_view text) {
     for (std::string word; words >> word;) {
         auto it = std::find_if(std::begin(names), std::end(names),
                                [&](auto& entry) { return entry.first == word; });
-        if (it == std::end(names))
-            return "expected autoresizing flags (flexibleWidth, flexibleHeight, flexibleLeftMargin, "
-                   "flexibleRightMargin, flexibleTopMargin, flexibleBottomMargin or none), got '" +
-                   word + "'";
+        if (it == std::end(names)) {
+            std::string expected;
+            for (auto& [name, flag] : names)
+                expected += (expected.empty() ? "" : ", ") + std::string(name);
+            return platform::badValueMessage("autoresizing flags among " + expected, word);
+        }
         mask |= it->second;
     }
     view.setAutoresizingMask(mask);
@@ -62,18 +62,18 @@ ORVALO_REGISTER_CLASS(UIView, UIResponder) {
     c.property("bounds", &UIView::setBounds);
     c.property("center", &UIView::setCenter);
     c.property("backgroundColor", &UIView::setBackgroundColor);
-    c.property("alpha", &UIView::setAlpha);
+    c.property("alpha", &UIView::setAlpha, {0, 1});
     c.property("hidden", &UIView::setHidden);
     c.property("opaque", &UIView::setOpaque);
-    c.property("tag", &UIView::setTag);
+    c.property("tag", &UIView::setTag, platform::kTagRange);
     c.property("userInteractionEnabled", &UIView::setUserInteractionEnabled);
     c.property("clipsToBounds", &UIView::setClipsToBounds);
     c.property("tintColor", &UIView::setTintColor);
-    c.property("cornerRadius", &UIView::setCornerRadius);
-    c.property("borderWidth", &UIView::setBorderWidth);
+    c.property("cornerRadius", &UIView::setCornerRadius, platform::kAnySize);
+    c.property("borderWidth", &UIView::setBorderWidth, platform::kAnySize);
     c.property("borderColor", &UIView::setBorderColor);
-    c.property("shadowRadius", &UIView::setShadowRadius);
-    c.property("shadowOpacity", &UIView::setShadowOpacity);
+    c.property("shadowRadius", &UIView::setShadowRadius, platform::kAnySize);
+    c.property("shadowOpacity", &UIView::setShadowOpacity, {0, 1});
     c.property("shadowOffset", &UIView::setShadowOffset);
     c.property("shadowColor", &UIView::setShadowColor);
     c.property("autoresizesSubviews", &UIView::setAutoresizesSubviews);
@@ -389,7 +389,7 @@ void UIView::sizeToFit() {
 namespace {
 
 bool hitTestSkips(const UIView& view) {
-    return view.isHidden() || !view.isUserInteractionEnabled() || view.alpha() < kMinimumHitAlpha;
+    return !view.isVisible() || !view.isUserInteractionEnabled();
 }
 
 } // namespace
@@ -404,6 +404,16 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
         if (auto hit = child.hitTest(local, event)) return hit;
     }
     return sharedView();
+}
+
+bool UIView::isVisible() const {
+    return !isHidden() && alpha() >= kMinimumVisibleAlpha;
+}
+
+bool UIView::isShown() const {
+    for (const UIView* view = this; view; view = view->superview())
+        if (!view->isVisible()) return false;
+    return true;
 }
 
 bool UIView::canReceiveTouches() const {

@@ -139,14 +139,21 @@ public:
     virtual CGSize sizeThatFits(CGSize size) const { return size; }
     void sizeToFit();
 
+    // Visibility. A view below this alpha counts as not drawn at all: touches pass through it
+    // and automation does not see it.
+    static constexpr CGFloat kMinimumVisibleAlpha = 0.01;
+    // Neither hidden nor nearly transparent.
+    bool isVisible() const;
+    // Visible, and so is every view above it.
+    bool isShown() const;
+
     // Hit-testing and coordinates.
-    // point is in this view's own coordinates. Hidden, nearly transparent (alpha < 0.01) and
-    // non-interactive views are skipped with everything inside them; subviews are tried from
-    // the front.
+    // point is in this view's own coordinates. Views that are not visible or not interactive
+    // are skipped with everything inside them; subviews are tried from the front.
     virtual std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event);
     virtual bool pointInside(CGPoint point, const UIEvent* event) const;
-    // Whether hit-testing can reach this view: neither it nor an ancestor is hidden, nearly
-    // transparent or non-interactive.
+    // Whether hit-testing can reach this view: it is shown, and neither it nor an ancestor is
+    // non-interactive.
     bool canReceiveTouches() const;
     // A null view means the coordinates of the topmost view of this tree (the window's).
     CGPoint convertPointToView(CGPoint point, const UIView* view) const;

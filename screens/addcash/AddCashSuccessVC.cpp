@@ -11,8 +11,7 @@ ORVALO_REGISTER_CLASS(AddCashSuccessVC, UIViewController) {
 
 void AddCashSuccessVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblAmmount, "AddCashSuccessVC.lblAmmount")
-        ->setText("You added " + ammount + " to your Orvalo");
+    requiredOutlet(*this, lblAmmount, "lblAmmount")->setText("You added " + ammount + " to your Orvalo");
 }
 
 void AddCashSuccessVC::btnAddAction(const std::shared_ptr<NSObject>&) {

@@ -12,7 +12,7 @@ ORVALO_REGISTER_CLASS(AddLoaderVC, UIViewController) {
 
 void AddLoaderVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto spinner = requiredOutlet(spinnerView, "AddLoaderVC.spinnerView");
+    auto spinner = requiredOutlet(*this, spinnerView, "spinnerView");
     spinner->circleLayer()->setLineWidth(5.0);
     spinner->circleLayer()->setStrokeColor(accentGreen);
     spinner->beginSpinning();

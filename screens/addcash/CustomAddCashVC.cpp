@@ -18,13 +18,13 @@ ORVALO_REGISTER_CLASS(CustomAddCashVC, UIViewController) {
 
 void CustomAddCashVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto cross = requiredOutlet(btnCross, "CustomAddCashVC.btnCross");
+    auto cross = requiredOutlet(*this, btnCross, "btnCross");
     setTintedImage(*cross, "cross_icon", UIColor(86 / 255.0, 187 / 255.0, 85 / 255.0, 1.0));
-    requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount")->setText("$0");
+    requiredOutlet(*this, lblAmount, "lblAmount")->setText("$0");
 }
 
 void CustomAddCashVC::btnNumberActionWithSender(const std::shared_ptr<NSObject>& sender) {
-    pressAmountKey(*requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount"), senderTag(sender));
+    pressAmountKey(*requiredOutlet(*this, lblAmount, "lblAmount"), senderTag(sender));
 }
 
 void CustomAddCashVC::btnCrossAction() {
@@ -32,7 +32,7 @@ void CustomAddCashVC::btnCrossAction() {
 }
 
 void CustomAddCashVC::btnAddAction() {
-    auto label = requiredOutlet(lblAmount, "CustomAddCashVC.lblAmount");
+    auto label = requiredOutlet(*this, lblAmount, "lblAmount");
     std::string text = label->text().value_or("");
     if (text == "$0") return;
     double value = amountFromText(text);

@@ -27,13 +27,12 @@ std::string centsText(double cents) {
 
 void COConfirmationPOPUPVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblHeaderTitle, "COConfirmationPOPUPVC.lblHeaderTitle")
+    requiredOutlet(*this, lblHeaderTitle, "lblHeaderTitle")
         ->setText("How would you like to \ndeposit " + ammount + " to your bank?");
     percent = amountFromText(ammount) / 100 * instantFeePercent;
-    requiredOutlet(btnStandard, "COConfirmationPOPUPVC.btnStandard")
+    requiredOutlet(*this, btnStandard, "btnStandard")
         ->setTitle("Standard (" + standardDayName() + ")", UIControlStateNormal);
-    requiredOutlet(lblFee, "COConfirmationPOPUPVC.lblFee")
-        ->setText(centsText(roundedToCents(percent)) + " FEE");
+    requiredOutlet(*this, lblFee, "lblFee")->setText(centsText(roundedToCents(percent)) + " FEE");
 }
 
 std::string COConfirmationPOPUPVC::standardDayName() {

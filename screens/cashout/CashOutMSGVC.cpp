@@ -11,7 +11,7 @@ ORVALO_REGISTER_CLASS(CashOutMSGVC, UIViewController) {
 
 void CashOutMSGVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblAmmount, "CashOutMSGVC.lblAmmount")
+    requiredOutlet(*this, lblAmmount, "lblAmmount")
         ->setText(ammount + " was instantly deposited to your bank account");
 }
 

@@ -11,8 +11,8 @@ ORVALO_REGISTER_CLASS(CashOutVC, UIViewController) {
 
 void CashOutVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    setTintedImage(*requiredOutlet(btnCopyR, "CashOutVC.btnCopyR"), "copyIcon", accentGreen);
-    setTintedImage(*requiredOutlet(btnCopyA, "CashOutVC.btnCopyA"), "copyIcon", accentGreen);
+    setTintedImage(*requiredOutlet(*this, btnCopyR, "btnCopyR"), "copyIcon", accentGreen);
+    setTintedImage(*requiredOutlet(*this, btnCopyA, "btnCopyA"), "copyIcon", accentGreen);
 }
 
 void CashOutVC::btnBarAction(const std::shared_ptr<NSObject>&) {

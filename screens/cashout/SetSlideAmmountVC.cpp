@@ -31,14 +31,13 @@ float sliderDollars(double dollars) {
 void SetSlideAmmountVC::viewDidLoad() {
     UIViewController::viewDidLoad();
     double available = roundedToCents(AppDelegate::shared().ammount);
-    requiredOutlet(lblavailable, "SetSlideAmmountVC.lblavailable")
-        ->setText("$" + groupedText(available) + " AVAILABLE");
-    auto amountSlider = requiredOutlet(slider, "SetSlideAmmountVC.slider");
+    requiredOutlet(*this, lblavailable, "lblavailable")->setText("$" + groupedText(available) + " AVAILABLE");
+    auto amountSlider = requiredOutlet(*this, slider, "slider");
     amountSlider->setMaximumValue(sliderDollars(available));
     amountSlider->setValue(sliderDollars(available));
     // An arrow key moves the slider by one snap, as a drag that far would.
     amountSlider->setStepValue(step);
-    requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount")->setText("$" + groupedText(available));
+    requiredOutlet(*this, lblAmmount, "lblAmmount")->setText("$" + groupedText(available));
 }
 
 void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
@@ -48,9 +47,9 @@ void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
     moved->setValue(snapped, false);
 
     double balance = AppDelegate::shared().ammount;
-    std::int64_t chosen = saturatingWholeDollars(requiredOutlet(slider, "SetSlideAmmountVC.slider")->value());
+    std::int64_t chosen = saturatingWholeDollars(requiredOutlet(*this, slider, "slider")->value());
     std::int64_t whole = saturatingWholeDollars(balance);
-    auto label = requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount");
+    auto label = requiredOutlet(*this, lblAmmount, "lblAmmount");
     if (chosen == whole)
         label->setText("$" + groupedText(roundedToCents(balance)));
     else
@@ -58,10 +57,10 @@ void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
 }
 
 void SetSlideAmmountVC::btnAddAction(const std::shared_ptr<NSObject>&) {
-    auto amountSlider = requiredOutlet(slider, "SetSlideAmmountVC.slider");
+    auto amountSlider = requiredOutlet(*this, slider, "slider");
     if (!(roundedToCents(static_cast<double>(amountSlider->value())) > 0)) return;
     auto popup = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
-    popup->ammount = requiredOutlet(lblAmmount, "SetSlideAmmountVC.lblAmmount")->text().value_or("");
+    popup->ammount = requiredOutlet(*this, lblAmmount, "lblAmmount")->text().value_or("");
     popup->completion = [self = sharedAs<SetSlideAmmountVC>()] {
         self->dismissViewControllerAnimated(true, [self] {
             if (self->completion) self->completion();

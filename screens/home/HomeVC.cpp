@@ -37,18 +37,15 @@ std::shared_ptr<UITableViewCell> HomeVC::cellForRowAtIndexPath(UITableView& tabl
                                                                const NSIndexPath& indexPath) {
     static const char* const identifiers[] = {"CellCash", "CellFunction", "CellHeader", "CellMore"};
     const char* identifier = identifiers[std::min<long>(indexPath.section, 3)];
-    auto cell = std::dynamic_pointer_cast<CellHome>(
-        tableView.dequeueReusableCellWithIdentifier(identifier, indexPath));
-    if (!cell) platform::fatal(std::string("the home table's ") + identifier + " cell is not a CellHome");
+    auto cell = dequeueCell<CellHome>(tableView, identifier, indexPath);
 
     if (indexPath.section == 0) {
-        requiredOutlet(cell->labelBalance, "CellHome.labelBalance")->setText(balanceText());
+        requiredOutlet(*cell, cell->labelBalance, "labelBalance")->setText(balanceText());
     } else if (indexPath.section == 3) {
         auto row = static_cast<size_t>(indexPath.row);
-        requiredOutlet(cell->lblTitle, "CellHome.lblTitle")->setText(arrTitle.at(row));
-        requiredOutlet(cell->lblAboutTitle, "CellHome.lblAboutTitle")->setText(arrAboutTitle.at(row));
-        requiredOutlet(cell->imgTitlke, "CellHome.imgTitlke")
-            ->setImage(UIImage::imageNamed(arrImage.at(row)));
+        requiredOutlet(*cell, cell->lblTitle, "lblTitle")->setText(arrTitle.at(row));
+        requiredOutlet(*cell, cell->lblAboutTitle, "lblAboutTitle")->setText(arrAboutTitle.at(row));
+        requiredOutlet(*cell, cell->imgTitlke, "imgTitlke")->setImage(UIImage::imageNamed(arrImage.at(row)));
     }
     return cell;
 }
@@ -81,7 +78,7 @@ void HomeVC::dismissAndRefresh() {
 void HomeVC::refreshAfterFlow() {
     AppDelegate& delegate = AppDelegate::shared();
     delegate.setupTabBar(delegate.ammount);
-    requiredOutlet(uitable, "HomeVC.uitable")->reloadData();
+    requiredOutlet(*this, uitable, "uitable")->reloadData();
 }
 
 std::string HomeVC::balanceText() {

@@ -16,15 +16,15 @@ ORVALO_REGISTER_CLASS(DollerVC, UIViewController) {
 void DollerVC::viewDidLoad() {
     UIViewController::viewDidLoad();
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
-    requiredOutlet(lblAmount, "DollerVC.lblAmount")->setText("$0");
+    requiredOutlet(*this, lblAmount, "lblAmount")->setText("$0");
 }
 
 void DollerVC::btnNumberActionWithSender(const std::shared_ptr<NSObject>& sender) {
-    pressAmountKey(*requiredOutlet(lblAmount, "DollerVC.lblAmount"), senderTag(sender));
+    pressAmountKey(*requiredOutlet(*this, lblAmount, "lblAmount"), senderTag(sender));
 }
 
 void DollerVC::btnPayAction() {
-    std::string typed = requiredOutlet(lblAmount, "DollerVC.lblAmount")->text().value_or("");
+    std::string typed = requiredOutlet(*this, lblAmount, "lblAmount")->text().value_or("");
     // An amount that reads as nothing but zero pays nobody; an unreadable one still opens the
     // picker, which shows it as it stands.
     if (readAmountText(typed) == 0.0) return;

@@ -13,11 +13,11 @@ ORVALO_REGISTER_CLASS(MessageVC, UIViewController) {
 
 void MessageVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblMessage, "MessageVC.lblMessage")->setHidden(true);
-    requiredOutlet(indicator, "MessageVC.indicator")->startAnimating();
+    requiredOutlet(*this, lblMessage, "lblMessage")->setHidden(true);
+    requiredOutlet(*this, indicator, "indicator")->startAnimating();
     platform::DispatchQueue::main().asyncAfter(revealDelay, [self = sharedAs<MessageVC>()] {
-        requiredOutlet(self->indicator, "MessageVC.indicator")->stopAnimating();
-        requiredOutlet(self->lblMessage, "MessageVC.lblMessage")->setHidden(false);
+        requiredOutlet(*self, self->indicator, "indicator")->stopAnimating();
+        requiredOutlet(*self, self->lblMessage, "lblMessage")->setHidden(false);
     });
 }
 

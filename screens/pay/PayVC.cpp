@@ -29,8 +29,8 @@ PayVC::PayVC() : arrData(builtInContacts()) {}
 
 void PayVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    requiredOutlet(lblPrice, "PayVC.lblPrice")->setText(price);
-    requiredOutlet(vweNoResult, "PayVC.vweNoResult")->setHidden(true);
+    requiredOutlet(*this, lblPrice, "lblPrice")->setText(price);
+    requiredOutlet(*this, vweNoResult, "vweNoResult")->setHidden(true);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
     arrSearch = arrData;
 }
@@ -51,13 +51,13 @@ void PayVC::styleMethod(UIButton& button, bool chosen) {
 }
 
 void PayVC::btnCashAction() {
-    styleMethod(*requiredOutlet(btnCash, "PayVC.btnCash"), true);
-    styleMethod(*requiredOutlet(btnBitcoin, "PayVC.btnBitcoin"), false);
+    styleMethod(*requiredOutlet(*this, btnCash, "btnCash"), true);
+    styleMethod(*requiredOutlet(*this, btnBitcoin, "btnBitcoin"), false);
 }
 
 void PayVC::btnBitcoinAction() {
-    styleMethod(*requiredOutlet(btnBitcoin, "PayVC.btnBitcoin"), true);
-    styleMethod(*requiredOutlet(btnCash, "PayVC.btnCash"), false);
+    styleMethod(*requiredOutlet(*this, btnBitcoin, "btnBitcoin"), true);
+    styleMethod(*requiredOutlet(*this, btnCash, "btnCash"), false);
 }
 
 long PayVC::numberOfSectionsInTableView(UITableView&) {
@@ -70,13 +70,11 @@ long PayVC::numberOfRowsInSection(UITableView&, long) {
 
 std::shared_ptr<UITableViewCell> PayVC::cellForRowAtIndexPath(UITableView& tableView,
                                                               const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<CommonCell>(
-        tableView.dequeueReusableCellWithIdentifier("CommonCell", indexPath));
-    if (!cell) platform::fatal("the contact table's CommonCell cell is not a CommonCell");
+    auto cell = dequeueCell<CommonCell>(tableView, "CommonCell", indexPath);
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
-    auto name = requiredOutlet(cell->lblName, "CommonCell.lblName");
-    auto number = requiredOutlet(cell->lblNumber, "CommonCell.lblNumber");
-    auto initial = requiredOutlet(cell->lblImage, "CommonCell.lblImage");
+    auto name = requiredOutlet(*cell, cell->lblName, "lblName");
+    auto number = requiredOutlet(*cell, cell->lblNumber, "lblNumber");
+    auto initial = requiredOutlet(*cell, cell->lblImage, "lblImage");
     const std::string& shown =
         arrData.empty() ? updatedText : arrData.at(static_cast<std::size_t>(indexPath.row)).name;
     name->setText(shown);
@@ -104,7 +102,7 @@ void PayVC::didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) 
         names.append(NSAttributedString(name, {UIColor::greenColor(), std::nullopt}));
         names.append(NSAttributedString(",", {UIColor::whiteColor(), std::nullopt}));
     }
-    requiredOutlet(tfTO, "PayVC.tfTO")->setAttributedText(names);
+    requiredOutlet(*this, tfTO, "tfTO")->setAttributedText(names);
     updatedText.clear();
     arrData = arrSearch;
     showList();
@@ -133,14 +131,14 @@ bool PayVC::shouldChangeCharactersInRange(UITextField& textField, NSRange range,
         showList();
     } else {
         updatedText = term;
-        requiredOutlet(tblContact, "PayVC.tblContact")->reloadData();
+        requiredOutlet(*this, tblContact, "tblContact")->reloadData();
     }
     return true;
 }
 
 void PayVC::showList() {
-    requiredOutlet(vweNoResult, "PayVC.vweNoResult")->setHidden(true);
-    auto table = requiredOutlet(tblContact, "PayVC.tblContact");
+    requiredOutlet(*this, vweNoResult, "vweNoResult")->setHidden(true);
+    auto table = requiredOutlet(*this, tblContact, "tblContact");
     table->setHidden(false);
     table->reloadData();
 }

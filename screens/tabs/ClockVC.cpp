@@ -9,5 +9,5 @@ ORVALO_REGISTER_CLASS(ClockVC, UIViewController) {
 
 void ClockVC::viewDidLoad() {
     UIViewController::viewDidLoad();
-    setLeftImage(*requiredOutlet(tfsearch, "ClockVC.tfsearch"), "Search_inactive");
+    setLeftImage(*requiredOutlet(*this, tfsearch, "tfsearch"), "Search_inactive");
 }

@@ -1,6 +1,7 @@
 #include "platform/resources/ResourceFile.h"
 
 #include "platform/resources/ObjectBuilder.h"
+#include "platform/resources/SceneManifestFile.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -31,10 +32,10 @@ ORVALO_REGISTER_CLASS(ResourceTestScreen, UIViewController) {
 namespace {
 
 std::string storyboardError(const std::string& body) {
-    std::string error;
+    ResourceError error;
     auto file = parseResourceText("<storyboard name=\"Test\">\n" + body + "\n</storyboard>\n",
                                   "Test.storyboard", ResourceKind::Storyboard, error);
-    return file ? std::string() : error;
+    return file ? std::string() : error.text();
 }
 
 TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
@@ -44,7 +45,7 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
     };
     const Case cases[] = {
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label frame=\"1 2 3\"/></view></scene>",
-         "Test.storyboard:2: frame: expected four numbers"},
+         "Test.storyboard:2: frame: expected 4 numbers (x y width height)"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\">\n<view>\n<label "
          "textColor=\"#GG0000\"/></view></scene>",
          "Test.storyboard:4: textColor:"},
@@ -77,6 +78,25 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
          "a cell prototype must be inside a <tableView>"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label></view></scene>",
          "Test.storyboard:2: malformed XML"},
+        {"<scene identifier=\"A\"><view/></scene>", "Test.storyboard:2: <scene> needs class=\"…\""},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><tableView><prototype identifier=\"C\" "
+         "rowHeight=\"0\"/></tableView></view></scene>",
+         "Test.storyboard:2: rowHeight: expected a number from 1 to 100000, got '0'"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label text=\"a\" "
+         "text=\"b\"/></view></scene>",
+         "Test.storyboard:2: attribute 'text' is given twice"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label outlet=\"lblTitle\"/>\n<label "
+         "outlet=\"lblTitle\"/></view></scene>",
+         "Test.storyboard:3: outlet 'lblTitle' is connected twice"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view>\n  stray words\n</view></scene>",
+         "Test.storyboard:3: unexpected text inside <view>"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label text=\"a&#0;b\"/></view></scene>",
+         "Test.storyboard:2: character reference '&#0;' names no character that XML allows"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label text=\"\xC3\"/></view></scene>",
+         "Test.storyboard:2: not valid UTF-8 (byte 0xC3)"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button action=\"btnGoAction:\" "
+         "event=\"tap\"/></view></scene>",
+         "event: expected one of touchUpInside, touchDown, valueChanged, editingChanged, got 'tap'"},
     };
     for (const Case& c : cases) {
         std::string error = storyboardError(c.body);
@@ -84,26 +104,101 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
     }
 }
 
-// A number too small for a double reads as the nearest one it can hold, never as an error.
-TEST(ResourceFile, RowHeightsReadAnyNumberTheCheckTakes) {
+// A row height reads as any number in its range; one too small for a double, or below a point,
+// is an error that names the line, never a crash.
+TEST(ResourceFile, RowHeightsReadAnyNumberInTheirRange) {
     const struct {
         const char* text;
-        double height;
-    } cases[] = {{"75", 75}, {"0.5", 0.5}, {"1e-310", 1e-310}, {"1e-400", 0}};
+        double height; // 0: refused
+    } cases[] = {{"75", 75}, {"1.5", 1.5}, {"0.5", 0}, {"1e-310", 0}, {"1e-400", 0}, {"1e400", 0}};
     for (const auto& c : cases) {
-        std::string error;
-        auto file = parseResourceText(
-            std::string("<storyboard name=\"Test\"><scene identifier=\"A\"><view><tableView><prototype "
-                        "identifier=\"C\" rowHeight=\"") +
-                c.text + "\"/></tableView></view></scene></storyboard>",
-            "Test.storyboard", ResourceKind::Storyboard, error);
-        ASSERT_TRUE(file) << c.text << ": " << error;
+        ResourceError error;
+        auto file = parseResourceText(std::string("<storyboard name=\"Test\"><scene identifier=\"A\" "
+                                                  "class=\"ResourceTestScreen\"><view><tableView><prototype "
+                                                  "identifier=\"C\" rowHeight=\"") +
+                                          c.text + "\"/></tableView></view></scene></storyboard>",
+                                      "Test.storyboard", ResourceKind::Storyboard, error);
+        if (c.height == 0) {
+            EXPECT_FALSE(file) << c.text;
+            EXPECT_NE(error.text().find("Test.storyboard:1: rowHeight: "), std::string::npos)
+                << c.text << ": " << error.text();
+            continue;
+        }
+        ASSERT_TRUE(file) << c.text << ": " << error.text();
         EXPECT_EQ(file->scene("A")->rootView->children.at(0).prototypes.at(0).rowHeight, c.height) << c.text;
     }
 }
 
+TEST(ResourceFile, TheRootNamesItsFileAndStandsAlone) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<storyboard name=\"Other\"/>",
+         "Test.storyboard:1: name 'Other' differs from the file's name 'Test'"},
+        {"<storyboard/>", "Test.storyboard:1: <storyboard> needs name=\"…\""},
+        {"<interface name=\"Test\"/>", "Test.storyboard:1: expected <storyboard>, found <interface>"},
+        {"<storyboard name=\"Test\"/>\n<storyboard name=\"Test\"/>",
+         "Test.storyboard:2: nothing may stand beside"},
+        {"<storyboard name=\"Test\"/>\ntrailing words", "Test.storyboard:2: nothing may stand beside"},
+        {"\xEF\xBB\xBF<storyboard name=\"Test\"/>", "Test.storyboard:1: starts with a byte-order mark"},
+        {"", "Test.storyboard:1: no <storyboard> element"},
+    };
+    for (const Case& c : cases) {
+        ResourceError error;
+        EXPECT_FALSE(parseResourceText(c.text, "Test.storyboard", ResourceKind::Storyboard, error)) << c.text;
+        EXPECT_NE(error.text().find(c.error), std::string::npos)
+            << "for " << c.text << "\ngot: " << error.text();
+    }
+}
+
+// Views may nest as deep as the limit, counting the root view, and no deeper.
+TEST(ResourceFile, ViewsNestUpToTheLimit) {
+    for (int depth : {kMaximumViewNesting, kMaximumViewNesting + 1}) {
+        std::string views;
+        for (int i = 0; i < depth; ++i)
+            views = "<view>\n" + views + "</view>";
+        std::string error =
+            storyboardError("<scene identifier=\"A\" class=\"ResourceTestScreen\">" + views + "</scene>");
+        if (depth <= kMaximumViewNesting)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_EQ(error, "Test.storyboard:" + std::to_string(depth + 1) + ": views nest deeper than " +
+                                 std::to_string(kMaximumViewNesting) + " levels");
+    }
+}
+
+TEST(SceneManifest, MalformedManifestsNameTheLine) {
+    struct Case {
+        const char* configurations;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<configuration delegateClass=\"D\"/>", "SceneManifest.xml:2: <configuration> needs name=\"…\""},
+        {"<configuration name=\"A\" colour=\"blue\"/>", "SceneManifest.xml:2: unknown attribute 'colour'"},
+        {"<configuration name=\"A\"/>\n<configuration name=\"A\"/>",
+         "SceneManifest.xml:3: configuration 'A' is defined twice"},
+        {"<configuration name=\"A\" name=\"B\"/>", "SceneManifest.xml:2: attribute 'name' is given twice"},
+        {"<window/>", "SceneManifest.xml:2: unknown element <window>"},
+        {"words", "SceneManifest.xml:2: unexpected text inside <sceneManifest>"},
+    };
+    for (const Case& c : cases) {
+        ResourceError error;
+        std::string text = "<sceneManifest>\n" + std::string(c.configurations) + "\n</sceneManifest>\n";
+        EXPECT_FALSE(parseSceneManifest(text, "SceneManifest.xml", error)) << c.configurations;
+        EXPECT_NE(error.text().find(c.error), std::string::npos) << "got: " << error.text();
+    }
+    ResourceError error;
+    auto manifest = parseSceneManifest(
+        "<sceneManifest>\n<configuration name=\"A\" delegateClass=\"D\"/>\n</sceneManifest>",
+        "SceneManifest.xml", error);
+    ASSERT_TRUE(manifest) << error.text();
+    EXPECT_EQ(manifest->configurations.at(0).origin, "SceneManifest.xml:2");
+}
+
 TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
-    std::string error;
+    ResourceError error;
     auto file = parseResourceText(R"(<storyboard name="Test">
   <scene identifier="Screen" class="ResourceTestScreen">
     <view backgroundColor="#000000">
@@ -113,7 +208,7 @@ TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
   </scene>
 </storyboard>)",
                                   "Test.storyboard", ResourceKind::Storyboard, error);
-    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(file) << error.text();
     auto screen = std::make_shared<ResourceTestScreen>();
     ObjectBuilder builder(file, screen);
     auto root = std::dynamic_pointer_cast<UIView>(builder.build(*file->scene("Screen")->rootView));
@@ -125,6 +220,7 @@ TEST(ResourceFile, WellFormedSceneWiresOutletsActionsAndProperties) {
     EXPECT_EQ(label->tag(), 7);
     EXPECT_EQ(label->frame(), CGRect(10, 20, 100, 30));
     EXPECT_EQ(label->outletName(), "lblTitle");
+    EXPECT_EQ(label->origin(), "Test.storyboard:4");
 
     auto button = std::dynamic_pointer_cast<UIButton>(root->subviews().at(1));
     ASSERT_TRUE(button);

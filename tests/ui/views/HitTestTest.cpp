@@ -87,6 +87,20 @@ TEST(HitTest, SkipsHiddenTransparentAndNonInteractiveViewsWithTheirSubviews) {
     }
 }
 
+// What automation calls shown is what hit-testing can reach, when interaction is on.
+TEST(HitTest, ShownAndTouchableAgreeOnVisibility) {
+    const std::pair<double, bool> cases[] = {
+        {0, false}, {0.005, false}, {0.0099, false}, {0.011, true}, {1, true}};
+    for (auto [alpha, shown] : cases)
+        for (bool onParent : {false, true}) {
+            Overlap o;
+            (onParent ? o.front : o.inner)->setAlpha(alpha);
+            EXPECT_EQ(o.inner->isShown(), shown) << alpha;
+            EXPECT_EQ(o.inner->canReceiveTouches(), shown) << alpha;
+            EXPECT_EQ(o.root->hitTest({120, 120}, nullptr) == o.inner, shown) << alpha;
+        }
+}
+
 TEST(HitTest, FollowsBoundsOriginAndTransforms) {
     auto root = UIView::create({0, 0, 300, 300});
     auto scrolled = UIView::create({0, 0, 100, 100});

@@ -139,7 +139,17 @@ TEST(Properties, BadValuesGiveErrorsThatSayWhatWasExpected) {
         {"UIView", "alpha", "abc", "expected a number, got 'abc'"},
         {"UIView", "tag", "1.5", "expected a whole number, got '1.5'"},
         {"UIView", "hidden", "maybe", "expected true, false, YES or NO, got 'maybe'"},
-        {"UIView", "frame", "1 2 3", "expected 4 numbers (x y width height), got '1 2 3'"},
+        {"UIView", "frame", "1 2 3", "expected 4 numbers (x y width height)"},
+        {"UIView", "frame", "0 0 10 -1", "the width and height not negative, got '0 0 10 -1'"},
+        {"UIView", "frame", "0 0 inf 10", "from -100000 to 100000"},
+        {"UIView", "center", "nan 1", "expected 2 numbers (x y) from -100000 to 100000, got 'nan 1'"},
+        {"UIView", "tag", "2147483648", "expected a whole number from -2147483648 to 2147483647"},
+        {"UIView", "tag", "99999999999999999999", "expected a whole number from -2147483648 to 2147483647"},
+        {"UIView", "alpha", "1.5", "expected a number from 0 to 1, got '1.5'"},
+        {"UIView", "cornerRadius", "1e999", "expected a number from 0 to 100000, got '1e999'"},
+        {"UITableView", "rowHeight", "0", "expected a number from 1 to 100000, got '0'"},
+        {"UILabel", "numberOfLines", "-1", "expected a whole number from 0 to 100000, got '-1'"},
+        {"UILabel", "font", "1e300 bold", "got '1e300 bold'"},
         {"UIView", "backgroundColor", "#12", "got '#12'"},
         {"UIView", "autoresizing", "flexibleWidht", "got 'flexibleWidht'"},
         {"UILabel", "textAlignment", "middle", "expected one of left, center, right, justified, natural"},
@@ -152,6 +162,24 @@ TEST(Properties, BadValuesGiveErrorsThatSayWhatWasExpected) {
         std::string error = apply(*object, {{c.property, c.value}});
         EXPECT_NE(error.find(c.error), std::string::npos) << c.property << " = " << c.value << ": " << error;
     }
+}
+
+// Attributes that mean alike are read alike: one vocabulary, one wording of errors.
+TEST(Properties, KindredAttributesShareTheirWordsAndTheirErrors) {
+    const std::pair<const char*, const char*> kin[] = {{"frame", "bounds"},
+                                                       {"autoresizing", "autoresizingMask"}};
+    const char* values[] = {"0 0 10 10", "1 2 3",   "width height", "flexibleWidth topMargin",
+                            "sideways",  "0 0 -1 5"};
+    for (auto& [one, other] : kin)
+        for (const char* value : values) {
+            auto first = make<UIView>("UIView");
+            auto second = make<UIView>("UIView");
+            std::string firstError = apply(*first, {{one, value}});
+            std::string secondError = apply(*second, {{other, value}});
+            EXPECT_EQ(firstError, secondError) << one << " and " << other << " = " << value;
+            EXPECT_EQ(first->bounds(), second->bounds()) << one << " and " << other << " = " << value;
+            EXPECT_EQ(first->autoresizingMask(), second->autoresizingMask()) << one << " and " << other;
+        }
 }
 
 TEST(Label, AbsentTextShowsNothingAndEachTextKindReplacesTheOther) {
