@@ -6,11 +6,22 @@
 #include "platform/graphics/screen_scale.h"
 
 #include <cairo.h>
+#include <algorithm>
 #include <cmath>
 #include <librsvg/rsvg.h>
 #include <unordered_map>
 
+// A vector image rasterised for one size in device pixels, one sub-pixel position and one tint.
+struct VectorRaster {
+    double width, height, phaseX, phaseY;
+    std::optional<UIColor> tint;
+    std::shared_ptr<platform::Bitmap> pixels;
+};
+
 struct UIImage::Content {
+    // Kept rasters, newest last; an image is shown at few sizes, so a short list will do.
+    static constexpr std::size_t kMostRasters = 8;
+    mutable std::vector<VectorRaster> rasters;
     std::string assetName;
     std::vector<std::string> drawnTexts;
     std::shared_ptr<platform::Bitmap> bitmap;
@@ -113,11 +124,62 @@ std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
     return m_content->bitmap;
 }
 
+namespace {
+
+// Draws the vector into cr at rect, clipped to it, tinted when asked.
+void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect, const std::optional<UIColor>& tint) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_clip(cr);
+    if (tint) cairo_push_group(cr);
+    cairo_translate(cr, rect.minX(), rect.minY());
+    cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
+    RsvgRectangle viewport{0, 0, size.width, size.height};
+    rsvg_handle_render_document(svg, cr, &viewport, nullptr);
+    if (tint) {
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+    }
+    cairo_restore(cr);
+}
+
+} // namespace
+
 void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
                    std::optional<UIColor> tint) const {
     context.recordDrawnTexts(m_content->drawnTexts);
     CGSize size = m_content->size;
     if (rect.isEmpty() || size.width <= 0 || size.height <= 0) return;
+    CGAffineTransform device = context.deviceTransform();
+    if (m_content->svg && device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0) {
+        // Rendered once per size, position within a pixel and tint, into pixels of their own,
+        // whatever the context draws into, so that the image looks the same everywhere.
+        CGRect area = device.apply(rect);
+        double x = std::round(area.minX() * 256) / 256, y = std::round(area.minY() * 256) / 256;
+        double wholeX = std::floor(x), wholeY = std::floor(y);
+        VectorRaster wanted{area.width(), area.height(), x - wholeX, y - wholeY, tint, nullptr};
+        auto& rasters = m_content->rasters;
+        auto kept = std::find_if(rasters.begin(), rasters.end(), [&](const VectorRaster& r) {
+            return r.width == wanted.width && r.height == wanted.height && r.phaseX == wanted.phaseX &&
+                   r.phaseY == wanted.phaseY && r.tint == wanted.tint;
+        });
+        if (kept == rasters.end()) {
+            wanted.pixels = std::make_shared<platform::Bitmap>(
+                static_cast<int>(std::ceil(wanted.phaseX + wanted.width)),
+                static_cast<int>(std::ceil(wanted.phaseY + wanted.height)), context.scale());
+            cairo_t* cr = cairo_create(wanted.pixels->surface());
+            drawVector(cr, m_content->svg, size, {wanted.phaseX, wanted.phaseY, wanted.width, wanted.height}, tint);
+            cairo_destroy(cr);
+            if (rasters.size() >= Content::kMostRasters) rasters.erase(rasters.begin());
+            rasters.push_back(std::move(wanted));
+            kept = rasters.end() - 1;
+        }
+        context.drawBitmap(*kept->pixels, static_cast<int>(wholeX), static_cast<int>(wholeY));
+        return;
+    }
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     cairo_new_path(cr);
