@@ -4,7 +4,8 @@
 # Every figure is a ratio or a count from this one run, so shared and noisy machines still
 # compare like with like.
 #
-#   bash bench/perf.sh            (RUNS=N sets the start-up runs of each program; default 10)
+#   bash bench/perf.sh      RUNS=N sets the start-up runs of each program (default 10); PARTS
+#                           picks some of "drawing window start-up" (default all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -134,6 +134,11 @@ class Scenario:
         rows = []
         for name, kind, start, end, cpu, wall in self.phases:
             inside = [f for f in self.frames if start <= f[0] < end]
+            if kind == "transition":
+                # A transition starts with the frame that first shows the moving screen, which
+                # redraws much of the window; a pressed button's frames before it are not part of it.
+                big = [i for i, f in enumerate(inside) if f[1] >= 0.2 * window_area]
+                inside = inside[big[0]:] if big else inside
             times = [f[0] for f in inside]
             intervals = [(b - a) * 1000 for a, b in zip(times, times[1:])]
             fps = (len(times) - 1) / (times[-1] - times[0]) if len(times) > 1 else 0.0
@@ -159,7 +164,7 @@ def first_frames(probe, app, peer, runs):
             times.append(float(shown))
             if command[0] == app:
                 peaks.append(int(peak))
-                said = re.search(r"first frame drawn (\d+) ms", result.stderr)
+                said = re.search(r"first frame (?:drawn|shown) (\d+) ms", result.stderr)
                 if said:
                     reported.append(float(said.group(1)))
     return ours, theirs, reported, peaks
@@ -184,9 +189,19 @@ def micro(bench_program, out):
 def main():
     bench_program, app, probe, peer, work = sys.argv[1:6]
     runs = int(os.environ.get("RUNS", "10"))
+    parts = os.environ.get("PARTS", "drawing window start-up").split()
     print(f"orvalo performance report — {time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, "
           f"commit {subprocess.run(['git', 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True).stdout.strip()}")
 
+    if "drawing" in parts:
+        drawing(bench_program, work)
+    if "window" in parts:
+        window(app, probe, work)
+    if "start-up" in parts:
+        start_up(app, probe, peer, runs)
+
+
+def drawing(bench_program, work):
     times, bench_status = micro(bench_program, os.path.join(work, "micro.json"))
     memset = times.get("fillFrameWithMemset")
     print("\n== Drawing (in process, 3×, medians of 3 repetitions, µs) ==")
@@ -209,12 +224,13 @@ def main():
     print(f"target 5: a keypad digit on \"$1,234.5\" {keypad:.2f} µs (opening an ICU formatter costs ~24 µs)")
     print(f"target 5: the benchmark program exited {bench_status} {'MET' if bench_status == 0 else 'NOT MET'}")
 
+
+
+def window(app, probe, work):
     stats_supported = "--stats" in subprocess.run([app, "--help"], capture_output=True, text=True).stdout
-    peaks = {}
     for scale in (1, 3):
         scenario = Scenario(app, probe, scale, work)
         scenario.run(stats_supported)
-        peaks[scale] = scenario.peak_kb
         print(f"\n== In the window at {scale}× under Xvfb, as the X server sees it ==")
         print(f"{'phase':<40}{'frames':>7}{'fps':>7}{'median':>8}{'p90':>7}{'max':>7}{'first':>7}"
               f"{'pixels':>8}{'CPU':>7}")
@@ -242,6 +258,9 @@ def main():
             print("".join("  " + line + "\n" for line in scenario.log.splitlines() if "stats" in line
                           or line.startswith("  ")), end="")
 
+
+
+def start_up(app, probe, peer, runs):
     ours, theirs, reported, start_peaks = first_frames(probe, app, peer, runs)
     mine, peer_ms = statistics.median(ours), statistics.median(theirs)
     print(f"\n== Start-up at 1×, first lit pixel of the window, {runs} alternating runs each ==")

@@ -225,7 +225,8 @@ void CABasicAnimation::applyCycle(std::string_view path, double cycleTime, doubl
 }
 
 double CABasicAnimation::changeWithinCycle(double cycleTime, double cycle) const {
-    bool still = (fromValue && toValue && *fromValue == *toValue) || (fromPoint && toPoint && *fromPoint == *toPoint);
+    bool still =
+        (fromValue && toValue && *fromValue == *toValue) || (fromPoint && toPoint && *fromPoint == *toPoint);
     return still ? cycle : cycleTime;
 }
 

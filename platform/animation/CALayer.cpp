@@ -278,15 +278,16 @@ double CALayer::nextPresentationChange(double time) const {
     for (auto& entry : m_animations) {
         next = std::min(next, entry.animation->nextChange(time));
         // Removal on completion changes what is shown, whatever the fill.
-        if (entry.animation->isRemovedOnCompletion()) next = std::min(next, std::max(time, entry.animation->endTime()));
+        if (entry.animation->isRemovedOnCompletion())
+            next = std::min(next, std::max(time, entry.animation->endTime()));
     }
     return next;
 }
 
 bool CALayer::animationsOnlyMove() const {
     // Every presented key path but position and translation.
-    static constexpr std::string_view kOthers[] = {"opacity", "transform.rotation", "strokeStart", "strokeEnd",
-                                                   "lineWidth"};
+    static constexpr std::string_view kOthers[] = {"opacity", "transform.rotation", "strokeStart",
+                                                   "strokeEnd", "lineWidth"};
     return std::none_of(m_animations.begin(), m_animations.end(), [](auto& entry) {
         return std::any_of(std::begin(kOthers), std::end(kOthers),
                            [&](std::string_view path) { return entry.animation->animates(path); });

@@ -141,7 +141,8 @@ bool LayerRenderer::fillIsRedundant(const CALayer& layer, const CGRect& rootArea
         background.blue != m_uniformColour.blue)
         return false;
     CGRect painted = rootArea.intersection(*m_uniformArea);
-    return std::none_of(m_spoiled.begin(), m_spoiled.end(), [&](const CGRect& r) { return r.intersects(painted); });
+    return std::none_of(m_spoiled.begin(), m_spoiled.end(),
+                        [&](const CGRect& r) { return r.intersects(painted); });
 }
 
 void LayerRenderer::spoil(const CGRect& rootArea) {
@@ -224,7 +225,8 @@ void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double t
     }
 }
 
-void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, double time, const CGRect& rootArea) {
+void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, double time,
+                                   const CGRect& rootArea) {
     if (auto& contents = layer.contents()) {
         contents->draw(context, layer.bounds());
         spoil(rootArea);
@@ -236,7 +238,8 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
     }
     auto& kept = layer.retained().content;
     if (!kept || !kept->matches(context))
-        kept = ContentRaster::record(context, [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
+        kept = ContentRaster::record(context,
+                                     [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
     kept->draw(context);
     if (kept->byteCount() > 0) spoil(rootArea);
 }
@@ -290,7 +293,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         CGRect area = toRoot.apply(squareInterior(layer)).intersection(clip);
         if (!area.isEmpty()) out.covers.push_back({&layer, area, index});
     }
-    if (layer.masksToBounds()) clip = aligned ? clip.intersection(toRoot.apply(squareInterior(layer))) : CGRect{};
+    if (layer.masksToBounds())
+        clip = aligned ? clip.intersection(toRoot.apply(squareInterior(layer))) : CGRect{};
 
     // An animated layer damages its whole subtree, unless it only moves and draws nothing but a
     // square of colour: then that square is followed on its own and each sublayer as a subtree.
@@ -301,7 +305,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         solid = aligned && layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
                 layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
         out.animated.push_back({layer.weak_from_this(),
-                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot), solid});
+                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
+                                solid});
         insideAnimated = true;
     }
     for (const auto& sublayer : layer.sublayers()) {
@@ -309,7 +314,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
         std::size_t mine = out.animated.size();
         if (solid)
-            out.animated.push_back({sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false});
+            out.animated.push_back(
+                {sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false});
         walk(*sublayer, time, subToRoot, clip, translucent, insideAnimated, order, out);
         if (solid) out.animated[mine].end = order;
     }

@@ -20,7 +20,6 @@
 #include "platform/graphics/UIColor.h"
 
 #include <cstddef>
-
 #include <memory>
 #include <optional>
 #include <vector>

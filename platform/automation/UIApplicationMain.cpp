@@ -30,6 +30,10 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         ->type_name("DATE-TIME");
     app.add_flag("--verbose", window.verbose,
                  "Report start-up time, screen changes and peak memory on stderr");
+    app.add_flag(
+        "--stats", window.stats,
+        "At exit, report frames drawn, their intervals while animating (median, p90, max), the share "
+        "of pixels redrawn and CPU use on stderr");
 
     std::vector<std::string> flowFiles;
     CLI::App* flow =

@@ -29,7 +29,8 @@ Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale, PixelFormat format
 Bitmap::Bitmap(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale,
                PixelFormat format)
     : m_width(pixelWidth), m_height(pixelHeight), m_scale(scale > 0 ? scale : 1), m_format(format),
-      m_surface(cairo_image_surface_create_for_data(pixels, cairoFormat(format), pixelWidth, pixelHeight, stride)) {}
+      m_surface(cairo_image_surface_create_for_data(pixels, cairoFormat(format), pixelWidth, pixelHeight,
+                                                    stride)) {}
 
 Bitmap::Bitmap(cairo_surface_t* surface, double scale)
     : m_width(cairo_image_surface_get_width(surface)), m_height(cairo_image_surface_get_height(surface)),

@@ -31,7 +31,8 @@ public:
     // Transparent black. Sizes below one pixel are raised to one.
     Bitmap(int pixelWidth, int pixelHeight, double scale = 1, PixelFormat format = PixelFormat::ARGB32);
     // Draws into pixels that belong to someone else (a window's buffer), which must outlive it.
-    Bitmap(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale, PixelFormat format);
+    Bitmap(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale,
+           PixelFormat format);
     // Enough pixels to cover size points at scale (rounded up).
     static std::shared_ptr<Bitmap> create(CGSize size, double scale);
     ~Bitmap();
@@ -58,7 +59,9 @@ public:
     std::shared_ptr<Bitmap> copy() const;
 
     PixelFormat format() const { return m_format; }
-    std::size_t byteCount() const { return static_cast<std::size_t>(stride()) * static_cast<std::size_t>(m_height); }
+    std::size_t byteCount() const {
+        return static_cast<std::size_t>(stride()) * static_cast<std::size_t>(m_height);
+    }
 
     // A PNG file's pixels at scale (RGB24 when it has no alpha); nullptr when it cannot be read.
     static std::shared_ptr<Bitmap> readPNG(const std::string& path, double scale);

@@ -68,9 +68,10 @@ std::shared_ptr<ShadowMask> ShadowMask::make(const GraphicsContext& context, con
     CGAffineTransform transform = context.deviceTransform();
     CGRect surface = context.surfaceBounds();
     CGFloat margin = shape.radius * 1.5 + 1;
-    CGRect area = devicePixels(transform, shape.area.offsetBy(shape.offset.width, shape.offset.height)
-                                              .insetBy(-margin, -margin))
-                      .intersection(surface);
+    CGRect area =
+        devicePixels(transform,
+                     shape.area.offsetBy(shape.offset.width, shape.offset.height).insetBy(-margin, -margin))
+            .intersection(surface);
     if (area.isEmpty()) return nullptr;
     auto shadow = std::make_shared<ShadowMask>();
     shadow->m_shape = shape;
@@ -101,7 +102,8 @@ std::shared_ptr<ShadowMask> ShadowMask::makeRoundedRect(const GraphicsContext& c
 }
 
 bool ShadowMask::fits(const GraphicsContext& context, const Shape& shape) const {
-    return shape == m_shape && context.deviceTransform() == m_transform && context.surfaceBounds() == m_surface;
+    return shape == m_shape && context.deviceTransform() == m_transform &&
+           context.surfaceBounds() == m_surface;
 }
 
 void ShadowMask::draw(GraphicsContext& context, const UIColor& colour) const {

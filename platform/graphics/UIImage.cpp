@@ -5,8 +5,8 @@
 #include "platform/graphics/ImageAssets.h"
 #include "platform/graphics/screen_scale.h"
 
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <librsvg/rsvg.h>
 #include <unordered_map>
@@ -127,7 +127,8 @@ std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
 namespace {
 
 // Draws the vector into cr at rect, clipped to it, tinted when asked.
-void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect, const std::optional<UIColor>& tint) {
+void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect,
+                const std::optional<UIColor>& tint) {
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
@@ -171,7 +172,8 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
                 static_cast<int>(std::ceil(wanted.phaseX + wanted.width)),
                 static_cast<int>(std::ceil(wanted.phaseY + wanted.height)), context.scale());
             cairo_t* cr = cairo_create(wanted.pixels->surface());
-            drawVector(cr, m_content->svg, size, {wanted.phaseX, wanted.phaseY, wanted.width, wanted.height}, tint);
+            drawVector(cr, m_content->svg, size, {wanted.phaseX, wanted.phaseY, wanted.width, wanted.height},
+                       tint);
             cairo_destroy(cr);
             if (rasters.size() >= Content::kMostRasters) rasters.erase(rasters.begin());
             rasters.push_back(std::move(wanted));

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         auto expected = platform::Bitmap::readPNG(reference.string(), 1);
         auto drawn = platform::Bitmap::readPNG(actual.string(), 1);
         std::string name = reference.filename().string();
-        if (!expected || !drawn || expected->width() != drawn->width() || expected->height() != drawn->height() ||
-            expected->format() != drawn->format()) {
+        if (!expected || !drawn || expected->width() != drawn->width() ||
+            expected->height() != drawn->height() || expected->format() != drawn->format()) {
             std::printf("%s: missing or of another size\n", name.c_str());
             ++failures;
             continue;
@@ -54,12 +54,13 @@ int main(int argc, char** argv) {
                 if (most == 0) continue;
                 ++differing;
                 beyond += most > tolerance;
-                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x),
+                bottom = std::max(bottom, y);
             }
         bool ok = worst <= edge && beyond <= few;
         failures += !ok;
-        std::printf("%s: %s, largest difference %d, %ld pixels differ", name.c_str(), ok ? "same" : "DIFFERENT",
-                    worst, differing);
+        std::printf("%s: %s, largest difference %d, %ld pixels differ", name.c_str(),
+                    ok ? "same" : "DIFFERENT", worst, differing);
         if (differing > 0) std::printf(" within x %d…%d, y %d…%d", left, right, top, bottom);
         std::printf("\n");
     }

@@ -43,7 +43,7 @@ wait_for_count() {
   return 1
 }
 
-wait_for "first frame drawn"
+wait_for "first frame shown"
 wait_for "showing DollerVC"
 window=$(xdotool search --sync --name '^Orvalo$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
