@@ -340,31 +340,33 @@ std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer&
 
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
     std::vector<Animated> now = uncoveredAnimations(root, time);
+    // A square of one colour that moved changed only where it and its old place differ.
+    std::vector<std::optional<std::size_t>> before(now.size());
     std::vector<bool> matched(m_lastAnimated.size(), false);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (!now[i].solid) continue;
+        auto layer = now[i].layer.lock();
+        for (std::size_t j = 0; j < m_lastAnimated.size() && !before[i]; ++j)
+            if (m_lastAnimated[j].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer)
+                before[i] = j, matched[j] = true;
+    }
+    for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)
+        if (!matched[j])
+            tracker.add(m_lastAnimated[j].solid ? m_lastAnimated[j].area.insetBy(-kEdge, -kEdge)
+                                                : m_lastAnimated[j].area);
     std::vector<CGRect> changed;
-    for (const Animated& animated : now) {
-        if (!animated.solid) {
-            tracker.add(animated.area);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (!before[i]) {
+            tracker.add(now[i].solid ? now[i].area.insetBy(-kEdge, -kEdge) : now[i].area);
             continue;
         }
-        // A square of one colour that moved changed only where it and its old place differ.
-        auto layer = animated.layer.lock();
-        auto before = std::find_if(m_lastAnimated.begin(), m_lastAnimated.end(), [&](const Animated& old) {
-            return old.solid && old.layer.lock() == layer;
-        });
-        if (before == m_lastAnimated.end()) {
-            tracker.add(animated.area.insetBy(-kEdge, -kEdge));
-            continue;
-        }
-        matched[static_cast<std::size_t>(before - m_lastAnimated.begin())] = true;
+        const CGRect& old = m_lastAnimated[*before[i]].area;
         changed.clear();
-        subtract(before->area, animated.area, changed);
-        subtract(animated.area, before->area, changed);
+        subtract(old, now[i].area, changed);
+        subtract(now[i].area, old, changed);
         for (const CGRect& strip : changed)
             tracker.add(strip.insetBy(-kEdge, -kEdge));
     }
-    for (std::size_t i = 0; i < m_lastAnimated.size(); ++i)
-        if (!matched[i]) tracker.add(m_lastAnimated[i].area.insetBy(-kEdge, -kEdge));
     m_lastAnimated = std::move(now);
 }
 
