@@ -268,7 +268,18 @@ void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double 
     if (fromShape) {
         auto& kept = layer.retained().shadow;
         if (!kept || !kept->fits(context, shape)) kept = ShadowMask::makeRoundedRect(context, shape);
-        if (kept) kept->draw(context, shade);
+        if (!kept) return;
+        // Under an opaque fill the shadow is painted over at once: only its rim is composited.
+        CGRect hole;
+        CGAffineTransform device = context.deviceTransform();
+        if (fillsOpaque(layer) && axisAligned(device)) {
+            CGRect inner = device.apply(squareInterior(layer));
+            hole = CGRect(std::ceil(inner.minX()), std::ceil(inner.minY()),
+                          std::floor(inner.maxX()) - std::ceil(inner.minX()),
+                          std::floor(inner.maxY()) - std::ceil(inner.minY()));
+            if (hole.width() <= 0 || hole.height() <= 0) hole = {};
+        }
+        kept->draw(context, shade, hole);
         return;
     }
     // The silhouette of everything the layer draws: made afresh, as any part of it may change.

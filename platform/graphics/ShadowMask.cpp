@@ -106,8 +106,28 @@ bool ShadowMask::fits(const GraphicsContext& context, const Shape& shape) const 
            context.surfaceBounds() == m_surface;
 }
 
-void ShadowMask::draw(GraphicsContext& context, const UIColor& colour) const {
-    context.fillThroughMask(*m_mask, m_x, m_y, colour);
+void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole) const {
+    CGRect area(m_x, m_y, m_mask->width(), m_mask->height());
+    CGRect skipped = hole.intersection(area);
+    if (skipped.isEmpty()) return context.fillThroughMask(*m_mask, m_x, m_y, colour);
+    // The bands around the hole: above, below, and either side of it.
+    const CGRect bands[] = {
+        {area.minX(), area.minY(), area.width(), skipped.minY() - area.minY()},
+        {area.minX(), skipped.maxY(), area.width(), area.maxY() - skipped.maxY()},
+        {area.minX(), skipped.minY(), skipped.minX() - area.minX(), skipped.height()},
+        {skipped.maxX(), skipped.minY(), area.maxX() - skipped.maxX(), skipped.height()},
+    };
+    cairo_t* cr = context.cairo();
+    for (const CGRect& band : bands) {
+        if (band.isEmpty()) continue;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
+        cairo_clip(cr);
+        context.fillThroughMask(*m_mask, m_x, m_y, colour);
+        cairo_restore(cr);
+    }
 }
 
 } // namespace platform

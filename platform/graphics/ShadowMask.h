@@ -38,7 +38,8 @@ public:
 
     // Whether it is the shadow of shape under the context's transform on the same surface.
     bool fits(const GraphicsContext& context, const Shape& shape) const;
-    void draw(GraphicsContext& context, const UIColor& colour) const;
+    // Leaves out hole (device pixels), where what casts the shadow paints over it anyway.
+    void draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole = {}) const;
 
 private:
     std::shared_ptr<Bitmap> m_mask;
