@@ -382,8 +382,11 @@ private:
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) m_fullRedraw = true;
-            // The next frame takes the new buffer, and touches map to the new scale.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_surface = nullptr;
+            // The next frame takes the new buffer, and touches map to the new scale from then on.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                m_surface = nullptr;
+                m_fullRedraw = true;
+            }
             // A finger that the window loses sight of mid-press is a cancelled touch.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pressed && window) {
                 m_pressed = false;

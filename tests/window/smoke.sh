@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the app in a real window (under a private Xvfb when there is no display), waits for its
-# first frame, clicks the home tab, checks that the home screen shows, opens the account sheet and
-# closes it with Escape, and quits with Ctrl+Q.
+# first frame, makes the window half its size from outside, clicks the home tab where it is
+# now drawn, checks that the home screen shows, opens the account sheet and closes it with
+# Escape, and quits with Ctrl+Q.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -46,12 +47,16 @@ wait_for_count() {
 wait_for "first frame shown"
 wait_for "showing DollerVC"
 window=$(xdotool search --sync --name '^Orvalo$' | head -1)
+# Resized as a window manager would: the canvas is drawn at half its size, and touches follow.
+xdotool windowsize --sync "$window" 195 422
+sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$window")"
+at() { echo "$((X + $1 / 2)) $((Y + $2 / 2))"; }
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
-xdotool mousemove "$((X + 39))" "$((Y + 844 - 83 + 24))" click 1
+xdotool mousemove $(at 39 $((844 - 83 + 24))) click 1
 wait_for "showing HomeVC"
 # The account sheet, closed by Escape as a tap on its backdrop would close it.
-xdotool mousemove "$((X + 313))" "$((Y + 202))" click 1
+xdotool mousemove $(at 313 202) click 1
 wait_for "showing CashOutVC"
 # Keys are held while the sheet still moves in, so press until it has gone.
 for _ in $(seq 20); do
