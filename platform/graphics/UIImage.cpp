@@ -3,15 +3,18 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageAssets.h"
+#include "platform/graphics/SvgDocument.h"
 #include "platform/graphics/screen_scale.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <librsvg/rsvg.h>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
-// A vector image rasterised for one size in device pixels, one sub-pixel position and one tint.
+// A vector image rasterised for one size in device pixels, one position within a pixel and one
+// tint.
 struct VectorRaster {
     double width, height, phaseX, phaseY;
     std::optional<UIColor> tint;
@@ -25,40 +28,43 @@ struct UIImage::Content {
     std::string assetName;
     std::vector<std::string> drawnTexts;
     std::shared_ptr<platform::Bitmap> bitmap;
-    RsvgHandle* svg = nullptr;
+    // A vector image: its file, parsed only when it must be rendered.
+    std::string svgPath;
+    mutable std::shared_ptr<platform::SvgDocument> svg;
     CGSize size;
     double scale = 1;
 
-    Content() = default;
-    Content(const Content&) = delete;
-    Content& operator=(const Content&) = delete;
-    ~Content() {
-        if (svg) g_object_unref(svg);
+    const platform::SvgDocument* document() const {
+        if (!svg) svg = platform::SvgDocument::open(svgPath);
+        return svg.get();
     }
 };
 
 namespace {
 
-std::shared_ptr<UIImage::Content> loadSVG(const std::string& path) {
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-    if (!handle) {
-        if (error) g_error_free(error);
-        return nullptr;
-    }
+std::shared_ptr<UIImage::Content> vectorContent(const std::string& path, CGSize size) {
     auto content = std::make_shared<UIImage::Content>();
-    content->svg = handle;
-    double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
-        // Only a viewBox: its size is the image's size.
-        gboolean hasWidth, hasHeight, hasViewBox;
-        RsvgLength w, h;
-        RsvgRectangle viewBox;
-        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
-        if (hasViewBox) width = viewBox.width, height = viewBox.height;
-    }
-    content->size = {width, height};
+    content->svgPath = path;
+    content->size = size;
     return content;
+}
+
+std::shared_ptr<UIImage::Content> loadSVG(const std::string& path) {
+    auto document = platform::SvgDocument::open(path);
+    if (!document) return nullptr;
+    auto content = vectorContent(path, document->size());
+    content->svg = std::move(document);
+    return content;
+}
+
+// The size that the build wrote for a named image, if it did.
+std::optional<CGSize> builtSize(std::string_view name) {
+    const std::string& directory = platform::ImageAssets::rasterDirectory();
+    if (directory.empty()) return std::nullopt;
+    std::ifstream file(platform::ImageAssets::sizeFile(directory, name));
+    CGSize size;
+    if (!(file >> size.width >> size.height)) return std::nullopt;
+    return size;
 }
 
 } // namespace
@@ -75,9 +81,16 @@ std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
     if (name.empty()) return nullptr;
     std::string path = platform::ImageAssets::pathForName(name);
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto content = loadSVG(path);
+    std::shared_ptr<Content> content;
+    if (auto size = builtSize(name); size && std::filesystem::exists(path))
+        content = vectorContent(path, *size);
+    else
+        content = loadSVG(path);
     if (!content) return nullptr;
     content->assetName = name;
+    if (const std::string& output = platform::ImageAssets::rasterOutput(); !output.empty())
+        std::ofstream(platform::ImageAssets::sizeFile(output, name))
+            << content->size.width << " " << content->size.height;
     auto image = std::make_shared<UIImage>(std::move(content));
     cache.emplace(std::move(path), image);
     return image;
@@ -118,7 +131,7 @@ const std::vector<std::string>& UIImage::drawnTexts() const {
     return m_content->drawnTexts;
 }
 bool UIImage::isVector() const {
-    return m_content->svg != nullptr;
+    return !m_content->svgPath.empty();
 }
 std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
     return m_content->bitmap;
@@ -127,8 +140,9 @@ std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
 namespace {
 
 // Draws the vector into cr at rect, clipped to it, tinted when asked.
-void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect,
+void drawVector(cairo_t* cr, const platform::SvgDocument& svg, const CGRect& rect,
                 const std::optional<UIColor>& tint) {
+    CGSize size = svg.size();
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
@@ -136,8 +150,7 @@ void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect,
     if (tint) cairo_push_group(cr);
     cairo_translate(cr, rect.minX(), rect.minY());
     cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
-    RsvgRectangle viewport{0, 0, size.width, size.height};
-    rsvg_handle_render_document(svg, cr, &viewport, nullptr);
+    svg.render(cr);
     if (tint) {
         cairo_pattern_t* mask = cairo_pop_group(cr);
         cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
@@ -145,6 +158,41 @@ void drawVector(cairo_t* cr, RsvgHandle* svg, CGSize size, const CGRect& rect,
         cairo_pattern_destroy(mask);
     }
     cairo_restore(cr);
+}
+
+// The untinted pixels of a vector at a size and position within a pixel: rasterised when the
+// program was built, else now (and kept for the build when it asks).
+std::shared_ptr<platform::Bitmap> untintedRaster(const UIImage::Content& content, const VectorRaster& wanted,
+                                                 double scale) {
+    using platform::ImageAssets;
+    auto file = [&](const std::string& directory) {
+        return ImageAssets::rasterFile(directory, content.assetName, wanted.width, wanted.height,
+                                       wanted.phaseX, wanted.phaseY);
+    };
+    if (!content.assetName.empty() && !ImageAssets::rasterDirectory().empty())
+        if (auto built = platform::Bitmap::readPNG(file(ImageAssets::rasterDirectory()), scale)) return built;
+    const platform::SvgDocument* document = content.document();
+    if (!document) return nullptr;
+    auto pixels =
+        std::make_shared<platform::Bitmap>(static_cast<int>(std::ceil(wanted.phaseX + wanted.width)),
+                                           static_cast<int>(std::ceil(wanted.phaseY + wanted.height)), scale);
+    cairo_t* cr = cairo_create(pixels->surface());
+    drawVector(cr, *document, {wanted.phaseX, wanted.phaseY, wanted.width, wanted.height}, std::nullopt);
+    cairo_destroy(cr);
+    if (!content.assetName.empty() && !ImageAssets::rasterOutput().empty())
+        pixels->writePNG(file(ImageAssets::rasterOutput()));
+    return pixels;
+}
+
+// The untinted pixels painted in the tint, at their own coverage.
+std::shared_ptr<platform::Bitmap> tinted(const platform::Bitmap& untinted, const UIColor& tint) {
+    auto pixels = std::make_shared<platform::Bitmap>(untinted.width(), untinted.height(), untinted.scale());
+    untinted.flush();
+    cairo_t* cr = cairo_create(pixels->surface());
+    cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, tint.alpha);
+    cairo_mask_surface(cr, untinted.surface(), 0, 0);
+    cairo_destroy(cr);
+    return pixels;
 }
 
 } // namespace
@@ -155,7 +203,7 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
     CGSize size = m_content->size;
     if (rect.isEmpty() || size.width <= 0 || size.height <= 0) return;
     CGAffineTransform device = context.deviceTransform();
-    if (m_content->svg && device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0) {
+    if (isVector() && device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0) {
         // Rendered once per size, position within a pixel and tint, into pixels of their own,
         // whatever the context draws into, so that the image looks the same everywhere.
         CGRect area = device.apply(rect);
@@ -168,13 +216,9 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
                    r.phaseY == wanted.phaseY && r.tint == wanted.tint;
         });
         if (kept == rasters.end()) {
-            wanted.pixels = std::make_shared<platform::Bitmap>(
-                static_cast<int>(std::ceil(wanted.phaseX + wanted.width)),
-                static_cast<int>(std::ceil(wanted.phaseY + wanted.height)), context.scale());
-            cairo_t* cr = cairo_create(wanted.pixels->surface());
-            drawVector(cr, m_content->svg, size, {wanted.phaseX, wanted.phaseY, wanted.width, wanted.height},
-                       tint);
-            cairo_destroy(cr);
+            auto untinted = untintedRaster(*m_content, wanted, context.scale());
+            if (!untinted) return;
+            wanted.pixels = tint ? tinted(*untinted, *tint) : untinted;
             if (rasters.size() >= Content::kMostRasters) rasters.erase(rasters.begin());
             rasters.push_back(std::move(wanted));
             kept = rasters.end() - 1;
@@ -188,11 +232,12 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
     cairo_clip(cr);
     if (tint) cairo_push_group(cr);
-    if (m_content->svg) {
-        cairo_translate(cr, rect.minX(), rect.minY());
-        cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
-        RsvgRectangle viewport{0, 0, size.width, size.height};
-        rsvg_handle_render_document(m_content->svg, cr, &viewport, nullptr);
+    if (isVector()) {
+        if (const platform::SvgDocument* document = m_content->document()) {
+            cairo_translate(cr, rect.minX(), rect.minY());
+            cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
+            document->render(cr);
+        }
     } else {
         const platform::Bitmap& bitmap = *m_content->bitmap;
         bitmap.flush();
