@@ -23,7 +23,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target orvalo_bench orvalo >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target orvalo_bench orvalo orvalo_icon_rasters >/dev/null
 work="$(mktemp -d)"
 trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 cc -O2 -o "$work/window_probe" bench/window_probe.c -lX11 -lXdamage
