@@ -9,7 +9,9 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -62,6 +64,72 @@ BENCHMARK_CAPTURE(drawFullFrame, CustomAddCashVC, "CustomAddCashVC")->Unit(bench
 BENCHMARK_CAPTURE(drawFullFrame, AddLoaderVC, "AddLoaderVC")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawFullFrame, AddCashSuccessVC, "AddCashSuccessVC")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawFullFrame, CashOutVC, "CashOutVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, SetSlideAmmountVC, "SetSlideAmmountVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, COConfirmationPOPUPVC, "COConfirmationPOPUPVC")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, CashOutMSGVC, "CashOutMSGVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, PayVC, "PayVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrame, MessageVC, "MessageVC")->Unit(benchmark::kMicrosecond);
+
+// Copies the rectangles of frame into a window's buffer, row by row, as the window host uploads.
+void copyOut(const platform::Bitmap& frame, platform::Bitmap& window, const CGRect& rect) {
+    int x0 = static_cast<int>(rect.minX() * kScale), x1 = static_cast<int>(std::ceil(rect.maxX() * kScale));
+    int y0 = static_cast<int>(rect.minY() * kScale), y1 = static_cast<int>(std::ceil(rect.maxY() * kScale));
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, frame.width()),
+    y1 = std::min(y1, frame.height());
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(window.data() + y * window.stride() + x0 * 4, frame.data() + y * frame.stride() + x0 * 4,
+                    static_cast<size_t>(std::max(0, x1 - x0)) * 4);
+}
+
+// A whole frame drawn and copied out, as the window shows a screen that changed everywhere.
+void fullFrameWithUpload(benchmark::State& state, const char* identifier) {
+    auto view = screenView(identifier);
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap window(frame.width(), frame.height(), kScale);
+    platform::LayerRenderer renderer;
+    double now = platform::DispatchQueue::main().clock().now();
+    for (auto _ : state) {
+        {
+            platform::GraphicsContext context(frame);
+            renderer.render(view->layer(), context, now, kCanvas);
+        }
+        frame.flush();
+        copyOut(frame, window, kCanvas);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(fullFrameWithUpload, AddLoaderVC, "AddLoaderVC")->Unit(benchmark::kMicrosecond);
+
+// One frame of the turning spinner, drawn and copied out where it is damaged, as the window
+// draws it.
+void spinnerFrame(benchmark::State& state) {
+    auto view = screenView("AddLoaderVC");
+    platform::VirtualClock* clock = &benchHost().clock();
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap window(frame.width(), frame.height(), kScale);
+    platform::LayerRenderer renderer;
+    platform::DamageTracker tracker(kCanvas);
+    {
+        platform::GraphicsContext context(frame);
+        renderer.render(view->layer(), context, clock->now(), kCanvas);
+    }
+    for (auto _ : state) {
+        clock->advance(1.0 / 60);
+        renderer.addAnimationDamage(view->layer(), clock->now(), tracker);
+        auto rects = tracker.take();
+        {
+            platform::GraphicsContext context(frame);
+            for (const CGRect& rect : rects)
+                renderer.render(view->layer(), context, clock->now(), rect);
+        }
+        frame.flush();
+        for (const CGRect& rect : rects)
+            copyOut(frame, window, rect);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(spinnerFrame)->Unit(benchmark::kMicrosecond);
 
 // One frame of the loader while its spinner turns, as the window draws it: the spinner's
 // damage only, on a frame buffer that already holds the screen.

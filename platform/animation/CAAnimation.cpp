@@ -144,6 +144,28 @@ std::optional<double> CAAnimation::cycleTime(double parentTime, double parentDur
     return fraction * cycle;
 }
 
+double CAAnimation::nextChangeLocal(double parentTime, double parentDuration) const {
+    double cycle = effectiveDuration(parentDuration);
+    double period = autoreverses ? 2 * cycle : cycle;
+    double active = activeDuration(*this, cycle);
+    double local = parentTime - beginTime;
+    if (local < 0) return beginTime;
+    if (local >= active) return std::numeric_limits<double>::infinity();
+    double end = beginTime + active;
+    // Paced or reversed cycles are taken as moving throughout: a hold would need the pacing
+    // inverted, and nothing here holds under one.
+    if (autoreverses || timingFunction) return parentTime;
+    double within = std::fmod(local, period);
+    double cycleStart = parentTime - within;
+    double next = changeWithinCycle(within, cycle);
+    // A new cycle starts over, which may change the value.
+    return std::min({cycleStart + std::min(next, cycle), end});
+}
+
+double CAAnimation::changeWithinCycle(double cycleTime, double) const {
+    return cycleTime;
+}
+
 void CAAnimation::apply(std::string_view keyPath, double time, double& value) const {
     if (animates(keyPath)) applyLocal(keyPath, time, 0, value);
 }
@@ -202,6 +224,12 @@ void CABasicAnimation::applyCycle(std::string_view path, double cycleTime, doubl
     value = lerp(a, b, cycle > 0 ? cycleTime / cycle : 1);
 }
 
+double CABasicAnimation::changeWithinCycle(double cycleTime, double cycle) const {
+    bool still =
+        (fromValue && toValue && *fromValue == *toValue) || (fromPoint && toPoint && *fromPoint == *toPoint);
+    return still ? cycle : cycleTime;
+}
+
 std::shared_ptr<CAKeyframeAnimation> CAKeyframeAnimation::animationWithKeyPath(std::string keyPath) {
     auto animation = std::make_shared<CAKeyframeAnimation>();
     animation->keyPath = std::move(keyPath);
@@ -237,7 +265,37 @@ void CAKeyframeAnimation::applyCycle(std::string_view path, double cycleTime, do
     value = lerp(at(i), at(i + 1), position - static_cast<double>(i));
 }
 
+double CAKeyframeAnimation::changeWithinCycle(double cycleTime, double cycle) const {
+    bool points = values.empty();
+    std::size_t n = points ? pointValues.size() : values.size();
+    if (n <= 1 || cycle <= 0) return cycle;
+    auto same = [&](std::size_t a, std::size_t b) {
+        return points ? pointValues[a] == pointValues[b] : values[a] == values[b];
+    };
+    double f = std::clamp(cycleTime / cycle, 0.0, 1.0);
+    // The segment that applyCycle reads at f, and where it ends.
+    std::size_t i = 1;
+    double segmentEnd;
+    if (keyTimes.size() == n) {
+        if (f <= keyTimes.front()) return std::max(cycleTime, keyTimes.front() * cycle);
+        while (i < n - 1 && keyTimes[i] <= f)
+            ++i;
+        segmentEnd = keyTimes[i];
+    } else {
+        i = std::min(static_cast<std::size_t>(f * static_cast<double>(n - 1)), n - 2) + 1;
+        segmentEnd = static_cast<double>(i) / static_cast<double>(n - 1);
+    }
+    return same(i - 1, i) ? std::max(cycleTime, segmentEnd * cycle) : cycleTime;
+}
+
 // Groups.
+
+double CAAnimationGroup::changeWithinCycle(double cycleTime, double cycle) const {
+    double next = cycle;
+    for (const auto& child : animations)
+        if (child) next = std::min(next, child->nextChangeLocal(cycleTime, cycle));
+    return std::max(next, cycleTime);
+}
 
 std::shared_ptr<CAAnimation> CAAnimationGroup::copy() const {
     auto group = std::make_shared<CAAnimationGroup>(*this);

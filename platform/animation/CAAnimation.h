@@ -70,6 +70,12 @@ public:
     double endTime() const;
     // Overrides value for keyPath if the animation affects it at clock time t.
     void apply(std::string_view keyPath, double time, double& value) const;
+    // The first clock time from t on at which what it presents may differ from what it presents
+    // at t: t itself while it changes continuously, the next key time while a keyframe holds a
+    // value, infinity once it can change no more.
+    double nextChange(double time) const { return nextChangeLocal(time, 0); }
+    // The same in its parent's time (see applyLocal).
+    double nextChangeLocal(double parentTime, double parentDuration) const;
     // Whether it animates keyPath ("position" counts for "position.x" and "position.y").
     virtual bool animates(std::string_view keyPath) const = 0;
 
@@ -87,6 +93,9 @@ protected:
     std::optional<double> cycleTime(double parentTime, double parentDuration) const;
     virtual void applyCycle(std::string_view keyPath, double cycleTime, double duration,
                             double& value) const = 0;
+    // Within one cycle: the first cycle time from cycleTime on at which the value may change, or
+    // duration when it holds to the cycle's end.
+    virtual double changeWithinCycle(double cycleTime, double duration) const;
 };
 
 class CAPropertyAnimation : public CAAnimation {
@@ -117,6 +126,7 @@ public:
 protected:
     void applyCycle(std::string_view keyPath, double cycleTime, double duration,
                     double& value) const override;
+    double changeWithinCycle(double cycleTime, double duration) const override;
 };
 
 class CAKeyframeAnimation final : public CAPropertyAnimation {
@@ -135,6 +145,7 @@ public:
 protected:
     void applyCycle(std::string_view keyPath, double cycleTime, double duration,
                     double& value) const override;
+    double changeWithinCycle(double cycleTime, double duration) const override;
 };
 
 class CAAnimationGroup final : public CAAnimation {
@@ -149,4 +160,5 @@ public:
 protected:
     void applyCycle(std::string_view keyPath, double cycleTime, double duration,
                     double& value) const override;
+    double changeWithinCycle(double cycleTime, double duration) const override;
 };

@@ -1,10 +1,13 @@
 #include "platform/animation/CALayer.h"
 
 #include "platform/animation/CAAnimation.h"
+#include "platform/graphics/ContentRaster.h"
+#include "platform/graphics/ShadowMask.h"
 #include "platform/graphics/UIImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CALayer::CALayer() = default;
 
@@ -30,6 +33,7 @@ void CALayer::setFrame(const CGRect& frame) {
     // As on the phone, a frame set under a non-identity transform is undefined; keep it simple.
     if (frame == this->frame()) return;
     reportDamage(visualBounds());
+    if (m_bounds.size != CGSize{frame.width(), frame.height()}) contentChanged();
     m_bounds.size = {frame.width(), frame.height()};
     m_position = {frame.minX() + m_anchorPoint.x * frame.width(),
                   frame.minY() + m_anchorPoint.y * frame.height()};
@@ -39,6 +43,7 @@ void CALayer::setFrame(const CGRect& frame) {
 void CALayer::setBounds(const CGRect& bounds) {
     if (bounds == m_bounds) return;
     reportDamage(visualBounds());
+    contentChanged();
     m_bounds = bounds;
     reportDamage(visualBounds());
 }
@@ -64,11 +69,14 @@ void CALayer::setAffineTransform(const CGAffineTransform& transform) {
     reportDamage(visualBounds());
 }
 
+// Properties that the renderer draws itself rather than through drawContent: a change damages
+// the layer's area but keeps its content's pixels.
 #define LAYER_SETTER(Name, member, Type)                                                                     \
     void CALayer::Name(Type value) {                                                                         \
         if (member == value) return;                                                                         \
+        reportDamage(visualBounds());                                                                        \
         member = std::move(value);                                                                           \
-        setNeedsDisplay();                                                                                   \
+        reportDamage(visualBounds());                                                                        \
     }
 
 LAYER_SETTER(setHidden, m_hidden, bool)
@@ -103,13 +111,13 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->m_superlayer = this;
-    keep->setNeedsDisplay();
+    keep->reportDamage(keep->visualBounds());
 }
 
 void CALayer::removeFromSuperlayer() {
     CALayer* parent = m_superlayer;
     if (!parent) return;
-    setNeedsDisplay();
+    reportDamage(visualBounds());
     auto keep = shared_from_this();
     auto& list = parent->m_sublayers;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -124,6 +132,7 @@ CALayer* CALayer::rootLayer() {
 }
 
 void CALayer::setNeedsDisplay() {
+    contentChanged();
     reportDamage(visualBounds());
 }
 
@@ -202,20 +211,20 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
         it->animation = std::move(copy);
     else
         m_animations.push_back({key, std::move(copy)});
-    setNeedsDisplay();
+    reportDamage(visualBounds());
 }
 
 void CALayer::removeAnimationForKey(const std::string& key) {
     auto it = std::remove_if(m_animations.begin(), m_animations.end(), [&](auto& e) { return e.key == key; });
     if (it == m_animations.end()) return;
     m_animations.erase(it, m_animations.end());
-    setNeedsDisplay();
+    reportDamage(visualBounds());
 }
 
 void CALayer::removeAllAnimations() {
     if (m_animations.empty()) return;
     m_animations.clear();
-    setNeedsDisplay();
+    reportDamage(visualBounds());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
@@ -261,5 +270,26 @@ void CALayer::pruneFinishedAnimations(double time) {
     });
     if (it == m_animations.end()) return;
     m_animations.erase(it, m_animations.end());
-    setNeedsDisplay();
+    reportDamage(visualBounds());
+}
+
+double CALayer::nextPresentationChange(double time) const {
+    double next = std::numeric_limits<double>::infinity();
+    for (auto& entry : m_animations) {
+        next = std::min(next, entry.animation->nextChange(time));
+        // Removal on completion changes what is shown, whatever the fill.
+        if (entry.animation->isRemovedOnCompletion())
+            next = std::min(next, std::max(time, entry.animation->endTime()));
+    }
+    return next;
+}
+
+bool CALayer::animationsOnlyMove() const {
+    // Every presented key path but position and translation.
+    static constexpr std::string_view kOthers[] = {"opacity", "transform.rotation", "strokeStart",
+                                                   "strokeEnd", "lineWidth"};
+    return std::none_of(m_animations.begin(), m_animations.end(), [](auto& entry) {
+        return std::any_of(std::begin(kOthers), std::end(kOthers),
+                           [&](std::string_view path) { return entry.animation->animates(path); });
+    });
 }

@@ -21,7 +21,9 @@ class UIImage;
 class CAAnimation;
 
 namespace platform {
+class ContentRaster;
 class GraphicsContext;
+class ShadowMask;
 }
 
 class CALayer;
@@ -110,6 +112,12 @@ public:
     CGAffineTransform presentationTransformToSuperlayer(double time) const;
     // Drops animations whose removal on completion is due at time t.
     void pruneFinishedAnimations(double time);
+    // The first moment from t on at which what the layer presents may change: t while an
+    // animation moves it, a key time of a stepped one, infinity when nothing will.
+    double nextPresentationChange(double time) const;
+    // Whether every animation only moves the layer (position and translation), so that what it
+    // draws stays the same while it moves.
+    bool animationsOnlyMove() const;
 
     // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw;
     // the root layer's handler receives it.
@@ -130,9 +138,21 @@ public:
     virtual void drawContent(platform::GraphicsContext& context, double time);
     // The area this layer may paint outside its bounds (shadow, stroke), in its own coordinates.
     virtual CGRect visualBounds() const;
+    // Whether drawContent paints the same at every moment, so that its pixels can be kept.
+    virtual bool contentIsStill() const { return true; }
+
+    // What the renderer keeps of the layer between frames: its own content as pixels, until
+    // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for.
+    struct Retained {
+        std::shared_ptr<platform::ContentRaster> content;
+        std::shared_ptr<platform::ShadowMask> shadow;
+    };
+    Retained& retained() const { return m_retained; }
 
 protected:
     void reportDamage(const CGRect& localRect);
+    // Forgets the kept pixels of drawContent; for subclasses whose own properties it draws.
+    void contentChanged() { m_retained.content.reset(); }
 
 private:
     struct AnimationEntry {
@@ -161,4 +181,5 @@ private:
     CALayerDelegate* m_delegate = nullptr;
     std::vector<AnimationEntry> m_animations;
     std::function<void(const CGRect&)> m_damageHandler;
+    mutable Retained m_retained;
 };

@@ -7,6 +7,7 @@
 
 void CAShapeLayer::setPath(const CGPath& path) {
     if (path == m_path) return;
+    contentChanged();
     reportDamage(visualBounds());
     m_path = path;
     reportDamage(visualBounds());
@@ -14,12 +15,14 @@ void CAShapeLayer::setPath(const CGPath& path) {
 
 void CAShapeLayer::setFillColor(std::optional<UIColor> colour) {
     if (colour == m_fillColor) return;
+    contentChanged();
     m_fillColor = colour;
     setNeedsDisplay();
 }
 
 void CAShapeLayer::setStrokeColor(std::optional<UIColor> colour) {
     if (colour == m_strokeColor) return;
+    contentChanged();
     reportDamage(visualBounds());
     m_strokeColor = colour;
     reportDamage(visualBounds());
@@ -27,6 +30,7 @@ void CAShapeLayer::setStrokeColor(std::optional<UIColor> colour) {
 
 void CAShapeLayer::setLineWidth(CGFloat width) {
     if (width == m_lineWidth) return;
+    contentChanged();
     reportDamage(visualBounds());
     m_lineWidth = width;
     reportDamage(visualBounds());
@@ -34,24 +38,28 @@ void CAShapeLayer::setLineWidth(CGFloat width) {
 
 void CAShapeLayer::setLineCap(CGLineCap cap) {
     if (cap == m_lineCap) return;
+    contentChanged();
     m_lineCap = cap;
     setNeedsDisplay();
 }
 
 void CAShapeLayer::setLineJoin(CGLineJoin join) {
     if (join == m_lineJoin) return;
+    contentChanged();
     m_lineJoin = join;
     setNeedsDisplay();
 }
 
 void CAShapeLayer::setStrokeStart(CGFloat value) {
     if (value == m_strokeStart) return;
+    contentChanged();
     m_strokeStart = value;
     setNeedsDisplay();
 }
 
 void CAShapeLayer::setStrokeEnd(CGFloat value) {
     if (value == m_strokeEnd) return;
+    contentChanged();
     m_strokeEnd = value;
     setNeedsDisplay();
 }

@@ -39,6 +39,8 @@ public:
     void drawInContext(platform::GraphicsContext& context) override;
     void drawContent(platform::GraphicsContext& context, double time) override;
     CGRect visualBounds() const override;
+    // Its stroke range and width may be animated.
+    bool contentIsStill() const override { return !hasAnimations(); }
 
 private:
     CGPath m_path;

@@ -3,75 +3,47 @@
 #include "platform/animation/CALayer.h"
 #include "platform/animation/DamageTracker.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ContentRaster.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ShadowMask.h"
 #include "platform/graphics/UIImage.h"
 
 #include <algorithm>
-#include <cairo.h>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// One pass of a box blur of radius r along a line of n samples step bytes apart; samples
-// beyond the ends count as transparent.
-void boxBlurLine(std::uint8_t* line, int n, int step, int r, std::vector<std::uint8_t>& scratch) {
-    scratch.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        scratch[static_cast<std::size_t>(i)] = line[i * step];
-    int window = 2 * r + 1;
-    int sum = 0;
-    for (int i = 0; i <= std::min(r, n - 1); ++i)
-        sum += scratch[static_cast<std::size_t>(i)];
-    for (int i = 0; i < n; ++i) {
-        line[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
-        if (i + r + 1 < n) sum += scratch[static_cast<std::size_t>(i + r + 1)];
-        if (i - r >= 0) sum -= scratch[static_cast<std::size_t>(i - r)];
-    }
-}
-
-// Three box blurs in each direction approximate a Gaussian of standard deviation sigma.
-void gaussianBlur(cairo_surface_t* surface, double sigma) {
-    if (sigma < 0.5) return;
-    cairo_surface_flush(surface);
-    std::uint8_t* data = cairo_image_surface_get_data(surface);
-    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    constexpr int passes = 3;
-    double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    int upper = lower + 2;
-    int useLower = static_cast<int>(
-        std::lround((12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
-                    (-4.0 * lower - 4)));
-    std::vector<std::uint8_t> scratch;
-    for (int pass = 0; pass < passes; ++pass) {
-        int r = ((pass < useLower ? lower : upper) - 1) / 2;
-        for (int y = 0; y < height; ++y)
-            boxBlurLine(data + y * stride, width, 1, r, scratch);
-        for (int x = 0; x < width; ++x)
-            boxBlurLine(data + x, height, stride, r, scratch);
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
-CGRect deviceBounds(cairo_t* cr, const CGRect& rect) {
-    double xs[4] = {rect.minX(), rect.maxX(), rect.minX(), rect.maxX()};
-    double ys[4] = {rect.minY(), rect.minY(), rect.maxY(), rect.maxY()};
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-        x0 = std::min(x0, xs[i]), y0 = std::min(y0, ys[i]), x1 = std::max(x1, xs[i]),
-        y1 = std::max(y1, ys[i]);
-    }
-    return {std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0), std::ceil(y1) - std::floor(y0)};
-}
+// How far inside a rounded rectangle its corners stop mattering: a rectangle inset by this share
+// of the radius lies within the rounded one (1 - 1/√2 ≈ 0.29).
+constexpr CGFloat kCornerInset = 0.3;
+// Antialiased edges reach one point beyond a shape, as visualBounds allows.
+constexpr CGFloat kEdge = 1;
 
 double opacityAt(const CALayer& layer, double time) {
     return layer.hasAnimations() ? layer.presentationValue("opacity", time) : layer.opacity();
+}
+
+bool axisAligned(const CGAffineTransform& t) {
+    return t.b == 0 && t.c == 0;
+}
+
+// The part of a layer's bounds that its rounded corners leave square.
+CGRect squareInterior(const CALayer& layer) {
+    CGFloat inset = layer.cornerRadius() * kCornerInset;
+    return inset > 0 ? layer.bounds().insetBy(inset, inset) : layer.bounds();
+}
+
+bool hasShadow(const CALayer& layer) {
+    return layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowColor()->alpha > 0;
+}
+
+bool fillsOpaque(const CALayer& layer) {
+    const auto& background = layer.backgroundColor();
+    return background && background->alpha >= 1;
 }
 
 // The area that a layer and everything below it may paint, in root coordinates.
@@ -86,20 +58,70 @@ CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& t
     return area;
 }
 
+// The earliest change that any layer of the subtree presents from t on.
+double subtreeNextChange(const CALayer& layer, double time) {
+    if (layer.isHidden()) return std::numeric_limits<double>::infinity();
+    double next = layer.nextPresentationChange(time);
+    for (const auto& sublayer : layer.sublayers())
+        next = std::min(next, subtreeNextChange(*sublayer, time));
+    return next;
+}
+
+// Adds a minus b to out, as up to four rectangles.
+void subtract(const CGRect& a, const CGRect& b, std::vector<CGRect>& out) {
+    CGRect cut = a.intersection(b);
+    if (cut.isEmpty()) {
+        out.push_back(a);
+        return;
+    }
+    if (cut.minY() > a.minY()) out.push_back({a.minX(), a.minY(), a.width(), cut.minY() - a.minY()});
+    if (cut.maxY() < a.maxY()) out.push_back({a.minX(), cut.maxY(), a.width(), a.maxY() - cut.maxY()});
+    if (cut.minX() > a.minX()) out.push_back({a.minX(), cut.minY(), cut.minX() - a.minX(), cut.height()});
+    if (cut.maxX() < a.maxX()) out.push_back({cut.maxX(), cut.minY(), a.maxX() - cut.maxX(), cut.height()});
+}
+
 } // namespace
 
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
                            std::optional<CGRect> damage) {
     m_layersDrawn = 0;
+    m_root = &layer;
+    m_start = nullptr;
+    m_startPath.clear();
+    m_started = true;
+    m_replaceRootFill = false;
+    m_groupDepth = 0;
+    m_uniformArea.reset();
+    m_spoiled.clear();
     context.save();
+    layer.pruneFinishedAnimations(time);
     if (damage) {
         // Whole device pixels, so that the edges of the area are not blended twice.
         CGRect area = context.roundOutToPixels(*damage);
         context.clipToRect(area);
-        context.clearRect(area);
         damage = area;
+        // Drawing starts at the last opaque layer that covers the whole area; without one, the
+        // area is cleared first, or filled at once by the root when its colour covers it all.
+        Walk found;
+        int order = 0;
+        if (!layer.isHidden())
+            walk(layer, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, found);
+        for (auto it = found.covers.rbegin(); it != found.covers.rend(); ++it)
+            if (it->area.contains(area)) {
+                m_start = it->layer;
+                break;
+            }
+        if (m_start) {
+            m_started = false;
+            for (const CALayer* l = m_start; l && l != &layer; l = l->superlayer())
+                m_startPath.push_back(l->superlayer());
+        } else if (layer.backgroundColor() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
+                   opacityAt(layer, time) >= 1 && layer.bounds().contains(area)) {
+            m_replaceRootFill = true;
+        } else {
+            context.clearRect(area);
+        }
     }
-    layer.pruneFinishedAnimations(time);
     if (!layer.isHidden()) drawLayer(layer, context, time, CGAffineTransform{}, damage, true);
     context.restore();
 }
@@ -112,40 +134,114 @@ std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double sca
     return bitmap;
 }
 
+bool LayerRenderer::fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const {
+    if (!m_uniformArea || m_groupDepth > 0) return false;
+    const auto& background = *layer.backgroundColor();
+    if (background.red != m_uniformColour.red || background.green != m_uniformColour.green ||
+        background.blue != m_uniformColour.blue)
+        return false;
+    CGRect painted = rootArea.intersection(*m_uniformArea);
+    return std::none_of(m_spoiled.begin(), m_spoiled.end(),
+                        [&](const CGRect& r) { return r.intersects(painted); });
+}
+
+void LayerRenderer::spoil(const CGRect& rootArea) {
+    if (!m_uniformArea) return;
+    CGRect painted = rootArea.intersection(*m_uniformArea);
+    if (painted.isEmpty()) return;
+    // A long list costs more to search than the fills it saves.
+    constexpr std::size_t kMostSpoiled = 64;
+    if (m_spoiled.size() >= kMostSpoiled) {
+        m_spoiled.assign(1, *m_uniformArea);
+        return;
+    }
+    m_spoiled.push_back(painted);
+}
+
 void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double time,
                               const CGAffineTransform& toRoot, const std::optional<CGRect>& damage,
                               bool withShadow) {
     double opacity = opacityAt(layer, time);
     if (opacity <= 0) return;
+    // Beneath the layer that drawing starts at, only its ancestors are entered, to reach it.
+    bool passThrough = false;
+    if (!m_started) {
+        if (&layer == m_start)
+            m_started = true;
+        else if (std::find(m_startPath.begin(), m_startPath.end(), &layer) != m_startPath.end())
+            passThrough = true;
+        else
+            return;
+    }
     const CGRect& bounds = layer.bounds();
-    bool own = !damage || toRoot.apply(layer.visualBounds()).intersects(*damage);
+    CGRect rootArea = toRoot.apply(layer.visualBounds());
+    bool own = (!damage || rootArea.intersects(*damage)) && !passThrough;
     bool masks = layer.masksToBounds();
-    if (masks && !own) return;
+    if (masks && !own && !passThrough) return;
     bool group = opacity < 1;
-    if (group) context.beginTransparencyLayer(opacity);
+    if (group) {
+        context.beginTransparencyLayer(opacity);
+        ++m_groupDepth;
+    }
     if (own) {
         ++m_layersDrawn;
-        if (withShadow) drawShadow(layer, context, time);
-        if (auto& background = layer.backgroundColor(); background && background->alpha > 0)
-            context.fillRoundedRect(bounds, layer.cornerRadius(), *background);
+        if (withShadow && hasShadow(layer)) {
+            drawShadow(layer, context, time);
+            spoil(rootArea);
+        }
+        if (auto& background = layer.backgroundColor(); background && background->alpha > 0) {
+            if (&layer == m_start) {
+                context.fillRoundedRect(bounds, layer.cornerRadius(), *background);
+                m_uniformArea = damage;
+                m_uniformColour = *background;
+            } else if (m_replaceRootFill && &layer == m_root) {
+                // Nothing lies beneath the root: its colour replaces the area's old pixels.
+                context.clearRect(bounds, *background);
+            } else if (!fillIsRedundant(layer, toRoot.apply(bounds))) {
+                context.fillRoundedRect(bounds, layer.cornerRadius(), *background);
+                spoil(toRoot.apply(bounds));
+            }
+        }
     }
     if (masks) {
         context.save();
         context.clipToRoundedRect(bounds, layer.cornerRadius());
     }
-    if (own) {
-        if (auto& contents = layer.contents()) contents->draw(context, bounds);
-        layer.drawContent(context, time);
-    }
+    if (own) drawOwnContent(layer, context, time, rootArea);
     drawSublayers(layer, context, time, toRoot, damage);
     if (masks) context.restore();
-    if (own && layer.borderWidth() > 0 && layer.borderColor()) {
+    if ((own || passThrough) && layer.borderWidth() > 0 && layer.borderColor() &&
+        (!damage || rootArea.intersects(*damage))) {
         CGFloat width = layer.borderWidth();
         context.strokeRoundedRect(bounds.insetBy(width / 2, width / 2),
                                   std::max<CGFloat>(0, layer.cornerRadius() - width / 2),
                                   *layer.borderColor(), width);
+        spoil(rootArea);
     }
-    if (group) context.endTransparencyLayer();
+    if (group) {
+        context.endTransparencyLayer();
+        --m_groupDepth;
+        spoil(rootArea);
+    }
+}
+
+void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, double time,
+                                   const CGRect& rootArea) {
+    if (auto& contents = layer.contents()) {
+        contents->draw(context, layer.bounds());
+        spoil(rootArea);
+    }
+    if (!layer.contentIsStill() || !ContentRaster::canRetain(context)) {
+        layer.drawContent(context, time);
+        spoil(rootArea);
+        return;
+    }
+    auto& kept = layer.retained().content;
+    if (!kept || !kept->matches(context))
+        kept = ContentRaster::record(context,
+                                     [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
+    kept->draw(context);
+    if (kept->byteCount() > 0) spoil(rootArea);
 }
 
 void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, double time,
@@ -164,78 +260,132 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
 }
 
 void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double time) {
-    const auto& colour = layer.shadowColor();
-    double alpha = colour ? colour->alpha * layer.shadowOpacity() : 0;
-    if (alpha <= 0) return;
-    const CGRect& bounds = layer.bounds();
-    const auto& background = layer.backgroundColor();
-    bool fromShape = background && background->alpha > 0;
-    CGFloat radius = std::max<CGFloat>(0, layer.shadowRadius());
-    CGSize offset = layer.shadowOffset();
-    CGRect shape = fromShape ? bounds : subtreeArea(layer, time, {});
-    CGFloat margin = radius * 1.5 + 1;
-    cairo_t* cr = context.cairo();
-
-    CGRect area = deviceBounds(cr, shape.offsetBy(offset.width, offset.height).insetBy(-margin, -margin));
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double cx0, cy0, cx1, cy1;
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
-    area = area.intersection(CGRect(std::floor(cx0), std::floor(cy0), std::ceil(cx1) - std::floor(cx0),
-                                    std::ceil(cy1) - std::floor(cy0)));
-    if (area.isEmpty()) return;
-
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(area.width()),
-                                                       static_cast<int>(area.height()));
-    cairo_t* maskCr = cairo_create(mask);
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    cairo_translate(maskCr, -area.minX(), -area.minY());
-    cairo_transform(maskCr, &ctm);
-    cairo_translate(maskCr, offset.width, offset.height);
-    {
-        GraphicsContext maskContext(maskCr, context.scale());
-        if (fromShape) {
-            maskContext.fillRoundedRect(bounds, layer.cornerRadius(), UIColor::blackColor());
-        } else {
-            int drawn = m_layersDrawn;
-            drawLayer(layer, maskContext, time, {}, std::nullopt, false);
-            m_layersDrawn = drawn;
+    const UIColor& colour = *layer.shadowColor();
+    UIColor shade = colour.withAlpha(colour.alpha * layer.shadowOpacity());
+    bool fromShape = layer.backgroundColor() && layer.backgroundColor()->alpha > 0;
+    ShadowMask::Shape shape{fromShape ? layer.bounds() : subtreeArea(layer, time, {}), layer.shadowOffset(),
+                            std::max<CGFloat>(0, layer.shadowRadius()), fromShape ? layer.cornerRadius() : 0};
+    if (fromShape) {
+        auto& kept = layer.retained().shadow;
+        if (!kept || !kept->fits(context, shape)) kept = ShadowMask::makeRoundedRect(context, shape);
+        if (!kept) return;
+        // Under an opaque fill the shadow is painted over at once: only its rim is composited.
+        CGRect hole;
+        CGAffineTransform device = context.deviceTransform();
+        if (fillsOpaque(layer) && axisAligned(device)) {
+            CGRect inner = device.apply(squareInterior(layer));
+            hole = CGRect(std::ceil(inner.minX()), std::ceil(inner.minY()),
+                          std::floor(inner.maxX()) - std::ceil(inner.minX()),
+                          std::floor(inner.maxY()) - std::ceil(inner.minY()));
+            if (hole.width() <= 0 || hole.height() <= 0) hole = {};
         }
+        kept->draw(context, shade, hole);
+        return;
     }
-    cairo_destroy(maskCr);
-    double deviceScale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-    gaussianBlur(mask, radius / 2 * deviceScale);
+    // The silhouette of everything the layer draws: made afresh, as any part of it may change.
+    auto mask = ShadowMask::make(context, shape, [&](GraphicsContext& maskContext) {
+        int drawn = m_layersDrawn;
+        bool started = m_started, replace = m_replaceRootFill;
+        auto uniform = m_uniformArea;
+        m_started = true, m_replaceRootFill = false, m_uniformArea.reset();
+        drawLayer(layer, maskContext, time, {}, std::nullopt, false);
+        m_layersDrawn = drawn, m_started = started, m_replaceRootFill = replace, m_uniformArea = uniform;
+    });
+    if (mask) mask->draw(context, shade);
+}
 
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_rgba(cr, colour->red, colour->green, colour->blue, alpha);
-    cairo_mask_surface(cr, mask, area.minX(), area.minY());
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
+void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& toRoot, CGRect clip,
+                         bool translucent, bool insideAnimated, int& order, Walk& out) const {
+    if (layer.isHidden()) return;
+    const int index = order++;
+    translucent = translucent || opacityAt(layer, time) < 1;
+    bool aligned = axisAligned(toRoot);
+    if (!translucent && aligned && fillsOpaque(layer)) {
+        CGRect area = toRoot.apply(squareInterior(layer)).intersection(clip);
+        if (!area.isEmpty()) out.covers.push_back({&layer, area, index});
+    }
+    if (layer.masksToBounds())
+        clip = aligned ? clip.intersection(toRoot.apply(squareInterior(layer))) : CGRect{};
+
+    // An animated layer damages its whole subtree, unless it only moves and draws nothing but a
+    // square of colour: then that square is followed on its own and each sublayer as a subtree.
+    std::size_t first = out.animated.size();
+    bool solid = false;
+    if (!insideAnimated && layer.hasAnimations()) {
+        const auto& kept = layer.retained().content;
+        solid = aligned && layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
+                layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
+        out.animated.push_back({layer.weak_from_this(),
+                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
+                                solid});
+        insideAnimated = true;
+    }
+    for (const auto& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden()) continue;
+        CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
+        std::size_t mine = out.animated.size();
+        if (solid)
+            out.animated.push_back(
+                {sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false});
+        walk(*sublayer, time, subToRoot, clip, translucent, insideAnimated, order, out);
+        if (solid) out.animated[mine].end = order;
+    }
+    for (std::size_t i = first; i < out.animated.size(); ++i)
+        if (out.animated[i].end == 0) out.animated[i].end = order;
+}
+
+std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer& root, double time) const {
+    Walk found;
+    int order = 0;
+    walk(root, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, found);
+    std::vector<Animated> uncovered;
+    for (auto& animated : found.animated) {
+        CGRect reach = animated.area.insetBy(-kEdge, -kEdge);
+        bool covered = std::any_of(found.covers.begin(), found.covers.end(), [&](const Cover& cover) {
+            return cover.order >= animated.end && cover.area.contains(reach);
+        });
+        if (!covered) uncovered.push_back(animated);
+    }
+    return uncovered;
 }
 
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
-    m_scratch.clear();
-    collectAnimated(root, time, CGAffineTransform{}, m_scratch);
-    for (const CGRect& rect : m_lastAnimated)
-        tracker.add(rect);
-    for (const CGRect& rect : m_scratch)
-        tracker.add(rect);
-    std::swap(m_lastAnimated, m_scratch);
+    std::vector<Animated> now = uncoveredAnimations(root, time);
+    // A square of one colour that moved changed only where it and its old place differ.
+    std::vector<std::optional<std::size_t>> before(now.size());
+    std::vector<bool> matched(m_lastAnimated.size(), false);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (!now[i].solid) continue;
+        auto layer = now[i].layer.lock();
+        for (std::size_t j = 0; j < m_lastAnimated.size() && !before[i]; ++j)
+            if (m_lastAnimated[j].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer)
+                before[i] = j, matched[j] = true;
+    }
+    for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)
+        if (!matched[j])
+            tracker.add(m_lastAnimated[j].solid ? m_lastAnimated[j].area.insetBy(-kEdge, -kEdge)
+                                                : m_lastAnimated[j].area);
+    std::vector<CGRect> changed;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (!before[i]) {
+            tracker.add(now[i].solid ? now[i].area.insetBy(-kEdge, -kEdge) : now[i].area);
+            continue;
+        }
+        const CGRect& old = m_lastAnimated[*before[i]].area;
+        changed.clear();
+        subtract(old, now[i].area, changed);
+        subtract(now[i].area, old, changed);
+        for (const CGRect& strip : changed)
+            tracker.add(strip.insetBy(-kEdge, -kEdge));
+    }
+    m_lastAnimated = std::move(now);
 }
 
-void LayerRenderer::collectAnimated(CALayer& layer, double time, const CGAffineTransform& toRoot,
-                                    std::vector<CGRect>& out) {
-    if (layer.isHidden()) return;
-    if (layer.hasAnimations()) {
-        out.push_back(subtreeArea(layer, time, toRoot));
-        return;
-    }
-    for (const auto& sublayer : layer.sublayers())
-        collectAnimated(*sublayer, time, sublayer->presentationTransformToSuperlayer(time).concat(toRoot),
-                        out);
+double LayerRenderer::nextChange(CALayer& root, double time) {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Animated& animated : uncoveredAnimations(root, time))
+        if (auto layer = animated.layer.lock()) next = std::min(next, subtreeNextChange(*layer, time));
+    return next;
 }
 
 } // namespace platform

@@ -5,12 +5,21 @@
 // own content, its sublayers (clipped to its rounded bounds when it masks them) and its border.
 // A layer with opacity below 1 is composited as a group.
 //
+// What does not change between frames is not drawn again: a layer's own content is kept as
+// pixels (CALayer::retained) and composited, shadows keep their blurred masks, and within a
+// damaged rectangle drawing starts at the last opaque layer that covers all of it, so nothing
+// beneath is drawn, and an opaque fill of the colour already there is skipped.
+//
 // Drawing into a window goes: collect damage (the root layer's damage handler and
 // addAnimationDamage) into a DamageTracker, then render each pending rectangle; only those
-// pixels change.
+// pixels change. An animated layer that an opaque layer above it covers damages nothing, and a
+// layer that only moves while it draws nothing but a rectangle of colour damages only the strips
+// it uncovers and covers, besides what moves inside it.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,7 +36,7 @@ class LayerRenderer {
 public:
     // Draws layer and everything below it in the layer's own bounds coordinates (its position
     // and transform are not applied), at clock time t. With a damage rectangle (in the same
-    // coordinates) only that area is cleared and drawn, and layers outside it are skipped.
+    // coordinates) only that area is drawn, and layers outside it or covered in it are skipped.
     void render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage = {});
 
     // A new bitmap of the layer's bounds at scale, with the tree drawn at time t.
@@ -37,21 +46,60 @@ public:
     // asked, so that the frame at t redraws both where they were and where they are.
     void addAnimationDamage(CALayer& root, double time, DamageTracker& tracker);
 
+    // When what the tree shows next changes through an animation of a layer that is not covered:
+    // t while something moves, infinity when nothing will.
+    double nextChange(CALayer& root, double time);
+
     // How many layers drew something in the last render (for tests and statistics).
     int layersDrawn() const { return m_layersDrawn; }
 
 private:
+    // A rectangle (root coordinates) that a layer fills with an opaque colour, in painter order.
+    struct Cover {
+        const CALayer* layer;
+        CGRect area;
+        int order;
+    };
+    // What an animation moves: a layer's subtree, or the rectangle of one colour a moving layer
+    // fills, with where it is and what it is drawn after.
+    struct Animated {
+        std::weak_ptr<CALayer> layer;
+        CGRect area;
+        bool solid = false;
+        int end = 0; // the painter order just past its subtree
+    };
+    struct Walk {
+        std::vector<Cover> covers;
+        std::vector<Animated> animated;
+    };
+    void walk(CALayer& layer, double time, const CGAffineTransform& toRoot, CGRect clip, bool translucent,
+              bool insideAnimated, int& order, Walk& out) const;
+    // The animated areas at time t that no opaque layer above covers.
+    std::vector<Animated> uncoveredAnimations(CALayer& root, double time) const;
+
     void drawLayer(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
                    const std::optional<CGRect>& damage, bool withShadow);
     void drawSublayers(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
                        const std::optional<CGRect>& damage);
     void drawShadow(CALayer& layer, GraphicsContext& context, double time);
-    void collectAnimated(CALayer& layer, double time, const CGAffineTransform& toRoot,
-                         std::vector<CGRect>& out);
+    void drawOwnContent(CALayer& layer, GraphicsContext& context, double time, const CGRect& rootArea);
+    bool fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const;
+    void spoil(const CGRect& rootArea);
 
     int m_layersDrawn = 0;
-    std::vector<CGRect> m_lastAnimated;
-    std::vector<CGRect> m_scratch;
+    std::vector<Animated> m_lastAnimated;
+
+    // For one damaged rectangle: the layer drawing starts at and its ancestors, and what is known
+    // to be a single opaque colour so far.
+    const CALayer* m_root = nullptr;
+    const CALayer* m_start = nullptr;
+    std::vector<const CALayer*> m_startPath;
+    bool m_started = true;
+    bool m_replaceRootFill = false;
+    int m_groupDepth = 0;
+    std::optional<CGRect> m_uniformArea;
+    UIColor m_uniformColour;
+    std::vector<CGRect> m_spoiled;
 };
 
 }

@@ -39,6 +39,10 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     app.add_option("--record", recording,
                    "Write what you do in the window to FILE.yaml as a flow that orvalo flow replays")
         ->type_name("FILE.yaml");
+    app.add_flag(
+        "--stats", window.stats,
+        "At exit, report frames drawn, their intervals while animating (median, p90, max), the share "
+        "of pixels redrawn and CPU use on stderr");
 
     std::vector<std::string> flowFiles;
     platform::FlowFilesOptions flowOptions;

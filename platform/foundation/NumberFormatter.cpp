@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::string toUtf8(const UChar* text, int32_t length) {
+std::string icuToUtf8(const UChar* text, int32_t length) {
     UErrorCode status = U_ZERO_ERROR;
     int32_t needed = 0;
     u_strToUTF8(nullptr, 0, &needed, text, length, &status);
@@ -18,6 +18,17 @@ std::string toUtf8(const UChar* text, int32_t length) {
     status = U_ZERO_ERROR;
     u_strToUTF8(result.data(), needed, nullptr, text, length, &status);
     if (U_FAILURE(status)) return {};
+    return result;
+}
+
+// Formatted numbers are nearly always ASCII, which converts one unit to one byte without
+// asking ICU to measure the text first.
+std::string toUtf8(const UChar* text, int32_t length) {
+    std::string result(static_cast<std::size_t>(length), '\0');
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] >= 0x80) return icuToUtf8(text, length);
+        result[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
+    }
     return result;
 }
 

@@ -6,9 +6,35 @@
 
 namespace platform {
 
-Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
+namespace {
+
+cairo_format_t cairoFormat(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::RGB24:
+        return CAIRO_FORMAT_RGB24;
+    case PixelFormat::A8:
+        return CAIRO_FORMAT_A8;
+    case PixelFormat::ARGB32:
+        break;
+    }
+    return CAIRO_FORMAT_ARGB32;
+}
+
+} // namespace
+
+Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale, PixelFormat format)
     : m_width(std::max(pixelWidth, 1)), m_height(std::max(pixelHeight, 1)), m_scale(scale > 0 ? scale : 1),
-      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height)) {}
+      m_format(format), m_surface(cairo_image_surface_create(cairoFormat(format), m_width, m_height)) {}
+
+Bitmap::Bitmap(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale,
+               PixelFormat format)
+    : m_width(pixelWidth), m_height(pixelHeight), m_scale(scale > 0 ? scale : 1), m_format(format),
+      m_surface(cairo_image_surface_create_for_data(pixels, cairoFormat(format), pixelWidth, pixelHeight,
+                                                    stride)) {}
+
+Bitmap::Bitmap(cairo_surface_t* surface, double scale)
+    : m_width(cairo_image_surface_get_width(surface)), m_height(cairo_image_surface_get_height(surface)),
+      m_scale(scale > 0 ? scale : 1), m_surface(surface) {}
 
 std::shared_ptr<Bitmap> Bitmap::create(CGSize size, double scale) {
     // A hair of tolerance so that 100.00000001 × 3 does not become 301 pixels.
@@ -85,9 +111,15 @@ std::shared_ptr<Bitmap> Bitmap::readPNG(const std::string& path, double scale, s
         cairo_surface_destroy(read);
         return nullptr;
     }
+    // Colour with or without alpha is kept as read; any other format (grey) becomes ARGB32.
+    cairo_format_t format = cairo_image_surface_get_format(read);
+    if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) {
+        auto bitmap = std::shared_ptr<Bitmap>(new Bitmap(read, scale));
+        bitmap->m_format = format == CAIRO_FORMAT_RGB24 ? PixelFormat::RGB24 : PixelFormat::ARGB32;
+        return bitmap;
+    }
     auto bitmap = std::make_shared<Bitmap>(cairo_image_surface_get_width(read),
                                            cairo_image_surface_get_height(read), scale);
-    // Whatever format the file had (grey, no alpha), the bitmap is ARGB32 like every other.
     cairo_t* cr = cairo_create(bitmap->m_surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, read, 0, 0);

@@ -7,6 +7,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,10 +22,17 @@ struct RGBA {
     friend bool operator==(const RGBA&, const RGBA&) = default;
 };
 
+// ARGB32 holds colour and coverage; RGB24 is opaque (a window's buffer, where drawing goes
+// over black); A8 holds coverage only (masks).
+enum class PixelFormat { ARGB32, RGB24, A8 };
+
 class Bitmap {
 public:
     // Transparent black. Sizes below one pixel are raised to one.
-    Bitmap(int pixelWidth, int pixelHeight, double scale = 1);
+    Bitmap(int pixelWidth, int pixelHeight, double scale = 1, PixelFormat format = PixelFormat::ARGB32);
+    // Draws into pixels that belong to someone else (a window's buffer), which must outlive it.
+    Bitmap(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale,
+           PixelFormat format);
     // Enough pixels to cover size points at scale (rounded up).
     static std::shared_ptr<Bitmap> create(CGSize size, double scale);
     ~Bitmap();
@@ -50,15 +58,24 @@ public:
     void fill(const UIColor& colour);
     std::shared_ptr<Bitmap> copy() const;
 
+    PixelFormat format() const { return m_format; }
+    std::size_t byteCount() const {
+        return static_cast<std::size_t>(stride()) * static_cast<std::size_t>(m_height);
+    }
+
     // On failure returns false and, if error is given, says why.
     bool writePNG(const std::string& path, std::string* error = nullptr) const;
-    // A PNG file's pixels at scale; nothing, with the reason in error, when it cannot be read.
+    // A PNG file's pixels at scale (RGB24 when it has no alpha, else ARGB32); nothing, with the
+    // reason in error, when it cannot be read.
     static std::shared_ptr<Bitmap> readPNG(const std::string& path, double scale = 1,
                                            std::string* error = nullptr);
 
 private:
+    Bitmap(cairo_surface_t* surface, double scale);
+
     int m_width, m_height;
     double m_scale;
+    PixelFormat m_format = PixelFormat::ARGB32;
     cairo_surface_t* m_surface;
 };
 

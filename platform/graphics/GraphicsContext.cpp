@@ -118,6 +118,45 @@ CGRect GraphicsContext::clipBoundingBox() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+CGAffineTransform GraphicsContext::deviceTransform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+CGRect GraphicsContext::surfaceBounds() const {
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return {-1e9, -1e9, 2e9, 2e9};
+    return {0, 0, static_cast<CGFloat>(cairo_image_surface_get_width(target)),
+            static_cast<CGFloat>(cairo_image_surface_get_height(target))};
+}
+
+bool GraphicsContext::clipIntersects(const CGRect& rect) const {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
+    return CGRect(x0, y0, x1 - x0, y1 - y0).intersects(rect);
+}
+
+void GraphicsContext::drawBitmap(const Bitmap& bitmap, int x, int y) {
+    bitmap.flush();
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_set_source_surface(m_cr, bitmap.surface(), x, y);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, x, y, bitmap.width(), bitmap.height());
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+}
+
+void GraphicsContext::fillThroughMask(const Bitmap& mask, int x, int y, const UIColor& colour) {
+    mask.flush();
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    setColour(m_cr, colour);
+    cairo_mask_surface(m_cr, mask.surface(), x, y);
+    cairo_restore(m_cr);
+}
+
 CGRect GraphicsContext::roundOutToPixels(const CGRect& rect) const {
     double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
     cairo_user_to_device(m_cr, &x0, &y0);

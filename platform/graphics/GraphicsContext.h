@@ -54,6 +54,12 @@ public:
     void clipToRoundedRect(const CGRect& rect, CGFloat cornerRadius);
     // The current clip in user space (everything when unclipped).
     CGRect clipBoundingBox() const;
+    // The transform from current user space to device pixels.
+    CGAffineTransform deviceTransform() const;
+    // The device pixels of the surface being drawn into.
+    CGRect surfaceBounds() const;
+    // Whether rect (in user space) lies inside the current clip's pixels.
+    bool clipIntersects(const CGRect& rect) const;
     // rect grown outwards to whole device pixels, in user space, for an unrotated context.
     CGRect roundOutToPixels(const CGRect& rect) const;
 
@@ -73,6 +79,11 @@ public:
     // Everything drawn until the matching end is composited at alpha.
     void beginTransparencyLayer(double alpha);
     void endTransparencyLayer();
+
+    // Device-pixel drawing, whatever the current transform, within the current clip: a bitmap's
+    // pixels composited at (x, y), or a colour through a coverage mask placed there.
+    void drawBitmap(const Bitmap& bitmap, int x, int y);
+    void fillThroughMask(const Bitmap& mask, int x, int y, const UIColor& colour);
 
     void drawImage(const UIImage& image, const CGRect& rect, std::optional<UIColor> tint = {});
     void drawText(const TextLayout& layout, const CGRect& rect);

@@ -13,6 +13,9 @@ ImageDifference compareImages(const Bitmap& expected, const Bitmap& actual) {
     expected.flush();
     actual.flush();
     auto* out = result.diff->data();
+    // Pixels without alpha leave its byte undefined, so it is compared only when both have it.
+    const int channelBits =
+        expected.format() == PixelFormat::RGB24 || actual.format() == PixelFormat::RGB24 ? 24 : 32;
     for (int y = 0; y < height; ++y) {
         auto* a = reinterpret_cast<const std::uint32_t*>(expected.data() +
                                                          static_cast<std::ptrdiff_t>(y) * expected.stride());
@@ -22,7 +25,7 @@ ImageDifference compareImages(const Bitmap& expected, const Bitmap& actual) {
             reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * result.diff->stride());
         for (int x = 0; x < width; ++x) {
             bool same = true;
-            for (int shift = 0; shift < 32 && same; shift += 8)
+            for (int shift = 0; shift < channelBits && same; shift += 8)
                 same = std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
                                 static_cast<int>((b[x] >> shift) & 0xFF)) <= kPixelChannelTolerance;
             if (!same) {

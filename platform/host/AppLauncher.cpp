@@ -12,11 +12,17 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 void prepareResources() {
     installResourceLoader();
     ImageAssets::setDirectory((resourceDirectory() / "images").string());
+    if (auto rasters = findBesideProgram("icon-rasters")) ImageAssets::setRasterDirectory(rasters->string());
+    // The build runs the app once with this set, to rasterise the icons at the sizes it draws.
+    if (const char* output = std::getenv("ORVALO_WRITE_ICON_RASTERS"); output && *output)
+        ImageAssets::setRasterOutput(output);
 }
 
 void launchApplication(const std::string& delegateClassName) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowObserver.h"
+#include "platform/host/canvas_placement.h"
 #include "platform/host/key_input.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
@@ -17,19 +18,85 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <limits>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr CGRect kCanvas{CGPoint{}, UIWindow::screenSize};
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// Seconds since this process started, as the kernel counts it (to a clock tick), so that
+// start-up reports include loading the program and its libraries.
+double secondsSinceProcessStart() {
+    FILE* file = std::fopen("/proc/self/stat", "r");
+    if (!file) return 0;
+    char text[1024] = {};
+    std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = 0;
+    const char* field = std::strrchr(text, ')');
+    // starttime is the 22nd field; the 2nd, the name in parentheses, may hold spaces.
+    for (int i = 2; field && i < 22; ++i)
+        field = std::strchr(field + 1, ' ');
+    if (!field) return 0;
+    double started = std::strtod(field + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec + now.tv_nsec / 1e9 - started;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// What --stats reports: every frame's start, whether the one before it was part of a running
+// animation (so the interval between them counts), and how many pixels it redrew.
+class FrameStatistics {
+public:
+    void frame(double start, bool continuing, double pixels, double windowPixels) {
+        if (continuing && m_count > 0) m_intervals.push_back((start - m_last) * 1000);
+        m_last = start;
+        ++m_count;
+        m_pixels += pixels;
+        m_windowPixels += windowPixels;
+    }
+
+    void print(double wallSeconds) const {
+        std::vector<double> sorted = m_intervals;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            return sorted.empty() ? 0.0
+                                  : sorted[std::min(sorted.size() - 1,
+                                                    static_cast<std::size_t>(q * (sorted.size() - 1) + 0.5))];
+        };
+        std::fprintf(
+            stderr,
+            "orvalo: stats: %ld frames in %.1f s; interval while animating median %.1f ms, p90 %.1f ms, "
+            "max %.1f ms (%zu intervals); %.1f %% of the window's pixels redrawn per frame; CPU %.1f %%\n",
+            m_count, wallSeconds, at(0.5), at(0.9), sorted.empty() ? 0.0 : sorted.back(), sorted.size(),
+            m_windowPixels > 0 ? 100 * m_pixels / m_windowPixels : 0.0,
+            wallSeconds > 0 ? 100 * cpuSeconds() / wallSeconds : 0.0);
+    }
+
+private:
+    long m_count = 0;
+    double m_last = 0, m_pixels = 0, m_windowPixels = 0;
+    std::vector<double> m_intervals;
+};
 
 UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
@@ -51,8 +118,10 @@ public:
 
 // Translates SDL's events into touches, wheel scrolls and keys for the app's window, and
 // presents frames drawn by the layer renderer through SDL's window surface: no GPU stack, and
-// only the damaged rectangles are drawn and uploaded. Between frames it sleeps until the next
-// input or the main queue's next deadline.
+// only the damaged rectangles are drawn (straight into the window's buffer when its pixels are
+// laid out as the renderer's) and uploaded. Frames follow the display's refresh from each
+// frame's start while something moves; otherwise it sleeps until input, the main queue's next
+// deadline or the next moment an animation shows a change (a caret's blink).
 class WindowHost {
 public:
     explicit WindowHost(const WindowOptions& options) : m_options(options) {}
@@ -88,7 +157,6 @@ public:
                 scale = std::clamp(std::min(usable.w / kCanvas.width(), (usable.h - 48) / kCanvas.height()),
                                    0.5, 3.0);
         }
-        m_pointScale = scale;
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
             m_frameInterval = 1.0 / mode.refresh_rate;
@@ -105,7 +173,8 @@ public:
         return true;
     }
 
-    int run(std::chrono::steady_clock::time_point started) {
+    int run() {
+        const double started = DispatchQueue::main().clock().now();
         bool running = true;
         while (running) {
             DispatchQueue::main().runDue();
@@ -113,31 +182,34 @@ public:
             if (window && window.get() != m_damageSource) watch(*window);
             if (window) window->layoutIfNeeded();
             double now = DispatchQueue::main().clock().now();
-            bool animating = window && (window->layer().treeHasAnimations() ||
-                                        TransitionCoordinator::shared().isTransitionRunning());
-            if (window && (m_fullRedraw || !m_damage.empty() || animating)) {
+            bool wanted = window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
+            // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
+            if (wanted && now >= m_frameDue - 0.0005) {
                 present(*window, now);
+                // The next frame is due one refresh after this one started; a frame that ran late
+                // starts the count afresh instead of hurrying to catch up.
+                m_frameDue =
+                    m_frameDue + m_frameInterval > now ? m_frameDue + m_frameInterval : now + m_frameInterval;
                 if (!m_firstFrameShown) {
                     m_firstFrameShown = true;
-                    report(
-                        "first frame drawn %.0f ms after start",
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                            .count());
+                    report("first frame shown %.0f ms after the process started",
+                           secondsSinceProcessStart() * 1000);
                 }
-                m_lastFrame = now;
+                // What this frame shows stays until then (a blinking caret's next step), or changes
+                // at once while something moves.
+                m_nextChange = m_renderer.nextChange(window->layer(), now);
+                m_continuing = m_nextChange <= now;
+                wanted = false;
             }
             reportScreen(window);
             placeInputMethod();
 
-            // Sleep until the next frame while something moves, else until input or due work.
+            double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
+            if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             int timeout = -1;
-            if (animating)
-                timeout =
-                    std::max(1, static_cast<int>(std::lround((m_lastFrame + m_frameInterval - now) * 1000)));
-            if (auto deadline = DispatchQueue::main().nextDeadline()) {
-                int untilDue = std::max(0, static_cast<int>(std::ceil((*deadline - now) * 1000)));
-                timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
-            }
+            if (wake < kNever)
+                timeout = std::max(
+                    0, static_cast<int>(std::ceil((wake - DispatchQueue::main().clock().now()) * 1000)));
             SDL_Event event;
             if (!(timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout))) continue;
             // A burst of events is handled in one go, and only then is a frame drawn.
@@ -146,6 +218,7 @@ public:
             } while (running && SDL_PollEvent(&event));
         }
         tearDownApplication();
+        if (m_options.stats) m_stats.print(DispatchQueue::main().clock().now() - started);
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         report("peak memory %.1f MB", usage.ru_maxrss / 1024.0);
@@ -178,20 +251,19 @@ private:
     void present(UIWindow& window, double now) {
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
-        double pixelScale = surface->w / kCanvas.width();
-        if (!m_frame || m_frame->width() != surface->w || m_frame->height() != surface->h) {
-            m_frame = std::make_shared<Bitmap>(surface->w, surface->h, pixelScale);
-            m_fullRedraw = true;
-        }
-        m_tracker.setArea(kCanvas);
+        if (surface != m_surface || surface->w != m_surfaceWidth || surface->h != m_surfaceHeight)
+            adopt(surface);
         if (m_fullRedraw) m_tracker.addAll();
         for (auto& rect : m_damage)
             m_tracker.add(rect);
         m_damage.clear();
         m_renderer.addAnimationDamage(window.layer(), now, m_tracker);
         auto rects = m_tracker.take();
+        bool continuing = m_continuing;
+        m_continuing = false;
         m_fullRedraw = false;
         if (rects.empty()) return;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         {
             GraphicsContext context(*m_frame);
             for (auto& rect : rects)
@@ -199,38 +271,57 @@ private:
         }
         m_frame->flush();
         m_dirty.clear();
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        double pixels = 0;
         for (auto& rect : rects) {
-            int x0 = std::max(0, static_cast<int>(std::floor(rect.minX() * pixelScale)));
-            int y0 = std::max(0, static_cast<int>(std::floor(rect.minY() * pixelScale)));
-            int x1 = std::min(surface->w, static_cast<int>(std::ceil(rect.maxX() * pixelScale)));
-            int y1 = std::min(surface->h, static_cast<int>(std::ceil(rect.maxY() * pixelScale)));
-            if (x1 <= x0 || y1 <= y0) continue;
-            copyPixels(surface, x0, y0, x1, y1);
-            m_dirty.push_back({x0, y0, x1 - x0, y1 - y0});
+            CGRect area = m_placement.pixelsFor(rect).intersection(CGRect(0, 0, surface->w, surface->h));
+            if (area.isEmpty()) continue;
+            SDL_Rect dirty{static_cast<int>(area.minX()), static_cast<int>(area.minY()),
+                           static_cast<int>(area.width()), static_cast<int>(area.height())};
+            if (!m_drawsInPlace) copyPixels(surface, dirty.x, dirty.y, dirty.x + dirty.w, dirty.y + dirty.h);
+            m_dirty.push_back(dirty);
+            pixels += area.width() * area.height();
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!m_dirty.empty())
             SDL_UpdateWindowSurfaceRects(m_window, m_dirty.data(), static_cast<int>(m_dirty.size()));
+        m_stats.frame(now, continuing, pixels, double(surface->w) * surface->h);
     }
 
-    // The frame is premultiplied ARGB32 over an opaque background, which is what a 32-bit X
-    // visual takes as it is; other surface formats are converted pixel by pixel.
+    // Takes a new window buffer (at start and after a resize): draws straight into it when its
+    // pixels are 32-bit XRGB as the renderer's, else into a frame of its own that is converted.
+    void adopt(SDL_Surface* surface) {
+        m_surface = surface;
+        m_surfaceWidth = surface->w;
+        m_surfaceHeight = surface->h;
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+        m_placement = CanvasPlacement::fit(kCanvas.size, surface->w, surface->h, windowWidth);
+        const SDL_PixelFormat* format = surface->format;
+        m_drawsInPlace = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
+                         format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
+        if (m_drawsInPlace)
+            m_frame =
+                std::make_shared<Bitmap>(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h,
+                                         surface->pitch, m_placement.scale, PixelFormat::RGB24);
+        else
+            m_frame = std::make_shared<Bitmap>(surface->w, surface->h, m_placement.scale);
+        // Outside the canvas the window stays black.
+        m_frame->fill(UIColor::blackColor());
+        m_tracker.setArea(kCanvas);
+        m_fullRedraw = true;
+    }
+
+    // The frame is premultiplied ARGB32 over an opaque background; surfaces of another layout
+    // are converted pixel by pixel.
     void copyPixels(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
         const std::uint8_t* source = m_frame->data();
         const int sourceStride = m_frame->stride();
         auto* target = static_cast<std::uint8_t*>(surface->pixels);
         const SDL_PixelFormat* format = surface->format;
-        const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
-                                format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* from = source + static_cast<std::ptrdiff_t>(y) * sourceStride + x0 * 4;
             std::uint8_t* to =
                 target + static_cast<std::ptrdiff_t>(y) * surface->pitch + x0 * format->BytesPerPixel;
-            if (sameLayout) {
-                std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
-                continue;
-            }
             for (int x = x0; x < x1; ++x, from += 4, to += format->BytesPerPixel) {
                 std::uint32_t argb;
                 std::memcpy(&argb, from, 4);
@@ -241,17 +332,18 @@ private:
         }
     }
 
-    CGPoint toPoints(int x, int y) const { return {x / m_pointScale, y / m_pointScale}; }
+    CGPoint toPoints(int x, int y) const { return m_placement.canvasPoint(x, y); }
 
     // Input methods show their candidates beside the caret of the field being edited.
     void placeInputMethod() {
         UITextField* field = focusedField();
         if (!field) return;
         CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
-        SDL_Rect rect{static_cast<int>(std::lround(caret.minX() * m_pointScale)),
-                      static_cast<int>(std::lround(caret.minY() * m_pointScale)),
-                      static_cast<int>(std::lround(caret.width() * m_pointScale)),
-                      static_cast<int>(std::lround(caret.height() * m_pointScale))};
+        double perPoint = m_placement.scale / m_placement.pixelsPerWindowUnit;
+        SDL_Rect rect{static_cast<int>(std::lround(caret.minX() * perPoint)),
+                      static_cast<int>(std::lround(caret.minY() * perPoint)),
+                      static_cast<int>(std::lround(caret.width() * perPoint)),
+                      static_cast<int>(std::lround(caret.height() * perPoint))};
         if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.w == m_inputRect.w &&
             rect.h == m_inputRect.h)
             return;
@@ -262,7 +354,7 @@ private:
     void scroll(const std::shared_ptr<UIWindow>& window, double dy) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        if (TransitionCoordinator::shared().isTransitionRunning()) return;
+        if (!window->acceptsInput()) return;
         for (auto view = window->hitTest(toPoints(x, y), nullptr); view; view = view->superviewPointer())
             if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view)) {
                 scrollView->scrollBy(0, dy);
@@ -277,9 +369,12 @@ private:
             if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
             return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) m_fullRedraw = true;
+            // The next frame takes the new buffer, and touches map to the new scale from then on.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                m_surface = nullptr;
                 m_fullRedraw = true;
+            }
             // A finger that the window loses sight of mid-press is a cancelled touch.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pressed && window) {
                 m_pressed = false;
@@ -300,14 +395,15 @@ private:
             return true;
         }
         case SDL_TEXTINPUT:
-            if (UITextField* field = focusedField()) {
+            if (UITextField* field = focusedField(); field && window && window->acceptsInput()) {
                 if (window && m_options.observer)
                     m_options.observer->textWillBeTyped(*window, event.text.text, now);
                 field->insertText(event.text.text);
             }
             return true;
         case SDL_TEXTEDITING:
-            if (UITextField* field = focusedField()) field->setMarkedText(event.edit.text);
+            if (UITextField* field = focusedField(); field && window && window->acceptsInput())
+                field->setMarkedText(event.edit.text);
             return true;
         case SDL_MOUSEWHEEL:
             if (window) scroll(window, -event.wheel.preciseY * 40);
@@ -343,11 +439,17 @@ private:
     }
 
     WindowOptions m_options;
-    double m_pointScale = 1;
     double m_frameInterval = 1.0 / 60;
-    double m_lastFrame = 0;
+    double m_frameDue = 0;
+    bool m_continuing = false;    // the last frame showed an animation that goes on
+    double m_nextChange = kNever; // when an animation next changes what the last frame showed
     SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    int m_surfaceWidth = 0, m_surfaceHeight = 0;
+    CanvasPlacement m_placement;
+    bool m_drawsInPlace = false;
     std::shared_ptr<Bitmap> m_frame;
+    FrameStatistics m_stats;
     LayerRenderer m_renderer;
     DamageTracker m_tracker{kCanvas};
     std::vector<CGRect> m_damage;
@@ -364,7 +466,6 @@ private:
 } // namespace
 
 int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
-    auto started = std::chrono::steady_clock::now();
     WindowHost host(options);
     std::string error;
     if (!host.open(error)) {
@@ -377,7 +478,7 @@ int runWindow(const std::string& delegateClassName, const WindowOptions& options
     DispatchQueue::main().setClock(options.wallStart ? std::make_shared<MonotonicClock>(*options.wallStart)
                                                      : std::make_shared<MonotonicClock>());
     launchApplication(delegateClassName);
-    return host.run(started);
+    return host.run();
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@ class WindowObserver;
 struct WindowOptions {
     double scale = 0;     // screen pixels per point; 0 fits the window to the display
     bool verbose = false; // report start-up time, screen changes and peak memory on stderr
+    bool stats = false;   // report frames, their intervals, pixels redrawn and CPU at exit
     // Where the wall clock starts (seconds since the epoch); the system's when unset.
     std::optional<double> wallStart;
     // Told what the person does, such as a flow recorder.

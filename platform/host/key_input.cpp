@@ -64,6 +64,7 @@ std::string keyPressName(const KeyPress& key) {
 }
 
 bool deliverKeyPress(UIWindow& window, const KeyPress& key, double timestamp) {
+    if (!window.acceptsInput()) return false;
     if (auto* field = dynamic_cast<UITextField*>(window.firstResponder())) {
         auto command = editingCommandForKey(key.keyCode, key.modifiers);
         if (command) field->performEditingCommand(*command);

@@ -1,7 +1,6 @@
 #include "platform/host/keypad_keys.h"
 
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -36,7 +35,7 @@ std::optional<long> keypadTagForKey(int keyCode) {
 }
 
 bool pressKeypadKey(UIWindow& window, std::optional<long> tag) {
-    if (!tag || TransitionCoordinator::shared().isTransitionRunning()) return false;
+    if (!tag || !window.acceptsInput()) return false;
     auto screen = window.topViewController();
     if (!screen) return false;
     auto key = findKey(screen->view(), *tag);

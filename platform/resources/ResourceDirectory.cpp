@@ -43,6 +43,16 @@ std::optional<fs::path> findResourceDirectory() {
     return std::nullopt;
 }
 
+std::optional<fs::path> findBesideProgram(const std::string& name) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    fs::path dir = exe.parent_path();
+    for (const fs::path& candidate : {dir / name, dir / ".." / "share" / "orvalo" / name})
+        if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+    return std::nullopt;
+}
+
 const fs::path& resourceDirectory() {
     if (!current()) {
         current() = findResourceDirectory();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -9,6 +10,10 @@ namespace platform {
 // assets. Found beside the running binary (a "resources" folder next to it, or the installed
 // share/orvalo/resources), whatever the working directory; ORVALO_RESOURCES overrides it.
 std::optional<std::filesystem::path> findResourceDirectory();
+
+// A folder the build lays beside the program (or installs in share/orvalo), such as the icons'
+// rasters; nothing when there is none.
+std::optional<std::filesystem::path> findBesideProgram(const std::string& name);
 
 // The folder in use; set once at start-up by the host, or by tests.
 const std::filesystem::path& resourceDirectory();

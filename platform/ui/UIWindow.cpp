@@ -102,7 +102,7 @@ void UIWindow::sendTouchBegan(CGPoint windowPoint, double timestamp) {
     m_touch = std::make_shared<UITouch>();
     m_touch->windowLocation = m_touch->previousWindowLocation = windowPoint;
     m_touch->setWindow(sharedAs<UIWindow>());
-    m_touchDropped = platform::TransitionCoordinator::shared().isTransitionRunning();
+    m_touchDropped = !acceptsInput();
     if (m_touchDropped) return;
     layoutIfNeeded();
     UIEvent probe;
@@ -145,7 +145,7 @@ void UIWindow::deliver(Delivery delivery, CGPoint windowPoint, double timestamp)
         return;
     }
     // A transition that started under a touch takes it away from its view.
-    if (delivery != Delivery::Began && platform::TransitionCoordinator::shared().isTransitionRunning()) {
+    if (delivery != Delivery::Began && !acceptsInput()) {
         delivery = Delivery::Cancelled;
         m_touchDropped = true;
     }
@@ -238,8 +238,12 @@ std::optional<CGPoint> UIWindow::backdropPoint() {
     return std::nullopt;
 }
 
+bool UIWindow::acceptsInput() const {
+    return !platform::TransitionCoordinator::shared().isTransitionRunning();
+}
+
 bool UIWindow::pressKey(UIKeyboardKey key, double timestamp) {
-    if (platform::TransitionCoordinator::shared().isTransitionRunning()) return false;
+    if (!acceptsInput()) return false;
     switch (key) {
     case UIKeyboardKey::LeftArrow:
     case UIKeyboardKey::RightArrow: {

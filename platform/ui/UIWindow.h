@@ -67,6 +67,10 @@ public:
     // or a backdrop; while a transition runs, nothing does, as for touches.
     bool pressKey(UIKeyboardKey key, double timestamp);
 
+    // Whether input may reach the app now: not while a presentation, dismissal, push or pop
+    // moves. Touches ask it here; hosts ask it before they deliver wheel scrolls, keys and text.
+    bool acceptsInput() const;
+
     // The first responder when it is a view in this window. A touch elsewhere does not resign it.
     UIResponder* firstResponder() const;
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -302,3 +303,69 @@ TEST_F(AnimationTest, ABeginTimeInsideAGroupIsInTheGroupsTime) {
 }
 
 } // namespace
+
+namespace {
+
+// The caret's blink: off and on in steps, each held for half a cycle.
+std::shared_ptr<CAKeyframeAnimation> blink(double begin) {
+    auto animation = CAKeyframeAnimation::animationWithKeyPath("opacity");
+    animation->values = {0, 0, 1, 1};
+    animation->keyTimes = {0, 0.5, 0.5, 1};
+    animation->duration = 1;
+    animation->repeatCount = CAAnimation::infinity;
+    animation->beginTime = begin;
+    return animation;
+}
+
+struct ChangeCase {
+    const char* what;
+    std::shared_ptr<CAAnimation> animation;
+    double at;
+    double next;
+};
+
+} // namespace
+
+// The window sleeps until an animation's next change, so a change reported late is a frame
+// missed, and one reported early a frame wasted.
+TEST_F(AnimationTest, NextChangeIsNowWhileMovingAndTheNextStepWhileHolding) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    auto held = basic("strokeEnd", 1, 1, 2, 10);
+    auto forwards = basic("opacity", 0, 1, 1, 10);
+    forwards->fillMode = CAFillMode::Forwards;
+    auto paced = basic("opacity", 0, 1, 1, 10);
+    paced->timingFunction = CAMediaTimingFunction::functionWithName(CAMediaTimingFunction::Name::EaseIn);
+    auto steps = CAAnimationGroup::animation();
+    steps->duration = 1;
+    steps->repeatCount = 2;
+    steps->beginTime = 10;
+    steps->animations = {blink(0.25)};
+    const ChangeCase cases[] = {
+        {"a moving value changes now", basic("opacity", 0, 1, 1, 10), 10.3, 10.3},
+        {"one not begun changes when it begins", basic("opacity", 0, 1, 1, 10), 9, 10},
+        {"from a value to itself holds to its end", held, 10.5, 12},
+        {"one that has ended never changes again", forwards, 11.5, never},
+        {"a paced one counts as moving", paced, 10.5, 10.5},
+        {"a step holds until its key time", blink(10), 10.2, 10.5},
+        {"the next step holds until the cycle ends", blink(10), 10.7, 11},
+        {"and so in every cycle", blink(10), 13.1, 13.5},
+        {"inside a group, in the group's time", steps, 10.3, 10.75},
+        {"a group's cycle ends its children's hold", steps, 10.8, 11},
+        {"the spinner moves throughout", spinnerGroup(), 10.4, 10.4},
+    };
+    for (const ChangeCase& c : cases) {
+        if (c.animation->beginTime == 0) c.animation->attachAt(10);
+        EXPECT_DOUBLE_EQ(c.animation->nextChange(c.at), c.next) << c.what;
+    }
+}
+
+TEST_F(AnimationTest, ALayerChangesWhenAnAnimationIsRemovedOnCompletion) {
+    auto layer = CALayer::layer();
+    auto fade = basic("opacity", 0.5, 0.5, 1, 100.5);
+    layer->addAnimation(fade, "fade");
+    EXPECT_DOUBLE_EQ(layer->nextPresentationChange(100.7), 101.5);
+    // Until the renderer drops it, its removal is due.
+    EXPECT_DOUBLE_EQ(layer->nextPresentationChange(102), 102);
+    layer->pruneFinishedAnimations(102);
+    EXPECT_EQ(layer->nextPresentationChange(102), std::numeric_limits<double>::infinity());
+}

@@ -9,8 +9,12 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 
 using platform::Bitmap;
 using platform::GraphicsContext;
@@ -188,7 +192,9 @@ TEST_F(LayerRendererTest, DamageLimitsDrawingToItsArea) {
     renderer.render(*root, context, 0, CGRect(10, 10, 20.5, 20));
     expectPixels(bitmap,
                  {{20, 20, kRed}, {30, 20, kRed}, {5, 5, kWhite}, {31, 20, kWhite}, {70, 20, kWhite}});
-    EXPECT_EQ(renderer.layersDrawn(), 2); // the root and the red layer; the blue one lies outside
+    // Only the red layer: it covers the area, so the root beneath it is not drawn there, and the
+    // blue one lies outside.
+    EXPECT_EQ(renderer.layersDrawn(), 1);
 
     renderer.render(*root, context, 0);
     expectPixels(bitmap, {{5, 5, kRed}, {70, 20, kBlue}});
@@ -295,3 +301,162 @@ TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts its drawings, so a test sees when kept pixels stand in for drawing.
+class CountingDelegate : public CALayerDelegate {
+public:
+    int draws = 0;
+    void drawLayer(CALayer& layer, GraphicsContext& context) override {
+        ++draws;
+        context.fillRect(layer.bounds().insetBy(2, 2), UIColor::whiteColor());
+    }
+};
+
+std::shared_ptr<CABasicAnimation> slideDown(CGFloat from, CGFloat to) {
+    auto slide = CABasicAnimation::animationWithKeyPath("position.y");
+    slide->fromValue = from;
+    slide->toValue = to;
+    slide->duration = 1;
+    slide->beginTime = 1;
+    return slide;
+}
+
+CGFloat totalArea(const std::vector<CGRect>& rects) {
+    CGFloat area = 0;
+    for (const CGRect& r : rects)
+        area += r.width() * r.height();
+    return area;
+}
+
+} // namespace
+
+TEST_F(LayerRendererTest, ContentIsDrawnOnceUntilItChangesOrItsSizeDoes) {
+    CountingDelegate delegate;
+    auto root = rootLayer({100, 100});
+    auto label = CALayer::layer();
+    label->setFrame({10, 10, 40, 20});
+    label->setDelegate(&delegate);
+    root->addSublayer(label);
+    auto bitmap = std::make_unique<Bitmap>(200, 200, 2);
+    auto frame = [&] {
+        GraphicsContext context(*bitmap);
+        LayerRenderer().render(*root, context, 0, CGRect(0, 0, 100, 100));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int draws;
+    };
+    const Step steps[] = {
+        {"the first frame draws it", [] {}, 1},
+        {"another frame shows what was kept", [] {}, 1},
+        {"a move by whole pixels keeps it",
+         [&] {
+             label->setPosition({40, 40});
+         },
+         1},
+        {"a new colour around it keeps it", [&] { label->setBackgroundColor(UIColor::blueColor()); }, 1},
+        {"setNeedsDisplay draws it again", [&] { label->setNeedsDisplay(); }, 2},
+        {"a move by part of a pixel draws it again",
+         [&] {
+             label->setPosition({40.25, 40});
+         },
+         3},
+        {"a new size draws it again",
+         [&] {
+             label->setBounds({0, 0, 50, 20});
+         },
+         4},
+        {"a new scale draws it again", [&] { bitmap = std::make_unique<Bitmap>(300, 300, 3); }, 5},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        frame();
+        EXPECT_EQ(delegate.draws, step.draws) << step.what;
+    }
+    expectPixels(*bitmap, {{121, 120, kWhite}});
+}
+
+TEST_F(LayerRendererTest, DrawingStartsAtTheOpaqueLayerThatCoversTheDamage) {
+    auto root = rootLayer({100, 100});
+    auto below = solidLayer({0, 0, 100, 100}, UIColor::redColor());
+    CountingDelegate hidden;
+    below->setDelegate(&hidden);
+    auto screen = solidLayer({0, 0, 100, 100}, UIColor::blackColor());
+    auto sameColour = solidLayer({0, 0, 100, 50}, UIColor::blackColor());
+    auto dot = solidLayer({40, 40, 20, 20}, UIColor::greenColor());
+    root->addSublayer(below);
+    root->addSublayer(screen);
+    screen->addSublayer(sameColour);
+    sameColour->addSublayer(dot);
+    Bitmap full(100, 100), damaged(100, 100);
+    damaged.fill(UIColor::blueColor()); // what an earlier frame left
+    {
+        GraphicsContext context(full);
+        LayerRenderer().render(*root, context, 0);
+    }
+    hidden.draws = 0;
+    below->setNeedsDisplay();
+    LayerRenderer renderer;
+    {
+        GraphicsContext context(damaged);
+        renderer.render(*root, context, 0, CGRect(0, 0, 100, 100));
+    }
+    EXPECT_EQ(hidden.draws, 0) << "a covered layer draws nothing";
+    EXPECT_EQ(renderer.layersDrawn(), 3); // the screen, the black fill it makes redundant and the dot
+    for (int y = 0; y < 100; y += 7)
+        for (int x = 0; x < 100; x += 7)
+            ASSERT_EQ(damaged.pixelBytes(x, y), full.pixelBytes(x, y)) << x << "," << y;
+}
+
+TEST_F(LayerRendererTest, AnAnimationUnderAnOpaqueLayerDamagesNothingAndWakesNoOne) {
+    auto root = rootLayer({390, 844});
+    auto spinner = CAShapeLayer::layer();
+    spinner->setFrame({100, 200, 50, 50});
+    root->addSublayer(spinner);
+    auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation");
+    turn->fromValue = 0;
+    turn->toValue = 6;
+    turn->duration = 1;
+    turn->repeatCount = CAAnimation::infinity;
+    spinner->addAnimation(turn, "turn");
+    auto cover = solidLayer({0, 0, 390, 844}, UIColor::blackColor());
+
+    LayerRenderer renderer;
+    platform::DamageTracker tracker({0, 0, 390, 844});
+    EXPECT_EQ(renderer.nextChange(*root, 0.5), 0.5);
+    root->addSublayer(cover);
+    renderer.addAnimationDamage(*root, 0.5, tracker);
+    EXPECT_TRUE(tracker.empty());
+    EXPECT_EQ(renderer.nextChange(*root, 0.5), std::numeric_limits<double>::infinity());
+    cover->setOpacity(0.5); // a translucent layer covers nothing
+    renderer.addAnimationDamage(*root, 0.6, tracker);
+    EXPECT_FALSE(tracker.empty());
+}
+
+TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncoversAndCovers) {
+    auto root = rootLayer({390, 844});
+    auto dim = solidLayer({0, 0, 390, 844}, UIColor(0, 0, 0, 0.7));
+    auto card = solidLayer({0, 444, 390, 400}, UIColor::whiteColor());
+    dim->addSublayer(card);
+    root->addSublayer(dim);
+    dim->addAnimation(slideDown(422 + 844, 422), "slide");
+    LayerRenderer renderer;
+    {
+        Bitmap bitmap(390, 844);
+        GraphicsContext context(bitmap);
+        renderer.render(*root, context, 1.5); // learns that the dim draws nothing of its own
+    }
+    platform::DamageTracker tracker({0, 0, 390, 844}, 64);
+    renderer.addAnimationDamage(*root, 1.9, tracker);
+    tracker.take();
+    renderer.addAnimationDamage(*root, 1.92, tracker);
+    auto damage = tracker.take();
+    // The dim moved 16.9 points up: its strip, and the card where it was and where it is; the
+    // dim's whole area from its top down would be over 90 % of the screen.
+    EXPECT_LT(totalArea(damage), 390 * 844 * 0.5);
+    EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
+                            [](const CGRect& r) { return r.contains(CGRect(0, 68, 390, 16)); }));
+}

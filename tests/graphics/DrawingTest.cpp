@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using platform::Bitmap;
@@ -193,6 +194,67 @@ TEST_F(DrawingTest, VectorImagesWritePNGAtTheAskedScale) {
     EXPECT_EQ(cairo_image_surface_get_width(read), 20);
     cairo_surface_destroy(read);
     std::filesystem::remove(path);
+}
+
+// Icons are rasterised once, when the program is built, at the sizes it draws them: a raster
+// written then stands in for the vector at that size and place, and the vector is read only
+// for another.
+TEST_F(DrawingTest, RastersMadeAtBuildTimeStandInForTheVector) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / "orvalo_rasters_test";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "images");
+    fs::copy_file(fs::path(ORVALO_TEST_ASSETS) / "red_square.svg", folder / "images" / "square.svg");
+    platform::ImageAssets::setDirectory((folder / "images").string());
+
+    // As the build runs the app: the red square drawn at 2× is written out with its size.
+    platform::ImageAssets::setRasterOutput((folder / "built").string());
+    fs::create_directories(folder / "built");
+    Bitmap drawn(20, 20, 2);
+    GraphicsContext(drawn).drawImage(*UIImage::imageNamed("square"), {0, 0, 10, 10});
+    platform::ImageAssets::setRasterOutput("");
+    std::string raster =
+        platform::ImageAssets::rasterFile((folder / "built").string(), "square", 20, 20, 0, 0);
+    ASSERT_TRUE(fs::exists(raster));
+    ASSERT_TRUE(fs::exists(platform::ImageAssets::sizeFile((folder / "built").string(), "square")));
+
+    // A later run finds the build's raster, here painted green so that its use shows, under another
+    // name whose vector is the same red square.
+    fs::copy_file(folder / "images" / "square.svg", folder / "images" / "other.svg");
+    fs::copy_file(platform::ImageAssets::sizeFile((folder / "built").string(), "square"),
+                  platform::ImageAssets::sizeFile((folder / "built").string(), "other"));
+    Bitmap green(20, 20, 2);
+    green.fill(UIColor::greenColor());
+    green.writePNG(platform::ImageAssets::rasterFile((folder / "built").string(), "other", 20, 20, 0, 0));
+    platform::ImageAssets::setRasterDirectory((folder / "built").string());
+    auto other = UIImage::imageNamed("other");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->size(), CGSize(10, 10));
+    Bitmap shown(40, 40, 2);
+    GraphicsContext(shown).drawImage(*other, {0, 0, 10, 10}, UIColor::redColor());
+    GraphicsContext(shown).drawImage(*other, {10, 0, 10, 10});
+    GraphicsContext(shown).drawImage(*other, {0, 10, 15, 15});
+    EXPECT_EQ(shown.pixelBytes(30, 10), kGreen) << "the built raster, as it is";
+    EXPECT_EQ(shown.pixelBytes(10, 10), kRed) << "the built raster's coverage in the tint";
+    EXPECT_EQ(shown.pixelBytes(15, 35), kRed) << "another size is drawn from the vector";
+
+    // A file put in the place of the one the build saw is drawn from its own vector.
+    {
+        std::ifstream red(folder / "images" / "square.svg");
+        std::ofstream(folder / "images" / "changed.svg")
+            << std::string(std::istreambuf_iterator<char>(red), {}) << "<!-- changed -->\n";
+    }
+    fs::copy_file(platform::ImageAssets::sizeFile((folder / "built").string(), "other"),
+                  platform::ImageAssets::sizeFile((folder / "built").string(), "changed"));
+    fs::copy_file(platform::ImageAssets::rasterFile((folder / "built").string(), "other", 20, 20, 0, 0),
+                  platform::ImageAssets::rasterFile((folder / "built").string(), "changed", 20, 20, 0, 0));
+    auto changed = UIImage::imageNamed("changed");
+    ASSERT_TRUE(changed);
+    Bitmap redrawn(20, 20, 2);
+    GraphicsContext(redrawn).drawImage(*changed, {0, 0, 10, 10});
+    EXPECT_EQ(redrawn.pixelBytes(10, 10), kRed) << "not the raster built from another file";
+    platform::ImageAssets::setRasterDirectory("");
+    fs::remove_all(folder);
 }
 
 } // namespace

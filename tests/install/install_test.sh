@@ -9,6 +9,7 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/orvalo share/orvalo/resources/Main.storyboard share/orvalo/resources/images/cross_icon.svg \
+  share/orvalo/icon-rasters/cross_icon.size \
   share/applications/orvalo.desktop share/icons/hicolor/scalable/apps/orvalo.svg \
   share/icons/hicolor/48x48/apps/orvalo.png share/icons/hicolor/256x256/apps/orvalo.png; do
   [[ -e "$work/prefix/$file" ]] || { echo "install: $file is missing" >&2; exit 1; }

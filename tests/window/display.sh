@@ -26,12 +26,12 @@ wait_for() {
   return 1
 }
 
-# The app's window: sets X and Y to its top-left corner on the screen.
+# The app's window: sets WINDOW to its id, X and Y to its top-left corner on the screen and
+# WIDTH and HEIGHT to its size.
 find_window() {
-  local window
-  window=$(xdotool search --sync --name '^Orvalo$' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  WINDOW=$(xdotool search --sync --name '^Orvalo$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 }
 
-# Clicks the point (x, y) of the 390 × 844 canvas, at scale 1.
-click() { xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1; }
+# Clicks the point (x, y) of the 390 × 844 canvas, wherever and however large the window is drawn.
+click() { xdotool mousemove "$((X + $1 * WIDTH / 390))" "$((Y + $2 * HEIGHT / 844))" click 1; }

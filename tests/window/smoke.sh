@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the app in a real window (under a private Xvfb when there is no display), waits for its
-# first frame, clicks the home tab, checks that the home screen shows, opens the account sheet and
-# closes it with Escape, and quits with Ctrl+Q.
+# first frame, makes the window half its size from outside, clicks the home tab where it is
+# now drawn, checks that the home screen shows, opens the account sheet and closes it with
+# Escape, and quits with Ctrl+Q.
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/display.sh"
@@ -9,8 +10,12 @@ source "$(dirname "$0")/display.sh"
 "$app" --verbose --scale 1 2>"$work/log" &
 app_pid=$!
 
-wait_for "first frame drawn"
+wait_for "first frame shown"
 wait_for "showing DollerVC"
+find_window
+# Resized as a window manager would: the canvas is drawn at half its size, and touches follow.
+xdotool windowsize --sync "$WINDOW" 195 422
+sleep 0.3
 find_window
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
 click 39 $((844 - 83 + 24))

@@ -55,6 +55,17 @@ TEST_F(WindowTouchTest, TouchesDuringATransitionAreNotDelivered) {
     EXPECT_EQ(recorder->total(), 0);
 }
 
+// Hosts deliver wheel scrolls, keys and typed text only when the window says so, so the rule
+// for touches holds for every kind of input.
+TEST_F(WindowTouchTest, TheWindowRefusesAllInputWhileATransitionMoves) {
+    EXPECT_TRUE(window->acceptsInput());
+    home->presentViewController(screen(UIModalPresentationStyle::overFullScreen), true);
+    EXPECT_FALSE(window->acceptsInput());
+    EXPECT_FALSE(window->pressKey(UIKeyboardKey::Escape, clock->now()));
+    finishTransition();
+    EXPECT_TRUE(window->acceptsInput());
+}
+
 TEST_F(WindowTouchTest, ATransitionStartingUnderATouchCancelsIt) {
     window->sendTouchBegan(middle, 0);
     home->presentViewController(screen(UIModalPresentationStyle::overFullScreen), true);

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Measures the app's drawing, pacing, start-up and memory, and prints each figure beside its
+target as a ratio or a count from this one run. Run through bench/perf.sh, which builds what it
+needs and starts a private X server; see that script for the arguments."""
+
+import json
+import os
+import re
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+CANVAS = (390, 844)
+TAB_Y = 844 - 83 + 24
+FRAME_GAP = 0.004  # updates closer than this belong to one frame
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def shared_libraries(pid):
+    names = set()
+    with open(f"/proc/{pid}/maps") as f:
+        for line in f:
+            path = line.split()[-1] if len(line.split()) >= 6 else ""
+            if ".so" in os.path.basename(path):
+                names.add(path)
+    return len(names)
+
+
+def percentile(values, q):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(q * (len(ordered) - 1))))]
+
+
+class Scenario:
+    """Drives the app in its window with xdotool and records what the X server shows."""
+
+    def __init__(self, app, probe, scale, work):
+        self.app, self.probe, self.scale, self.work = app, probe, scale, work
+        self.phases = []  # (name, kind, start, end, cpu seconds)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+    def tap(self, x, y):
+        self.xdotool("mousemove", str(self.x + round(x * self.scale)), str(self.y + round(y * self.scale)),
+                     "click", "1")
+        return time.time()
+
+    def key(self, name):
+        self.xdotool("key", name)
+        return time.time()
+
+    def phase(self, name, kind, start, length):
+        """Records what happens from start for length seconds; start may be a moment ago."""
+        cpu0 = cpu_seconds(self.process.pid)
+        t0 = time.time()
+        time.sleep(max(0.0, start + length - time.time()))
+        self.phases.append((name, kind, start, start + length, cpu_seconds(self.process.pid) - cpu0,
+                            time.time() - t0))
+
+    def run(self, stats):
+        updates = os.path.join(self.work, f"updates-{self.scale}.txt")
+        probe = subprocess.Popen([self.probe, "frames", "Orvalo", updates])
+        err = open(os.path.join(self.work, f"app-{self.scale}.log"), "w")
+        command = [self.app, "--scale", str(self.scale)] + (["--stats"] if stats else [])
+        self.process = subprocess.Popen(command, stderr=err)
+        window = self.xdotool("search", "--sync", "--name", "^Orvalo$").split()[0]
+        geometry = dict(line.split("=") for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        self.x, self.y = int(geometry["X"]), int(geometry["Y"])
+        time.sleep(1.0)
+        self.libraries = shared_libraries(self.process.pid)
+
+        self.phase("the dollar tab, still", "still", time.time(), 1.5)
+        self.tap(39, TAB_Y)
+        time.sleep(0.8)
+        self.phase("add cash sheet opens", "transition", self.tap(77, 202), 0.6)
+        time.sleep(0.3)
+        loader = self.tap(195, 652)
+        self.phase("loader slides in", "transition", loader, 0.6)
+        self.phase("loader's spinner", "spinner", loader + 0.6, 2.0)
+        self.phase("success slides in over the loader", "transition", loader + 3.0, 0.6)
+        self.phase("success screen, still, loader beneath", "still", loader + 3.8, 2.0)
+        self.phase("success and loader close", "transition", self.tap(195, 782), 0.6)
+        time.sleep(0.4)
+        self.phase("account sheet opens", "transition", self.tap(313, 202), 0.6)
+        time.sleep(0.3)
+        self.phase("account sheet closes", "transition", self.key("Escape"), 0.6)
+        time.sleep(0.3)
+        self.tap(195, TAB_Y)
+        time.sleep(0.5)
+        self.key("1")
+        time.sleep(0.3)
+        self.phase("pay screen opens", "transition", self.tap(195, 648), 0.6)
+        time.sleep(0.2)
+        self.tap(213, 166)
+        time.sleep(0.3)
+        self.phase("a focused field, caret blinking", "still", time.time(), 2.0)
+
+        self.key("ctrl+q")
+        _, status, usage = os.wait4(self.process.pid, 0)
+        err.close()
+        probe.terminate()
+        probe.wait()
+        self.exit_status = status
+        self.peak_kb = usage.ru_maxrss
+        self.frames = self.read_frames(updates)
+        with open(err.name) as f:
+            self.log = f.read()
+
+    def read_frames(self, path):
+        frames = []  # [time, area]
+        with open(path) as f:
+            for line in f:
+                t, _, _, w, h = line.split()
+                t, area = float(t), int(w) * int(h)
+                if frames and t - frames[-1][0] < FRAME_GAP:
+                    frames[-1][1] += area
+                else:
+                    frames.append([t, area])
+        return frames
+
+    def summary(self):
+        window_area = CANVAS[0] * CANVAS[1] * self.scale * self.scale
+        rows = []
+        for name, kind, start, end, cpu, wall in self.phases:
+            inside = [f for f in self.frames if start <= f[0] < end]
+            if kind == "transition":
+                # A transition starts with the frame that first shows the moving screen, which
+                # redraws much of the window; a pressed button's frames before it are not part of it.
+                big = [i for i, f in enumerate(inside) if f[1] >= 0.2 * window_area]
+                inside = inside[big[0]:] if big else inside
+            times = [f[0] for f in inside]
+            intervals = [(b - a) * 1000 for a, b in zip(times, times[1:])]
+            fps = (len(times) - 1) / (times[-1] - times[0]) if len(times) > 1 else 0.0
+            share = sum(f[1] for f in inside) / (len(inside) * window_area) if inside else 0.0
+            rows.append(dict(name=name, kind=kind, frames=len(inside), fps=fps,
+                             median=statistics.median(intervals) if intervals else float("nan"),
+                             p90=percentile(intervals, 0.9), max=max(intervals) if intervals else float("nan"),
+                             first=intervals[0] if intervals else float("nan"), share=share,
+                             cpu=100 * cpu / wall))
+        return rows
+
+
+def first_frames(probe, app, peer, runs):
+    """Alternates the app and the peer, each started by the probe, and returns the times (ms)
+    until each showed its first lit pixel, with the app's own report of the same moment."""
+    ours, theirs, reported, peaks = [], [], [], []
+    for _ in range(runs):
+        for command, times in (([app, "--scale", "1", "--verbose"], ours), ([peer], theirs)):
+            result = subprocess.run([probe, "first-frame", *command], capture_output=True, text=True)
+            if result.returncode != 0:
+                raise SystemExit(f"first-frame probe failed: {result.stderr}")
+            shown, peak = result.stdout.split()
+            times.append(float(shown))
+            if command[0] == app:
+                peaks.append(int(peak))
+                said = re.search(r"first frame (?:drawn|shown) (\d+) ms", result.stderr)
+                if said:
+                    reported.append(float(said.group(1)))
+    return ours, theirs, reported, peaks
+
+
+def micro(bench_program, out):
+    filters = ("fillFrameWithMemset|drawFullFrame|spinnerFrame|fullFrameWithUpload|groupedTextOfADouble|"
+               "bareIcuFormatDouble|keypadDigitOnATypicalAmount")
+    result = subprocess.run([bench_program, f"--benchmark_filter={filters}", "--benchmark_format=json",
+                             f"--benchmark_out={out}", "--benchmark_repetitions=3",
+                             "--benchmark_report_aggregates_only=true"],
+                            capture_output=True, text=True)
+    with open(out) as f:
+        data = json.load(f)
+    times = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            times[b["run_name"]] = b["cpu_time"] * {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+    return times, result.returncode
+
+
+def main():
+    bench_program, app, probe, peer, work = sys.argv[1:6]
+    runs = int(os.environ.get("RUNS", "10"))
+    parts = os.environ.get("PARTS", "drawing window start-up").split()
+    print(f"orvalo performance report — {time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, "
+          f"commit {subprocess.run(['git', 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True).stdout.strip()}")
+
+    if "drawing" in parts:
+        drawing(bench_program, work)
+    if "window" in parts:
+        window(app, probe, work)
+    if "start-up" in parts:
+        start_up(app, probe, peer, runs)
+
+
+def drawing(bench_program, work):
+    times, bench_status = micro(bench_program, os.path.join(work, "micro.json"))
+    memset = times.get("fillFrameWithMemset")
+    print("\n== Drawing (in process, 3×, medians of 3 repetitions, µs) ==")
+    print(f"memset of a 1170 × 2532 frame: {memset:.0f}")
+    worst = 0
+    for name, value in sorted(times.items()):
+        if name.startswith("drawFullFrame/"):
+            worst = max(worst, value / memset)
+            print(f"  full frame {name.split('/', 1)[1]:<22} {value:8.0f}  = {value / memset:5.1f}× memset")
+    print(f"target 3: every full frame ≤ 3× memset — worst {worst:.1f}× "
+          f"{'MET' if worst <= 3 else 'NOT MET'}")
+    spin, full = times.get("spinnerFrame"), times.get("fullFrameWithUpload/AddLoaderVC")
+    if spin and full:
+        print(f"target 1: spinner frame (draw + copy out) {spin:.0f} µs vs full loader frame {full:.0f} µs "
+              f"= 1/{full / spin:.0f} {'MET' if spin * 20 <= full else 'NOT MET'} (≤ 1/20)")
+    grouped, bare = times.get("groupedTextOfADouble"), times.get("bareIcuFormatDouble")
+    print(f"target 5: groupedText {grouped * 1000:.0f} ns vs bare ICU {bare * 1000:.0f} ns = "
+          f"{grouped / bare:.2f}× {'MET' if grouped / bare <= 1.1 else 'NOT MET'} (≤ 1.1×)")
+    keypad = times.get("keypadDigitOnATypicalAmount")
+    print(f"target 5: a keypad digit on \"$1,234.5\" {keypad:.2f} µs (opening an ICU formatter costs ~24 µs)")
+    print(f"target 5: the benchmark program exited {bench_status} {'MET' if bench_status == 0 else 'NOT MET'}")
+
+
+
+def window(app, probe, work):
+    stats_supported = "--stats" in subprocess.run([app, "--help"], capture_output=True, text=True).stdout
+    for scale in (1, 3):
+        scenario = Scenario(app, probe, scale, work)
+        scenario.run(stats_supported)
+        print(f"\n== In the window at {scale}× under Xvfb, as the X server sees it ==")
+        print(f"{'phase':<40}{'frames':>7}{'fps':>7}{'median':>8}{'p90':>7}{'max':>7}{'first':>7}"
+              f"{'pixels':>8}{'CPU':>7}")
+        for r in scenario.summary():
+            print(f"{r['name']:<40}{r['frames']:>7}{r['fps']:>7.1f}{r['median']:>8.1f}{r['p90']:>7.1f}"
+                  f"{r['max']:>7.1f}{r['first']:>7.1f}{100 * r['share']:>7.1f}%{r['cpu']:>6.1f}%")
+        rows = scenario.summary()
+        spinner = [r for r in rows if r["kind"] == "spinner"]
+        moving = [r for r in rows if r["kind"] in ("transition", "spinner")]
+        still = [r for r in rows if r["kind"] == "still"]
+        low_fps = min(r["fps"] for r in moving)
+        long_gap = max(r["max"] for r in moving)
+        print(f"target 2: lowest fps while moving {low_fps:.1f} (≥ 58), longest interval {long_gap:.1f} ms "
+              f"(≤ 25) {'MET' if low_fps >= 58 and long_gap <= 25 else 'NOT MET'}")
+        print(f"target 1: spinner redraws {100 * spinner[0]['share']:.1f}% of the window per frame at "
+              f"{spinner[0]['cpu']:.1f}% CPU; still screens: "
+              + ", ".join(f"{r['frames']} frames {r['cpu']:.1f}% CPU" for r in still))
+        frame_mb = CANVAS[0] * CANVAS[1] * scale * scale * 4 / 1e6
+        limit = 30 + (frame_mb if scale == 3 else 0)
+        print(f"target 4: peak memory {scenario.peak_kb / 1000:.1f} MB at {scale}× (≤ {limit:.1f}) "
+              f"{'MET' if scenario.peak_kb / 1000 <= limit else 'NOT MET'}; "
+              f"{scenario.libraries} shared libraries mapped; exit status {scenario.exit_status}")
+        if stats_supported:
+            print("the app's own --stats:")
+            print("".join("  " + line + "\n" for line in scenario.log.splitlines() if "stats" in line
+                          or line.startswith("  ")), end="")
+
+
+
+def start_up(app, probe, peer, runs):
+    ours, theirs, reported, start_peaks = first_frames(probe, app, peer, runs)
+    mine, peer_ms = statistics.median(ours), statistics.median(theirs)
+    print(f"\n== Start-up at 1×, first lit pixel of the window, {runs} alternating runs each ==")
+    print(f"orvalo median {mine:.0f} ms (runs {', '.join(f'{t:.0f}' for t in ours)})")
+    print(f"Qt 5 hello median {peer_ms:.0f} ms (runs {', '.join(f'{t:.0f}' for t in theirs)})")
+    if reported:
+        print(f"orvalo --verbose reported a median {statistics.median(reported):.0f} ms for the same moment")
+    print(f"target 4: orvalo / Qt = {mine / peer_ms:.2f} {'MET' if mine / peer_ms <= 0.5 else 'NOT MET'} (≤ 0.5)")
+
+
+if __name__ == "__main__":
+    main()

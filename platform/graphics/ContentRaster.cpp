@@ -1,0 +1,84 @@
+#include "platform/graphics/ContentRaster.h"
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+
+#include <cairo.h>
+#include <cmath>
+
+namespace platform {
+
+// Where user space's origin falls in device pixels: a whole pixel and the fraction beyond it,
+// in Cairo's own precision (1/256 of a pixel), so that a position computed two ways still matches.
+struct ContentRaster::Placement {
+    double scaleX, scaleY;
+    double wholeX, wholeY;
+    double phaseX, phaseY;
+};
+
+ContentRaster::Placement ContentRaster::placementOf(const GraphicsContext& context) {
+    CGAffineTransform t = context.deviceTransform();
+    double x = std::round(t.tx * 256) / 256, y = std::round(t.ty * 256) / 256;
+    double wholeX = std::floor(x), wholeY = std::floor(y);
+    return {t.a, t.d, wholeX, wholeY, x - wholeX, y - wholeY};
+}
+
+bool ContentRaster::canRetain(const GraphicsContext& context) {
+    CGAffineTransform t = context.deviceTransform();
+    return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+}
+
+std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& context,
+                                                     const std::function<void(GraphicsContext&)>& draw) {
+    auto raster = std::make_shared<ContentRaster>();
+    Placement at = placementOf(context);
+    raster->m_scaleX = at.scaleX, raster->m_scaleY = at.scaleY;
+    raster->m_phaseX = at.phaseX, raster->m_phaseY = at.phaseY;
+
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(recording);
+    cairo_matrix_t matrix{at.scaleX, 0, 0, at.scaleY, at.phaseX, at.phaseY};
+    cairo_set_matrix(cr, &matrix);
+    {
+        GraphicsContext recorder(cr, context.scale());
+        draw(recorder);
+        raster->m_texts = recorder.drawnTexts();
+    }
+    cairo_destroy(cr);
+    double x, y, width, height;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
+    if (width > 0 && height > 0) {
+        // Glyph ink is measured from the fonts' boxes, which some glyphs overstep by a point or so.
+        const int kSlack = 2 + 2 * static_cast<int>(std::ceil(context.scale()));
+        int left = static_cast<int>(std::floor(x)) - kSlack, top = static_cast<int>(std::floor(y)) - kSlack;
+        int right = static_cast<int>(std::ceil(x + width)) + kSlack;
+        int bottom = static_cast<int>(std::ceil(y + height)) + kSlack;
+        raster->m_left = left, raster->m_top = top;
+        raster->m_pixels = std::make_shared<Bitmap>(right - left, bottom - top, context.scale());
+        cairo_t* paint = cairo_create(raster->m_pixels->surface());
+        cairo_set_source_surface(paint, recording, -left, -top);
+        cairo_paint(paint);
+        cairo_destroy(paint);
+    }
+    cairo_surface_destroy(recording);
+    return raster;
+}
+
+bool ContentRaster::matches(const GraphicsContext& context) const {
+    if (!canRetain(context)) return false;
+    Placement at = placementOf(context);
+    return at.scaleX == m_scaleX && at.scaleY == m_scaleY && at.phaseX == m_phaseX && at.phaseY == m_phaseY;
+}
+
+void ContentRaster::draw(GraphicsContext& context) const {
+    context.recordDrawnTexts(m_texts);
+    if (!m_pixels) return;
+    Placement at = placementOf(context);
+    context.drawBitmap(*m_pixels, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
+}
+
+std::size_t ContentRaster::byteCount() const {
+    return m_pixels ? m_pixels->byteCount() : 0;
+}
+
+} // namespace platform

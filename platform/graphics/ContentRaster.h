@@ -1,0 +1,47 @@
+#pragma once
+
+// A drawing kept as device pixels, so that showing it again costs a copy instead of laying out
+// text, tracing paths or rendering vectors. It is recorded once, measured by the pixels it
+// touches (so a label's raster is the size of its text, not of its bounds), and rasterised at the
+// sub-pixel position where it is shown: showing it at any whole-pixel offset from there gives the
+// pixels that drawing afresh would.
+
+#include "platform/graphics/Geometry.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Bitmap;
+class GraphicsContext;
+
+class ContentRaster {
+public:
+    // Whether drawings under the context's transform can be kept: no rotation or skew.
+    static bool canRetain(const GraphicsContext& context);
+    // What draw() paints in the context's current user space, kept as pixels.
+    static std::shared_ptr<ContentRaster> record(const GraphicsContext& context,
+                                                 const std::function<void(GraphicsContext&)>& draw);
+
+    // Whether it shows under the context's transform exactly as it was recorded: the same scale
+    // and the same fraction of a pixel.
+    bool matches(const GraphicsContext& context) const;
+    // Composites the pixels where the recorded drawing would paint, and records its texts.
+    void draw(GraphicsContext& context) const;
+    std::size_t byteCount() const;
+
+private:
+    struct Placement;
+    static Placement placementOf(const GraphicsContext& context);
+
+    std::shared_ptr<Bitmap> m_pixels; // null when the drawing touched no pixel
+    int m_left = 0, m_top = 0;        // of the pixels, from the whole pixel under the origin
+    double m_scaleX = 0, m_scaleY = 0, m_phaseX = 0, m_phaseY = 0;
+    std::vector<std::string> m_texts;
+};
+
+} // namespace platform
