@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     auto& picker = g_picker;
-    auto field = requiredOutlet(picker->tfTO, "PayVC.tfTO");
-    auto table = requiredOutlet(picker->tblContact, "PayVC.tblContact");
+    auto field = requiredOutlet(*picker, picker->tfTO, "tfTO");
+    auto table = requiredOutlet(*picker, picker->tblContact, "tblContact");
     picker->nameSelected.clear();
     picker->updatedText.clear();
     picker->arrData = picker->arrSearch;

@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string path = "fuzz.xml";
     for (auto kind : {platform::ResourceKind::Storyboard, platform::ResourceKind::Interface}) {
-        std::string error;
+        platform::ResourceError error;
         auto file = platform::parseResourceText(text, path, kind, error);
-        if (file ? !error.empty() : error.rfind(path + ":", 0) != 0) {
-            std::fprintf(stderr, "resource_file: a result and an error disagree: %s\n", error.c_str());
+        bool located = error.where.rfind(path + ":", 0) == 0 && !error.message.empty();
+        if (file ? !error.message.empty() : !located) {
+            std::fprintf(stderr, "resource_file: a result and an error disagree: %s\n", error.text().c_str());
             std::abort();
         }
     }
