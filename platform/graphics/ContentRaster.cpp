@@ -77,6 +77,28 @@ void ContentRaster::draw(GraphicsContext& context) const {
     context.drawBitmap(*m_pixels, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
 }
 
+void ContentRaster::drawOver(GraphicsContext& context, const UIColor& beneath) const {
+    context.recordDrawnTexts(m_texts);
+    if (!m_pixels) return;
+    if (!m_flat || m_flatBeneath != beneath) {
+        m_flat = std::make_shared<Bitmap>(m_pixels->width(), m_pixels->height(), m_pixels->scale());
+        GraphicsContext flat(*m_flat);
+        // The same operations as on the frame, so that copying gives the pixels blending would.
+        cairo_identity_matrix(flat.cairo());
+        flat.fillRect(CGRect(0, 0, m_flat->width(), m_flat->height()), beneath);
+        flat.drawBitmap(*m_pixels, 0, 0);
+        m_flatBeneath = beneath;
+    }
+    Placement at = placementOf(context);
+    context.copyBitmap(*m_flat, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
+}
+
+CGRect ContentRaster::deviceArea(const GraphicsContext& context) const {
+    if (!m_pixels) return {};
+    Placement at = placementOf(context);
+    return CGRect(at.wholeX + m_left, at.wholeY + m_top, m_pixels->width(), m_pixels->height());
+}
+
 std::size_t ContentRaster::byteCount() const {
     return m_pixels ? m_pixels->byteCount() : 0;
 }

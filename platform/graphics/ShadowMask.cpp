@@ -106,10 +106,15 @@ bool ShadowMask::fits(const GraphicsContext& context, const Shape& shape) const 
            context.surfaceBounds() == m_surface;
 }
 
-void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole) const {
-    CGRect area(m_x, m_y, m_mask->width(), m_mask->height());
+CGRect ShadowMask::deviceArea() const {
+    return CGRect(m_x, m_y, m_mask->width(), m_mask->height());
+}
+
+template <typename Paint>
+void ShadowMask::paintAround(GraphicsContext& context, const CGRect& hole, Paint paint) const {
+    CGRect area = deviceArea();
     CGRect skipped = hole.intersection(area);
-    if (skipped.isEmpty()) return context.fillThroughMask(*m_mask, m_x, m_y, colour);
+    if (skipped.isEmpty()) return paint();
     // The bands around the hole: above, below, and either side of it.
     const CGRect bands[] = {
         {area.minX(), area.minY(), area.width(), skipped.minY() - area.minY()},
@@ -125,9 +130,27 @@ void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGR
         cairo_new_path(cr);
         cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
         cairo_clip(cr);
-        context.fillThroughMask(*m_mask, m_x, m_y, colour);
+        paint();
         cairo_restore(cr);
     }
+}
+
+void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole) const {
+    paintAround(context, hole, [&] { context.fillThroughMask(*m_mask, m_x, m_y, colour); });
+}
+
+void ShadowMask::drawOver(GraphicsContext& context, const UIColor& colour, const UIColor& beneath,
+                          const CGRect& hole) const {
+    if (!m_flat || m_flatColour != colour || m_flatBeneath != beneath) {
+        m_flat = std::make_shared<Bitmap>(m_mask->width(), m_mask->height(), m_mask->scale());
+        GraphicsContext flat(*m_flat);
+        // The same operations as on the frame, so that copying gives the pixels blending would.
+        cairo_identity_matrix(flat.cairo());
+        flat.fillRect(CGRect(0, 0, m_flat->width(), m_flat->height()), beneath);
+        flat.fillThroughMask(*m_mask, 0, 0, colour);
+        m_flatColour = colour, m_flatBeneath = beneath;
+    }
+    paintAround(context, hole, [&] { context.copyBitmap(*m_flat, m_x, m_y); });
 }
 
 } // namespace platform

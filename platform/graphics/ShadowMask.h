@@ -40,13 +40,26 @@ public:
     bool fits(const GraphicsContext& context, const Shape& shape) const;
     // Leaves out hole (device pixels), where what casts the shadow paints over it anyway.
     void draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole = {}) const;
+    // As draw(), onto pixels that all hold the opaque colour beneath: the shadow flattened once
+    // over that colour is copied instead of blended, which gives the same result.
+    void drawOver(GraphicsContext& context, const UIColor& colour, const UIColor& beneath,
+                  const CGRect& hole = {}) const;
+    // The device pixels the shadow may darken.
+    CGRect deviceArea() const;
 
 private:
+    // The bands of the mask's area around hole, or the whole area when they do not meet.
+    template <typename Paint>
+    void paintAround(GraphicsContext& context, const CGRect& hole, Paint paint) const;
+
     std::shared_ptr<Bitmap> m_mask;
     int m_x = 0, m_y = 0;
     Shape m_shape;
     CGAffineTransform m_transform;
     CGRect m_surface;
+    // The shadow flattened over one colour, made on first use and kept until another is asked.
+    mutable std::shared_ptr<Bitmap> m_flat;
+    mutable UIColor m_flatColour, m_flatBeneath;
 };
 
 } // namespace platform
