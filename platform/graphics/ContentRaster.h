@@ -43,6 +43,8 @@ public:
 private:
     struct Placement;
     static Placement placementOf(const GraphicsContext& context);
+    // Leaves out the rows and columns that no drawing reached (the ink is measured generously).
+    void trimToInk();
 
     std::shared_ptr<Bitmap> m_pixels; // null when the drawing touched no pixel
     int m_left = 0, m_top = 0;        // of the pixels, from the whole pixel under the origin
