@@ -57,8 +57,9 @@ bool fillsOpaque(const CALayer& layer) {
 
 // The area that a layer and everything below it may paint, in root coordinates.
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot) {
-    CGRect area = toRoot.apply(layer.visualBounds());
-    if (layer.masksToBounds()) return area;
+    // Sublayers may paint anywhere inside a layer that masks them.
+    if (layer.masksToBounds()) return toRoot.apply(layer.visualBounds());
+    CGRect area = layer.paintedArea(toRoot, time);
     for (const auto& sublayer : layer.sublayers()) {
         if (sublayer->isHidden()) continue;
         CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
