@@ -277,6 +277,9 @@ void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double t
         }
     }
     bool softClip = false;
+    // A mask around nothing but kept pixels inside its square part cuts nothing: drawing
+    // through a rounded clip costs a mask of its own.
+    if (masks && own && maskCutsNothing(layer, context, time)) masks = false;
     if (masks) {
         context.save();
         context.clipToRoundedRect(bounds, layer.cornerRadius());
@@ -315,10 +318,7 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
         spoil(rootArea);
         return;
     }
-    auto& kept = layer.retained().content;
-    if (!kept || !kept->matches(context))
-        kept = ContentRaster::record(context,
-                                     [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
+    auto& kept = keptContent(layer, context, time);
     if (kept->byteCount() == 0) return kept->draw(context);
     CGRect pixels = kept->deviceArea(context);
     if (auto beneath = uniformBeneath(pixels))
@@ -327,6 +327,28 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
         kept->draw(context);
     // Glyphs may reach a little beyond the layer's bounds.
     spoil(rootArea.unionWith(m_rootToDevice.inverted().apply(pixels)));
+}
+
+const std::shared_ptr<ContentRaster>& LayerRenderer::keptContent(CALayer& layer, GraphicsContext& context,
+                                                                 double time) {
+    auto& kept = layer.retained().content;
+    if (!kept || !kept->matches(context))
+        kept = ContentRaster::record(context,
+                                     [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
+    return kept;
+}
+
+bool LayerRenderer::maskCutsNothing(CALayer& layer, GraphicsContext& context, double time) {
+    if (layer.contents() || !layer.contentIsStill() || !ContentRaster::canRetain(context)) return false;
+    if (std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                    [](const auto& sublayer) { return !sublayer->isHidden(); }))
+        return false;
+    CGRect inside = context.deviceTransform().apply(squareInterior(layer));
+    CGRect pixels = keptContent(layer, context, time)->deviceArea(context);
+    return pixels.isEmpty() || (pixels.minX() >= std::ceil(inside.minX() - 1e-6) &&
+                                pixels.minY() >= std::ceil(inside.minY() - 1e-6) &&
+                                pixels.maxX() <= std::floor(inside.maxX() + 1e-6) &&
+                                pixels.maxY() <= std::floor(inside.maxY() + 1e-6));
 }
 
 void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, double time,

@@ -33,6 +33,7 @@ class CALayer;
 namespace platform {
 
 class Bitmap;
+class ContentRaster;
 class DamageTracker;
 class GraphicsContext;
 
@@ -88,6 +89,10 @@ private:
                        const std::optional<CGRect>& damage);
     void drawShadow(CALayer& layer, GraphicsContext& context, double time);
     void drawOwnContent(CALayer& layer, GraphicsContext& context, double time, const CGRect& rootArea);
+    // The layer's content kept as pixels for the context's placement, recorded if need be.
+    const std::shared_ptr<ContentRaster>& keptContent(CALayer& layer, GraphicsContext& context, double time);
+    // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
+    bool maskCutsNothing(CALayer& layer, GraphicsContext& context, double time);
     bool fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const;
     // Fills the layer's square background, leaving out the whole pixels that opaque layers of
     // another colour drawn after it paint over anyway; replace sets the pixels instead of blending.
