@@ -174,7 +174,7 @@ def micro(bench_program, out):
     filters = ("fillFrameWithMemset|drawFullFrame|spinnerFrame|fullFrameWithUpload|groupedTextOfADouble|"
                "bareIcuFormatDouble|keypadDigitOnATypicalAmount")
     result = subprocess.run([bench_program, f"--benchmark_filter={filters}", "--benchmark_format=json",
-                             f"--benchmark_out={out}", "--benchmark_repetitions=3",
+                             f"--benchmark_out={out}", "--benchmark_repetitions=5",
                              "--benchmark_report_aggregates_only=true"],
                             capture_output=True, text=True)
     with open(out) as f:
@@ -204,7 +204,7 @@ def main():
 def drawing(bench_program, work):
     times, bench_status = micro(bench_program, os.path.join(work, "micro.json"))
     memset = times.get("fillFrameWithMemset")
-    print("\n== Drawing (in process, 3×, medians of 3 repetitions, µs) ==")
+    print("\n== Drawing (in process, 3×, medians of 5 repetitions, µs) ==")
     print(f"memset of a 1170 × 2532 frame: {memset:.0f}")
     worst = 0
     for name, value in sorted(times.items()):

@@ -359,6 +359,15 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
         if (sublayer->isHidden()) continue;
         sublayer->pruneFinishedAnimations(time);
         CGAffineTransform transform = sublayer->presentationTransformToSuperlayer(time);
+        // A layer that only moves is shown whole device pixels away from where it rests, so that
+        // everything in it keeps its place within a pixel, and its kept pixels stay valid.
+        CGAffineTransform device = context.deviceTransform();
+        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) && device.a > 0 &&
+            device.d > 0) {
+            CGAffineTransform rest = sublayer->transformToSuperlayer();
+            transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
+            transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
+        }
         context.save();
         context.concatTransform(transform);
         drawLayer(*sublayer, context, time, transform.concat(toRoot), damage, true);
@@ -413,6 +422,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
     if (aligned && layer.backgroundColor() && layer.cornerRadius() == 0) out.fillOrder.emplace(&layer, index);
     if (!translucent && aligned && fillsOpaque(layer)) {
         CGRect area = toRoot.apply(squareInterior(layer)).intersection(clip);
+        // Moving layers are drawn up to half a pixel from where they are computed to be.
+        if (insideAnimated || layer.hasAnimations()) area = area.insetBy(kEdge, kEdge);
         if (!area.isEmpty()) out.covers.push_back({&layer, area, index});
     }
     if (layer.masksToBounds())
