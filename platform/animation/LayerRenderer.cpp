@@ -185,8 +185,8 @@ void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context
     if (order == m_found.fillOrder.end() || !damage || !axisAligned(m_rootToDevice)) return fillWhole();
     CGRect area = toRoot.apply(bounds).intersection(*damage);
     std::vector<CGRect> pieces{area}, rest;
-    // Each cover may split every piece in four; beyond a few pieces, filling costs less.
-    constexpr std::size_t kMostPieces = 16;
+    // Each cover may split every piece in four; one that would make too many is painted over.
+    constexpr std::size_t kMostPieces = 64;
     const CGAffineTransform toDevice = m_rootToDevice, fromDevice = m_rootToDevice.inverted();
     bool cut = false;
     for (const Cover& cover : m_found.covers) {
@@ -197,12 +197,14 @@ void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context
         CGRect pixels = toDevice.apply(cover.area);
         CGFloat x0 = std::ceil(pixels.minX() - 1e-6), y0 = std::ceil(pixels.minY() - 1e-6);
         CGFloat x1 = std::floor(pixels.maxX() + 1e-6), y1 = std::floor(pixels.maxY() + 1e-6);
-        if (x1 <= x0 || y1 <= y0) continue;
+        // A small hole saves less than the pieces it makes cost.
+        constexpr CGFloat kSmallestHole = 32 * 32;
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kSmallestHole) continue;
         CGRect hole = fromDevice.apply(CGRect(x0, y0, x1 - x0, y1 - y0));
         rest.clear();
         for (const CGRect& piece : pieces)
             subtract(piece, hole, rest);
-        if (rest.size() > kMostPieces) return fillWhole();
+        if (rest.size() > kMostPieces) continue;
         pieces.swap(rest);
         cut = true;
     }
@@ -362,8 +364,8 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
         // A layer that only moves is shown whole device pixels away from where it rests, so that
         // everything in it keeps its place within a pixel, and its kept pixels stay valid.
         CGAffineTransform device = context.deviceTransform();
-        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) && device.a > 0 &&
-            device.d > 0) {
+        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) &&
+            device.a > 0 && device.d > 0) {
             CGAffineTransform rest = sublayer->transformToSuperlayer();
             transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
             transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
