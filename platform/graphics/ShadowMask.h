@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -49,17 +50,22 @@ public:
 
 private:
     // The bands of the mask's area around hole, or the whole area when they do not meet.
-    template <typename Paint>
-    void paintAround(GraphicsContext& context, const CGRect& hole, Paint paint) const;
+    std::vector<CGRect> bandsAround(const CGRect& hole) const;
 
     std::shared_ptr<Bitmap> m_mask;
     int m_x = 0, m_y = 0;
     Shape m_shape;
     CGAffineTransform m_transform;
     CGRect m_surface;
-    // The shadow flattened over one colour, made on first use and kept until another is asked.
-    mutable std::shared_ptr<Bitmap> m_flat;
+    // The bands of the shadow flattened over one colour, made on first use and kept until
+    // another colour or hole is asked.
+    struct FlatBand {
+        CGRect area;
+        std::shared_ptr<Bitmap> pixels;
+    };
+    mutable std::vector<FlatBand> m_flat;
     mutable UIColor m_flatColour, m_flatBeneath;
+    mutable CGRect m_flatHole;
 };
 
 } // namespace platform
