@@ -115,7 +115,8 @@ CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) c
     // A background, border, shadow or delegate paints beyond the path.
     if (m_path.isEmpty() || backgroundColor() || borderWidth() > 0 || shadowOpacity() > 0 || delegate())
         return CALayer::paintedArea(toRoot, time);
-    CGFloat scale = std::sqrt(std::abs(toRoot.a * toRoot.d - toRoot.b * toRoot.c));
+    // The most a length can grow under the transform, for the stroke's reach and the edges.
+    CGFloat scale = std::max(std::hypot(toRoot.a, toRoot.b), std::hypot(toRoot.c, toRoot.d));
     CGRect area;
     if (m_fillColor) area = m_path.boundingBox(toRoot);
     double from = std::clamp(presentationValue("strokeStart", time), 0.0, 1.0);
