@@ -116,7 +116,10 @@ CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) c
     if (m_path.isEmpty() || backgroundColor() || borderWidth() > 0 || shadowOpacity() > 0 || delegate())
         return CALayer::paintedArea(toRoot, time);
     // The most a length can grow under the transform, for the stroke's reach and the edges.
-    CGFloat scale = std::max(std::hypot(toRoot.a, toRoot.b), std::hypot(toRoot.c, toRoot.d));
+    // (its largest singular value).
+    CGFloat sum = toRoot.a * toRoot.a + toRoot.b * toRoot.b + toRoot.c * toRoot.c + toRoot.d * toRoot.d;
+    CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
+    CGFloat scale = std::sqrt((sum + std::sqrt(std::max<CGFloat>(0, sum * sum - 4 * det * det))) / 2);
     CGRect area;
     if (m_fillColor) area = m_path.boundingBox(toRoot);
     double from = std::clamp(presentationValue("strokeStart", time), 0.0, 1.0);
