@@ -115,8 +115,8 @@ CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) c
     // A background, border, shadow or delegate paints beyond the path.
     if (m_path.isEmpty() || backgroundColor() || borderWidth() > 0 || shadowOpacity() > 0 || delegate())
         return CALayer::paintedArea(toRoot, time);
-    // The most a length can grow under the transform, for the stroke's reach and the edges.
-    // (its largest singular value).
+    // The most the transform stretches a length (its largest singular value), for the stroke's
+    // reach and the antialiased edges.
     CGFloat sum = toRoot.a * toRoot.a + toRoot.b * toRoot.b + toRoot.c * toRoot.c + toRoot.d * toRoot.d;
     CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
     CGFloat scale = std::sqrt((sum + std::sqrt(std::max<CGFloat>(0, sum * sum - 4 * det * det))) / 2);
