@@ -171,10 +171,10 @@ def first_frames(probe, app, peer, runs):
 
 
 def micro(bench_program, out):
-    filters = ("fillFrameWithMemset|drawFullFrame|spinnerFrame|fullFrameWithUpload|groupedTextOfADouble|"
+    filters = ("fillFrameWithMemset|drawFullFrame|spinnerFrame|fullFrameWithUpload|slideFrame|groupedTextOfADouble|"
                "bareIcuFormatDouble|keypadDigitOnATypicalAmount")
     result = subprocess.run([bench_program, f"--benchmark_filter={filters}", "--benchmark_format=json",
-                             f"--benchmark_out={out}", "--benchmark_repetitions=3",
+                             f"--benchmark_out={out}", "--benchmark_repetitions=5",
                              "--benchmark_report_aggregates_only=true"],
                             capture_output=True, text=True)
     with open(out) as f:
@@ -204,7 +204,7 @@ def main():
 def drawing(bench_program, work):
     times, bench_status = micro(bench_program, os.path.join(work, "micro.json"))
     memset = times.get("fillFrameWithMemset")
-    print("\n== Drawing (in process, 3×, medians of 3 repetitions, µs) ==")
+    print("\n== Drawing (in process, 3×, medians of 5 repetitions, µs) ==")
     print(f"memset of a 1170 × 2532 frame: {memset:.0f}")
     worst = 0
     for name, value in sorted(times.items()):
@@ -213,6 +213,9 @@ def drawing(bench_program, work):
             print(f"  full frame {name.split('/', 1)[1]:<22} {value:8.0f}  = {value / memset:5.1f}× memset")
     print(f"target 3: every full frame ≤ 3× memset — worst {worst:.1f}× "
           f"{'MET' if worst <= 3 else 'NOT MET'}")
+    slide = times.get("slideFrame")
+    if slide:
+        print(f"a frame of a sheet sliding over home (its damage only): {slide:.0f} µs = {slide / memset:.1f}× memset")
     spin, full = times.get("spinnerFrame"), times.get("fullFrameWithUpload/AddLoaderVC")
     if spin and full:
         print(f"target 1: spinner frame (draw + copy out) {spin:.0f} µs vs full loader frame {full:.0f} µs "

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "bench/bench_app.h"
+#include "platform/animation/CAAnimation.h"
+#include "platform/animation/CALayer.h"
 #include "platform/animation/DamageTracker.h"
 #include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -157,6 +159,42 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
     state.counters["damaged share of the frame"] = area / state.iterations() / (390.0 * 844.0);
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
+
+// One frame of a screen sliding up over another, as the window draws a presentation: the damage
+// of the move only, on a frame that holds the last one. The slide takes half a second and
+// repeats, so frames fall at every fraction of a pixel.
+void slideFrame(benchmark::State& state) {
+    auto below = screenView("HomeVC");
+    auto sheet = screenView("CashOutVC");
+    auto root = CALayer::layer();
+    root->setFrame(kCanvas);
+    root->addSublayer(below->layer().shared_from_this());
+    root->addSublayer(sheet->layer().shared_from_this());
+    auto slide = CABasicAnimation::animationWithKeyPath("position.y");
+    slide->fromValue = kCanvas.height() * 1.5;
+    slide->toValue = kCanvas.height() * 0.5;
+    slide->duration = 0.5;
+    slide->repeatCount = CAAnimation::infinity;
+    sheet->layer().addAnimation(slide, "slide");
+    platform::VirtualClock* clock = &benchHost().clock();
+    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::LayerRenderer renderer;
+    platform::DamageTracker tracker(kCanvas);
+    {
+        platform::GraphicsContext context(frame);
+        renderer.render(*root, context, clock->now(), kCanvas);
+    }
+    for (auto _ : state) {
+        clock->advance(1.0 / 60);
+        renderer.addAnimationDamage(*root, clock->now(), tracker);
+        platform::GraphicsContext context(frame);
+        for (const CGRect& rect : tracker.take())
+            renderer.render(*root, context, clock->now(), rect);
+        benchmark::ClobberMemory();
+    }
+    sheet->layer().removeAllAnimations();
+}
+BENCHMARK(slideFrame)->Unit(benchmark::kMicrosecond);
 
 // The custom sheet's amount after each key press: the new text laid out in the label. A text
 // that fits costs one check more than before shrinking existed; the longest amount shrinks,

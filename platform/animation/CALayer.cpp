@@ -174,6 +174,10 @@ CGRect CALayer::visualBounds() const {
     return area.insetBy(-1, -1); // antialiased edges
 }
 
+CGRect CALayer::paintedArea(const CGAffineTransform& toRoot, double) const {
+    return toRoot.apply(visualBounds());
+}
+
 void CALayer::drawInContext(platform::GraphicsContext& context) {
     if (m_delegate) m_delegate->drawLayer(*this, context);
 }

@@ -138,6 +138,9 @@ public:
     virtual void drawContent(platform::GraphicsContext& context, double time);
     // The area this layer may paint outside its bounds (shadow, stroke), in its own coordinates.
     virtual CGRect visualBounds() const;
+    // What the layer itself may paint at time t (its sublayers aside), under toRoot: visualBounds
+    // under the transform, or less where a subclass knows better.
+    virtual CGRect paintedArea(const CGAffineTransform& toRoot, double time) const;
     // Whether drawContent paints the same at every moment, so that its pixels can be kept.
     virtual bool contentIsStill() const { return true; }
 

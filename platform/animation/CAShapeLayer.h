@@ -39,6 +39,9 @@ public:
     void drawInContext(platform::GraphicsContext& context) override;
     void drawContent(platform::GraphicsContext& context, double time) override;
     CGRect visualBounds() const override;
+    // Only the part of the path stroked at time t, turned with the layer: a spinner's arc, not
+    // the square it turns in.
+    CGRect paintedArea(const CGAffineTransform& toRoot, double time) const override;
     // Its stroke range and width may be animated.
     bool contentIsStill() const override { return !hasAnimations(); }
 

@@ -37,6 +37,15 @@ CGRect squareInterior(const CALayer& layer) {
     return inset > 0 ? layer.bounds().insetBy(inset, inset) : layer.bounds();
 }
 
+// Whether rect under the transform has its edges between device pixels, so that clipping to it
+// blends nothing.
+bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
+    if (!axisAligned(t)) return false;
+    CGRect r = t.apply(rect);
+    auto whole = [](CGFloat v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
+}
+
 bool hasShadow(const CALayer& layer) {
     return layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowColor()->alpha > 0;
 }
@@ -48,8 +57,9 @@ bool fillsOpaque(const CALayer& layer) {
 
 // The area that a layer and everything below it may paint, in root coordinates.
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot) {
-    CGRect area = toRoot.apply(layer.visualBounds());
-    if (layer.masksToBounds()) return area;
+    // Sublayers may paint anywhere inside a layer that masks them.
+    if (layer.masksToBounds()) return toRoot.apply(layer.visualBounds());
+    CGRect area = layer.paintedArea(toRoot, time);
     for (const auto& sublayer : layer.sublayers()) {
         if (sublayer->isHidden()) continue;
         CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
@@ -91,8 +101,12 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
     m_started = true;
     m_replaceRootFill = false;
     m_groupDepth = 0;
+    m_softClipDepth = 0;
     m_uniformArea.reset();
     m_spoiled.clear();
+    m_found.covers.clear();
+    m_found.animated.clear();
+    m_found.fillOrder.clear();
     context.save();
     layer.pruneFinishedAnimations(time);
     if (damage) {
@@ -102,7 +116,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
         damage = area;
         // Drawing starts at the last opaque layer that covers the whole area; without one, the
         // area is cleared first, or filled at once by the root when its colour covers it all.
-        Walk found;
+        Walk& found = m_found;
         int order = 0;
         if (!layer.isHidden())
             walk(layer, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, found);
@@ -122,6 +136,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
             context.clearRect(area);
         }
     }
+    m_rootToDevice = context.deviceTransform();
     if (!layer.isHidden()) drawLayer(layer, context, time, CGAffineTransform{}, damage, true);
     context.restore();
 }
@@ -143,6 +158,65 @@ bool LayerRenderer::fillIsRedundant(const CALayer& layer, const CGRect& rootArea
     CGRect painted = rootArea.intersection(*m_uniformArea);
     return std::none_of(m_spoiled.begin(), m_spoiled.end(),
                         [&](const CGRect& r) { return r.intersects(painted); });
+}
+
+std::optional<UIColor> LayerRenderer::uniformBeneath(const CGRect& deviceArea) const {
+    if (!m_uniformArea || m_groupDepth > 0 || m_softClipDepth > 0 || deviceArea.isEmpty() ||
+        !axisAligned(m_rootToDevice))
+        return std::nullopt;
+    CGRect area = m_rootToDevice.inverted().apply(deviceArea).intersection(*m_uniformArea);
+    if (std::any_of(m_spoiled.begin(), m_spoiled.end(), [&](const CGRect& r) { return r.intersects(area); }))
+        return std::nullopt;
+    return m_uniformColour;
+}
+
+void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context,
+                                  const CGAffineTransform& toRoot, const std::optional<CGRect>& damage,
+                                  bool replace) {
+    const CGRect& bounds = layer.bounds();
+    const UIColor& colour = *layer.backgroundColor();
+    auto fillWhole = [&] {
+        if (replace)
+            context.clearRect(bounds, colour);
+        else
+            context.fillRoundedRect(bounds, layer.cornerRadius(), colour);
+    };
+    auto order = m_found.fillOrder.find(&layer);
+    if (order == m_found.fillOrder.end() || !damage || !axisAligned(m_rootToDevice)) return fillWhole();
+    CGRect area = toRoot.apply(bounds).intersection(*damage);
+    std::vector<CGRect> pieces{area}, rest;
+    // Each cover may split every piece in four; one that would make too many is painted over.
+    constexpr std::size_t kMostPieces = 64;
+    const CGAffineTransform toDevice = m_rootToDevice, fromDevice = m_rootToDevice.inverted();
+    bool cut = false;
+    for (const Cover& cover : m_found.covers) {
+        if (cover.order <= order->second || !cover.area.intersects(area) ||
+            cover.layer->backgroundColor() == layer.backgroundColor())
+            continue;
+        // Only whole pixels: the cover's antialiased edges blend with what lies beneath them.
+        CGRect pixels = toDevice.apply(cover.area);
+        CGFloat x0 = std::ceil(pixels.minX() - 1e-6), y0 = std::ceil(pixels.minY() - 1e-6);
+        CGFloat x1 = std::floor(pixels.maxX() + 1e-6), y1 = std::floor(pixels.maxY() + 1e-6);
+        // A small hole saves less than the pieces it makes cost.
+        constexpr CGFloat kSmallestHole = 32 * 32;
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kSmallestHole) continue;
+        CGRect hole = fromDevice.apply(CGRect(x0, y0, x1 - x0, y1 - y0));
+        rest.clear();
+        for (const CGRect& piece : pieces)
+            subtract(piece, hole, rest);
+        if (rest.size() > kMostPieces) continue;
+        pieces.swap(rest);
+        cut = true;
+    }
+    if (!cut) return fillWhole();
+    CGAffineTransform fromRoot = toRoot.inverted();
+    for (CGRect& piece : pieces)
+        piece = fromRoot.apply(piece);
+    if (replace)
+        for (const CGRect& piece : pieces)
+            context.clearRect(piece, colour);
+    else
+        context.fillRects(pieces, colour);
 }
 
 void LayerRenderer::spoil(const CGRect& rootArea) {
@@ -191,25 +265,35 @@ void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double t
         }
         if (auto& background = layer.backgroundColor(); background && background->alpha > 0) {
             if (&layer == m_start) {
-                context.fillRoundedRect(bounds, layer.cornerRadius(), *background);
+                fillUncovered(layer, context, toRoot, damage, false);
+                // What is left out is painted over before anything else is drawn there.
                 m_uniformArea = damage;
                 m_uniformColour = *background;
             } else if (m_replaceRootFill && &layer == m_root) {
                 // Nothing lies beneath the root: its colour replaces the area's old pixels.
-                context.clearRect(bounds, *background);
+                fillUncovered(layer, context, toRoot, damage, true);
             } else if (!fillIsRedundant(layer, toRoot.apply(bounds))) {
-                context.fillRoundedRect(bounds, layer.cornerRadius(), *background);
+                fillUncovered(layer, context, toRoot, damage, false);
                 spoil(toRoot.apply(bounds));
             }
         }
     }
+    bool softClip = false;
+    // A mask around nothing but kept pixels inside its square part cuts nothing: drawing
+    // through a rounded clip costs a mask of its own.
+    if (masks && own && maskCutsNothing(layer, context, time)) masks = false;
     if (masks) {
         context.save();
         context.clipToRoundedRect(bounds, layer.cornerRadius());
+        softClip = layer.cornerRadius() > 0 || !onWholePixels(context.deviceTransform(), bounds);
+        m_softClipDepth += softClip;
     }
     if (own) drawOwnContent(layer, context, time, rootArea);
     drawSublayers(layer, context, time, toRoot, damage);
-    if (masks) context.restore();
+    if (masks) {
+        context.restore();
+        m_softClipDepth -= softClip;
+    }
     if ((own || passThrough) && layer.borderWidth() > 0 && layer.borderColor() &&
         (!damage || rootArea.intersects(*damage))) {
         CGFloat width = layer.borderWidth();
@@ -236,12 +320,37 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
         spoil(rootArea);
         return;
     }
+    auto& kept = keptContent(layer, context, time);
+    if (kept->byteCount() == 0) return kept->draw(context);
+    CGRect pixels = kept->deviceArea(context);
+    if (auto beneath = uniformBeneath(pixels))
+        kept->drawOver(context, *beneath);
+    else
+        kept->draw(context);
+    // Glyphs may reach a little beyond the layer's bounds.
+    spoil(rootArea.unionWith(m_rootToDevice.inverted().apply(pixels)));
+}
+
+const std::shared_ptr<ContentRaster>& LayerRenderer::keptContent(CALayer& layer, GraphicsContext& context,
+                                                                 double time) {
     auto& kept = layer.retained().content;
     if (!kept || !kept->matches(context))
         kept = ContentRaster::record(context,
                                      [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
-    kept->draw(context);
-    if (kept->byteCount() > 0) spoil(rootArea);
+    return kept;
+}
+
+bool LayerRenderer::maskCutsNothing(CALayer& layer, GraphicsContext& context, double time) {
+    if (layer.contents() || !layer.contentIsStill() || !ContentRaster::canRetain(context)) return false;
+    if (std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                    [](const auto& sublayer) { return !sublayer->isHidden(); }))
+        return false;
+    CGRect inside = context.deviceTransform().apply(squareInterior(layer));
+    CGRect pixels = keptContent(layer, context, time)->deviceArea(context);
+    return pixels.isEmpty() || (pixels.minX() >= std::ceil(inside.minX() - 1e-6) &&
+                                pixels.minY() >= std::ceil(inside.minY() - 1e-6) &&
+                                pixels.maxX() <= std::floor(inside.maxX() + 1e-6) &&
+                                pixels.maxY() <= std::floor(inside.maxY() + 1e-6));
 }
 
 void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, double time,
@@ -252,6 +361,15 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
         if (sublayer->isHidden()) continue;
         sublayer->pruneFinishedAnimations(time);
         CGAffineTransform transform = sublayer->presentationTransformToSuperlayer(time);
+        // A layer that only moves is shown whole device pixels away from where it rests, so that
+        // everything in it keeps its place within a pixel, and its kept pixels stay valid.
+        CGAffineTransform device = context.deviceTransform();
+        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) &&
+            device.a > 0 && device.d > 0) {
+            CGAffineTransform rest = sublayer->transformToSuperlayer();
+            transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
+            transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
+        }
         context.save();
         context.concatTransform(transform);
         drawLayer(*sublayer, context, time, transform.concat(toRoot), damage, true);
@@ -279,7 +397,10 @@ void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double 
                           std::floor(inner.maxY()) - std::ceil(inner.minY()));
             if (hole.width() <= 0 || hole.height() <= 0) hole = {};
         }
-        kept->draw(context, shade, hole);
+        if (auto beneath = uniformBeneath(kept->deviceArea()))
+            kept->drawOver(context, shade, *beneath, hole);
+        else
+            kept->draw(context, shade, hole);
         return;
     }
     // The silhouette of everything the layer draws: made afresh, as any part of it may change.
@@ -300,8 +421,11 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
     const int index = order++;
     translucent = translucent || opacityAt(layer, time) < 1;
     bool aligned = axisAligned(toRoot);
+    if (aligned && layer.backgroundColor() && layer.cornerRadius() == 0) out.fillOrder.emplace(&layer, index);
     if (!translucent && aligned && fillsOpaque(layer)) {
         CGRect area = toRoot.apply(squareInterior(layer)).intersection(clip);
+        // Moving layers are drawn up to half a pixel from where they are computed to be.
+        if (insideAnimated || layer.hasAnimations()) area = area.insetBy(kEdge, kEdge);
         if (!area.isEmpty()) out.covers.push_back({&layer, area, index});
     }
     if (layer.masksToBounds())

@@ -8,7 +8,10 @@
 // What does not change between frames is not drawn again: a layer's own content is kept as
 // pixels (CALayer::retained) and composited, shadows keep their blurred masks, and within a
 // damaged rectangle drawing starts at the last opaque layer that covers all of it, so nothing
-// beneath is drawn, and an opaque fill of the colour already there is skipped.
+// beneath is drawn, and an opaque fill of the colour already there is skipped. A square fill
+// leaves out the whole pixels that opaque layers of another colour paint over later, and kept
+// pixels or a shadow over a single known colour are copied, flattened over it once, instead of
+// blended.
 //
 // Drawing into a window goes: collect damage (the root layer's damage handler and
 // addAnimationDamage) into a DamageTracker, then render each pending rectangle; only those
@@ -22,6 +25,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class CALayer;
@@ -29,6 +33,7 @@ class CALayer;
 namespace platform {
 
 class Bitmap;
+class ContentRaster;
 class DamageTracker;
 class GraphicsContext;
 
@@ -71,6 +76,7 @@ private:
     struct Walk {
         std::vector<Cover> covers;
         std::vector<Animated> animated;
+        std::unordered_map<const CALayer*, int> fillOrder; // of layers that fill a plain rectangle
     };
     void walk(CALayer& layer, double time, const CGAffineTransform& toRoot, CGRect clip, bool translucent,
               bool insideAnimated, int& order, Walk& out) const;
@@ -83,7 +89,17 @@ private:
                        const std::optional<CGRect>& damage);
     void drawShadow(CALayer& layer, GraphicsContext& context, double time);
     void drawOwnContent(CALayer& layer, GraphicsContext& context, double time, const CGRect& rootArea);
+    // The layer's content kept as pixels for the context's placement, recorded if need be.
+    const std::shared_ptr<ContentRaster>& keptContent(CALayer& layer, GraphicsContext& context, double time);
+    // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
+    bool maskCutsNothing(CALayer& layer, GraphicsContext& context, double time);
     bool fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const;
+    // Fills the layer's square background, leaving out the whole pixels that opaque layers of
+    // another colour drawn after it paint over anyway; replace sets the pixels instead of blending.
+    void fillUncovered(const CALayer& layer, GraphicsContext& context, const CGAffineTransform& toRoot,
+                       const std::optional<CGRect>& damage, bool replace);
+    // The opaque colour that every pixel of deviceArea within the damage holds now, when known.
+    std::optional<UIColor> uniformBeneath(const CGRect& deviceArea) const;
     void spoil(const CGRect& rootArea);
 
     int m_layersDrawn = 0;
@@ -97,9 +113,12 @@ private:
     bool m_started = true;
     bool m_replaceRootFill = false;
     int m_groupDepth = 0;
+    int m_softClipDepth = 0; // masks that blend their edges (rounded, or between pixels)
+    CGAffineTransform m_rootToDevice;
     std::optional<CGRect> m_uniformArea;
     UIColor m_uniformColour;
     std::vector<CGRect> m_spoiled;
+    Walk m_found; // the covers of the damaged rectangle being drawn
 };
 
 }

@@ -47,7 +47,7 @@ std::u16string toUtf16(std::string_view text) {
 // Runs one ICU call that writes UTF-16 into a caller buffer, growing the buffer once if the
 // text does not fit (a large double writes hundreds of digits).
 template <typename Write> std::string writeText(Write write) {
-    std::array<UChar, 64> small{};
+    std::array<UChar, 64> small; // written by ICU before it is read
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = write(small.data(), static_cast<int32_t>(small.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {

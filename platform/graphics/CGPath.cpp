@@ -158,24 +158,47 @@ CGPath CGPath::roundedRect(const CGRect& r, CGFloat cornerRadius) {
 }
 
 CGRect CGPath::boundingBox() const {
+    return boundingBox(CGAffineTransform{});
+}
+
+CGRect CGPath::boundingBox(const CGAffineTransform& t) const {
     if (m_elements.empty()) return {};
+    CGFloat scale = std::sqrt(t.a * t.d - t.b * t.c);
+    bool similar = t.a * t.d - t.b * t.c > 0 && std::abs(t.a - t.d) <= 1e-9 * scale &&
+                   std::abs(t.b + t.c) <= 1e-9 * scale;
+    if (!similar) return t.apply(boundingBox());
+    CGFloat turn = std::atan2(t.b, t.a);
     CGFloat x0 = std::numeric_limits<CGFloat>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     auto include = [&](CGPoint p) {
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     };
     for (const auto& e : m_elements) {
         if (e.type != ElementType::Arc) {
-            include(e.point);
+            include(t.apply(e.point));
             continue;
         }
-        CGFloat lo = std::min(e.startAngle, e.endAngle), hi = std::max(e.startAngle, e.endAngle);
-        include(pointOnCircle(e.point, e.radius, lo));
-        include(pointOnCircle(e.point, e.radius, hi));
+        CGPoint centre = t.apply(e.point);
+        CGFloat radius = e.radius * scale;
+        CGFloat lo = std::min(e.startAngle, e.endAngle) + turn,
+                hi = std::max(e.startAngle, e.endAngle) + turn;
+        include(pointOnCircle(centre, radius, lo));
+        include(pointOnCircle(centre, radius, hi));
         // The axis extremes that the sweep passes.
         for (CGFloat k = std::ceil(lo / (kPi / 2)); k * (kPi / 2) <= hi; ++k)
-            include(pointOnCircle(e.point, e.radius, k * (kPi / 2)));
+            include(pointOnCircle(centre, radius, k * (kPi / 2)));
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool CGPath::hasCorners() const {
+    int pieces = 0;
+    for (const auto& e : m_elements) {
+        if (e.type == ElementType::MoveTo)
+            pieces = 0;
+        else if (++pieces > 1)
+            return true;
+    }
+    return false;
 }
 
 CGFloat CGPath::length() const {

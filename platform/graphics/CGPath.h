@@ -45,6 +45,11 @@ public:
     const std::vector<Element>& elements() const { return m_elements; }
     // The smallest rectangle holding every point the path passes through (not control points).
     CGRect boundingBox() const;
+    // The smallest rectangle holding the path under t when t keeps circles circles (a turn, a
+    // uniform scale and a move); under any other transform, the transformed boundingBox().
+    CGRect boundingBox(const CGAffineTransform& t) const;
+    // Whether a stroke of the path has joins: a subpath of more than one line or arc.
+    bool hasCorners() const;
     // Length of everything a stroke would draw, closing segments included.
     CGFloat length() const;
     // The point at a fraction (0…1) of the length.

@@ -3,8 +3,11 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -59,9 +62,40 @@ std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& cont
         cairo_set_source_surface(paint, recording, -left, -top);
         cairo_paint(paint);
         cairo_destroy(paint);
+        raster->trimToInk();
     }
     cairo_surface_destroy(recording);
     return raster;
+}
+
+void ContentRaster::trimToInk() {
+    Bitmap& pixels = *m_pixels;
+    pixels.flush();
+    const int width = pixels.width(), height = pixels.height(), stride = pixels.stride();
+    const std::uint8_t* data = pixels.data();
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if (row[x] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = y + 1;
+            }
+    }
+    if (x1 <= x0) {
+        m_pixels.reset();
+        return;
+    }
+    if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) return;
+    auto trimmed = std::make_shared<Bitmap>(x1 - x0, y1 - y0, pixels.scale());
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(trimmed->data() + static_cast<std::ptrdiff_t>(y - y0) * trimmed->stride(),
+                    data + static_cast<std::ptrdiff_t>(y) * stride + x0 * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    trimmed->markDirty();
+    m_pixels = std::move(trimmed);
+    m_left += x0, m_top += y0;
 }
 
 bool ContentRaster::matches(const GraphicsContext& context) const {
@@ -75,6 +109,28 @@ void ContentRaster::draw(GraphicsContext& context) const {
     if (!m_pixels) return;
     Placement at = placementOf(context);
     context.drawBitmap(*m_pixels, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
+}
+
+void ContentRaster::drawOver(GraphicsContext& context, const UIColor& beneath) const {
+    context.recordDrawnTexts(m_texts);
+    if (!m_pixels) return;
+    if (!m_flat || m_flatBeneath != beneath) {
+        m_flat = std::make_shared<Bitmap>(m_pixels->width(), m_pixels->height(), m_pixels->scale());
+        GraphicsContext flat(*m_flat);
+        // The same operations as on the frame, so that copying gives the pixels blending would.
+        cairo_identity_matrix(flat.cairo());
+        flat.fillRect(CGRect(0, 0, m_flat->width(), m_flat->height()), beneath);
+        flat.drawBitmap(*m_pixels, 0, 0);
+        m_flatBeneath = beneath;
+    }
+    Placement at = placementOf(context);
+    context.copyBitmap(*m_flat, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
+}
+
+CGRect ContentRaster::deviceArea(const GraphicsContext& context) const {
+    if (!m_pixels) return {};
+    Placement at = placementOf(context);
+    return CGRect(at.wholeX + m_left, at.wholeY + m_top, m_pixels->width(), m_pixels->height());
 }
 
 std::size_t ContentRaster::byteCount() const {

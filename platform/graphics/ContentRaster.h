@@ -7,6 +7,7 @@
 // pixels that drawing afresh would.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,16 +33,26 @@ public:
     bool matches(const GraphicsContext& context) const;
     // Composites the pixels where the recorded drawing would paint, and records its texts.
     void draw(GraphicsContext& context) const;
+    // As draw(), onto pixels that all hold the opaque colour beneath: the pixels flattened once
+    // over that colour are copied instead of blended, which gives the same result.
+    void drawOver(GraphicsContext& context, const UIColor& beneath) const;
+    // The device pixels that draw() may change under the context's transform (empty for none).
+    CGRect deviceArea(const GraphicsContext& context) const;
     std::size_t byteCount() const;
 
 private:
     struct Placement;
     static Placement placementOf(const GraphicsContext& context);
+    // Leaves out the rows and columns that no drawing reached (the ink is measured generously).
+    void trimToInk();
 
     std::shared_ptr<Bitmap> m_pixels; // null when the drawing touched no pixel
     int m_left = 0, m_top = 0;        // of the pixels, from the whole pixel under the origin
     double m_scaleX = 0, m_scaleY = 0, m_phaseX = 0, m_phaseY = 0;
     std::vector<std::string> m_texts;
+    // The pixels flattened over one colour, made on first use and kept until another is asked.
+    mutable std::shared_ptr<Bitmap> m_flat;
+    mutable UIColor m_flatBeneath;
 };
 
 } // namespace platform

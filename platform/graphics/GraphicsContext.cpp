@@ -148,6 +148,18 @@ void GraphicsContext::drawBitmap(const Bitmap& bitmap, int x, int y) {
     cairo_restore(m_cr);
 }
 
+void GraphicsContext::copyBitmap(const Bitmap& bitmap, int x, int y) {
+    bitmap.flush();
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, bitmap.surface(), x, y);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, x, y, bitmap.width(), bitmap.height());
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+}
+
 void GraphicsContext::fillThroughMask(const Bitmap& mask, int x, int y, const UIColor& colour) {
     mask.flush();
     cairo_save(m_cr);
@@ -171,6 +183,14 @@ CGRect GraphicsContext::roundOutToPixels(const CGRect& rect) const {
 void GraphicsContext::fillRect(const CGRect& rect, const UIColor& colour) {
     cairo_new_path(m_cr);
     cairo_rectangle(m_cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    setColour(m_cr, colour);
+    cairo_fill(m_cr);
+}
+
+void GraphicsContext::fillRects(const std::vector<CGRect>& rects, const UIColor& colour) {
+    cairo_new_path(m_cr);
+    for (const CGRect& rect : rects)
+        cairo_rectangle(m_cr, rect.minX(), rect.minY(), rect.width(), rect.height());
     setColour(m_cr, colour);
     cairo_fill(m_cr);
 }

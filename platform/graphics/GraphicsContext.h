@@ -65,6 +65,8 @@ public:
 
     void fillRect(const CGRect& rect, const UIColor& colour);
     void fillRoundedRect(const CGRect& rect, CGFloat cornerRadius, const UIColor& colour);
+    // Rectangles that do not overlap, filled at once.
+    void fillRects(const std::vector<CGRect>& rects, const UIColor& colour);
     // Replaces the pixels of rect with the colour (no blending), e.g. to clear to transparent.
     void clearRect(const CGRect& rect, const UIColor& colour = UIColor::clearColor());
     // The stroke is centred on the rectangle's edge.
@@ -83,6 +85,8 @@ public:
     // Device-pixel drawing, whatever the current transform, within the current clip: a bitmap's
     // pixels composited at (x, y), or a colour through a coverage mask placed there.
     void drawBitmap(const Bitmap& bitmap, int x, int y);
+    // As drawBitmap, but the bitmap's pixels replace those beneath instead of blending over them.
+    void copyBitmap(const Bitmap& bitmap, int x, int y);
     void fillThroughMask(const Bitmap& mask, int x, int y, const UIColor& colour);
 
     void drawImage(const UIImage& image, const CGRect& rect, std::optional<UIColor> tint = {});

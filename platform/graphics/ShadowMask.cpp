@@ -106,20 +106,30 @@ bool ShadowMask::fits(const GraphicsContext& context, const Shape& shape) const 
            context.surfaceBounds() == m_surface;
 }
 
-void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole) const {
-    CGRect area(m_x, m_y, m_mask->width(), m_mask->height());
+CGRect ShadowMask::deviceArea() const {
+    return CGRect(m_x, m_y, m_mask->width(), m_mask->height());
+}
+
+std::vector<CGRect> ShadowMask::bandsAround(const CGRect& hole) const {
+    CGRect area = deviceArea();
     CGRect skipped = hole.intersection(area);
-    if (skipped.isEmpty()) return context.fillThroughMask(*m_mask, m_x, m_y, colour);
-    // The bands around the hole: above, below, and either side of it.
+    if (skipped.isEmpty()) return {area};
+    // Above, below, and either side of the hole.
     const CGRect bands[] = {
         {area.minX(), area.minY(), area.width(), skipped.minY() - area.minY()},
         {area.minX(), skipped.maxY(), area.width(), area.maxY() - skipped.maxY()},
         {area.minX(), skipped.minY(), skipped.minX() - area.minX(), skipped.height()},
         {skipped.maxX(), skipped.minY(), area.maxX() - skipped.maxX(), skipped.height()},
     };
+    std::vector<CGRect> around;
+    for (const CGRect& band : bands)
+        if (!band.isEmpty()) around.push_back(band);
+    return around;
+}
+
+void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole) const {
     cairo_t* cr = context.cairo();
-    for (const CGRect& band : bands) {
-        if (band.isEmpty()) continue;
+    for (const CGRect& band : bandsAround(hole)) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_new_path(cr);
@@ -128,6 +138,28 @@ void ShadowMask::draw(GraphicsContext& context, const UIColor& colour, const CGR
         context.fillThroughMask(*m_mask, m_x, m_y, colour);
         cairo_restore(cr);
     }
+}
+
+void ShadowMask::drawOver(GraphicsContext& context, const UIColor& colour, const UIColor& beneath,
+                          const CGRect& hole) const {
+    if (m_flat.empty() || m_flatColour != colour || m_flatBeneath != beneath || m_flatHole != hole) {
+        // Only the bands are kept: the shadow's middle lies under what casts it.
+        m_flat.clear();
+        for (const CGRect& band : bandsAround(hole)) {
+            auto pixels = std::make_shared<Bitmap>(static_cast<int>(band.width()),
+                                                   static_cast<int>(band.height()), m_mask->scale());
+            GraphicsContext flat(*pixels);
+            // The same operations as on the frame, so that copying gives the pixels blending would.
+            cairo_identity_matrix(flat.cairo());
+            flat.fillRect(CGRect(0, 0, band.width(), band.height()), beneath);
+            flat.fillThroughMask(*m_mask, m_x - static_cast<int>(band.minX()),
+                                 m_y - static_cast<int>(band.minY()), colour);
+            m_flat.push_back({band, std::move(pixels)});
+        }
+        m_flatColour = colour, m_flatBeneath = beneath, m_flatHole = hole;
+    }
+    for (const auto& [band, pixels] : m_flat)
+        context.copyBitmap(*pixels, static_cast<int>(band.minX()), static_cast<int>(band.minY()));
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -40,13 +41,31 @@ public:
     bool fits(const GraphicsContext& context, const Shape& shape) const;
     // Leaves out hole (device pixels), where what casts the shadow paints over it anyway.
     void draw(GraphicsContext& context, const UIColor& colour, const CGRect& hole = {}) const;
+    // As draw(), onto pixels that all hold the opaque colour beneath: the shadow flattened once
+    // over that colour is copied instead of blended, which gives the same result.
+    void drawOver(GraphicsContext& context, const UIColor& colour, const UIColor& beneath,
+                  const CGRect& hole = {}) const;
+    // The device pixels the shadow may darken.
+    CGRect deviceArea() const;
 
 private:
+    // The bands of the mask's area around hole, or the whole area when they do not meet.
+    std::vector<CGRect> bandsAround(const CGRect& hole) const;
+
     std::shared_ptr<Bitmap> m_mask;
     int m_x = 0, m_y = 0;
     Shape m_shape;
     CGAffineTransform m_transform;
     CGRect m_surface;
+    // The bands of the shadow flattened over one colour, made on first use and kept until
+    // another colour or hole is asked.
+    struct FlatBand {
+        CGRect area;
+        std::shared_ptr<Bitmap> pixels;
+    };
+    mutable std::vector<FlatBand> m_flat;
+    mutable UIColor m_flatColour, m_flatBeneath;
+    mutable CGRect m_flatHole;
 };
 
 } // namespace platform

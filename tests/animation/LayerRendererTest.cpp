@@ -460,3 +460,49 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
     EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
                             [](const CGRect& r) { return r.contains(CGRect(0, 68, 390, 16)); }));
 }
+
+TEST_F(LayerRendererTest, ATurningArcDamagesWhereItsStrokeIsAndWasNotTheSquareItTurnsIn) {
+    auto root = rootLayer({200, 200});
+    auto arc = CAShapeLayer::layer();
+    arc->setFrame({50, 50, 80, 80});
+    arc->setPath(CGPath::arc({40, 40}, 39, 0, 2 * kPi, true));
+    arc->setFillColor(std::nullopt);
+    arc->setStrokeColor(UIColor::greenColor());
+    arc->setLineWidth(1.5);
+    arc->setLineCap(CGLineCap::Round);
+    root->addSublayer(arc);
+    auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation");
+    turn->fromValue = 0;
+    turn->toValue = 2 * kPi;
+    turn->duration = 1;
+    turn->repeatCount = CAAnimation::infinity;
+    auto grow = CABasicAnimation::animationWithKeyPath("strokeEnd");
+    grow->fromValue = 0.05;
+    grow->toValue = 0.3;
+    grow->duration = 1;
+    arc->addAnimation(turn, "turn");
+    arc->addAnimation(grow, "grow");
+
+    LayerRenderer renderer;
+    platform::DamageTracker tracker({0, 0, 200, 200});
+    renderer.addAnimationDamage(*root, 0, tracker);
+    tracker.take();
+    auto before = LayerRenderer::renderToBitmap(*root, 2, 0);
+    for (double t : {0.1, 0.35, 0.6}) {
+        SCOPED_TRACE(t);
+        renderer.addAnimationDamage(*root, t, tracker);
+        auto damage = tracker.take();
+        // Short arcs: much less than the square they turn in.
+        EXPECT_LT(totalArea(damage), 0.6 * 80 * 80);
+        auto after = LayerRenderer::renderToBitmap(*root, 2, t);
+        for (int y = 0; y < after->height(); ++y)
+            for (int x = 0; x < after->width(); ++x) {
+                if (after->pixelBytes(x, y) == before->pixelBytes(x, y)) continue;
+                CGRect pixel(x / 2.0, y / 2.0, 0.5, 0.5);
+                ASSERT_TRUE(std::any_of(damage.begin(), damage.end(),
+                                        [&](const CGRect& r) { return r.contains(pixel); }))
+                    << "a pixel changed outside the damage at " << x << "," << y;
+            }
+        before = after;
+    }
+}

@@ -84,6 +84,48 @@ TEST(CGPathTest, BoundingBoxHoldsTheExtremesTheArcPasses) {
     }
 }
 
+TEST(CGPathTest, BoundingBoxUnderATransformIsThatOfTheTransformedPath) {
+    const CGAffineTransform quarterTurn{0, 1, -1, 0, 0, 0};
+    const CGAffineTransform eighthTurnTripled{
+        3 * std::sqrt(0.5), 3 * std::sqrt(0.5), -3 * std::sqrt(0.5), 3 * std::sqrt(0.5), 100, 200};
+    struct Case {
+        const char* what;
+        CGPath path;
+        CGAffineTransform transform;
+        CGRect box;
+    };
+    const Case cases[] = {
+        {"a circle turned keeps its box",
+         CGPath::arc({10, 0}, 10, 0, 2 * kPi, true),
+         eighthTurnTripled,
+         {100 + 30 * std::sqrt(0.5) - 30, 200 + 30 * std::sqrt(0.5) - 30, 60, 60}},
+        {"a quarter arc turned a quarter",
+         CGPath::arc({0, 0}, 10, 0, kPi / 2, true),
+         quarterTurn,
+         {-10, 0, 10, 10}},
+        {"a line turned",
+         [] {
+             CGPath line;
+             line.moveTo({0, 0});
+             line.addLineTo({10, 0});
+             return line;
+         }(),
+         eighthTurnTripled,
+         {100, 200, 30 * std::sqrt(0.5), 30 * std::sqrt(0.5)}},
+        {"a shear gets the sheared box",
+         CGPath::arc({0, 0}, 10, 0, 2 * kPi, true),
+         {1, 0, 1, 1, 0, 0},
+         {-20, -10, 40, 20}},
+    };
+    for (const Case& c : cases) {
+        CGRect box = c.path.boundingBox(c.transform);
+        EXPECT_NEAR(box.minX(), c.box.minX(), kTolerance) << c.what;
+        EXPECT_NEAR(box.minY(), c.box.minY(), kTolerance) << c.what;
+        EXPECT_NEAR(box.maxX(), c.box.maxX(), kTolerance) << c.what;
+        EXPECT_NEAR(box.maxY(), c.box.maxY(), kTolerance) << c.what;
+    }
+}
+
 TEST(CGPathTest, TrimmedKeepsTheRangeOfTheLength) {
     CGPath circle = CGPath::arc({0, 0}, 10, 0, 2 * kPi, true);
     struct Case {

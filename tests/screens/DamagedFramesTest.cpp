@@ -1,0 +1,79 @@
+// Every screen drawn as the window draws it: in damaged rectangles, onto a frame that still holds
+// something else, first afresh and then from what the renderer kept. Each must give the pixels
+// of the screen drawn whole, whatever the renderer skipped, cut out or copied instead of blending.
+
+#include "ScreenFixture.h"
+#include "platform/animation/LayerRenderer.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "screens/screen_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using platform::Bitmap;
+using platform::GraphicsContext;
+using platform::LayerRenderer;
+
+constexpr CGRect kCanvas{0, 0, 390, 844};
+
+// Cairo rasterises a curve clipped at a damaged rectangle's edge a level or two apart from the
+// same curve drawn whole.
+constexpr int kClippedEdgeLevels = 2;
+
+// The pixels where two frames differ by more than a clipped edge may: how many, and the first.
+std::string differences(const Bitmap& expected, const Bitmap& actual) {
+    expected.flush();
+    actual.flush();
+    long count = 0;
+    std::string first;
+    for (int y = 0; y < expected.height(); ++y) {
+        const auto* a = expected.data() + y * expected.stride();
+        const auto* b = actual.data() + y * actual.stride();
+        if (std::memcmp(a, b, static_cast<std::size_t>(expected.width()) * 4) == 0) continue;
+        for (int x = 0; x < expected.width() * 4; ++x)
+            if (std::abs(a[x] - b[x]) > kClippedEdgeLevels && count++ == 0)
+                first = " first at " + std::to_string(x / 4) + "," + std::to_string(y);
+    }
+    return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
+}
+
+class DamagedFrames : public ScreenFixture {};
+
+TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
+    const char* identifiers[] = {
+        "HomeVC",           "WalletVC",  "DollerVC",          "SearchVC",
+        "ClockVC",          "AddCashVC", "CustomAddCashVC",   "AddLoaderVC",
+        "AddCashSuccessVC", "CashOutVC", "SetSlideAmmountVC", "COConfirmationPOPUPVC",
+        "CashOutMSGVC",     "PayVC",     "MessageVC"};
+    // The whole frame twice (afresh, then from kept pixels), then bands of it whose edges cut
+    // through cards, labels and shadows. (A vertical edge through a rounded corner moves Cairo's
+    // antialiasing of the whole row further than a clipped edge does.)
+    const CGRect pieces[] = {kCanvas, kCanvas, {0, 0, 390, 300}, {0, 300, 390, 544}, {0, 133, 390, 81.5}};
+    const double now = platform::DispatchQueue::main().clock().now();
+    for (double scale : {1.0, 3.0})
+        for (const char* identifier : identifiers) {
+            auto screen = instantiateScreen<UIViewController>(identifier);
+            auto view = screen->view();
+            view->setFrame(kCanvas);
+            view->layoutIfNeeded();
+            auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, now);
+            Bitmap frame(whole->width(), whole->height(), scale);
+            LayerRenderer renderer;
+            int step = 0;
+            for (const CGRect& piece : pieces) {
+                GraphicsContext context(frame);
+                context.clearRect(piece, UIColor(1, 0, 1, 1)); // what an earlier frame left there
+                renderer.render(view->layer(), context, now, piece);
+                ASSERT_EQ(differences(*whole, frame), "")
+                    << identifier << " at " << scale << "× after piece " << step;
+                ++step;
+            }
+        }
+}
+
+} // namespace
