@@ -177,25 +177,34 @@ std::shared_ptr<platform::Bitmap> UIImage::bitmap() const {
 
 namespace {
 
-// Draws the vector into cr at rect, clipped to it, tinted when asked.
-void drawVector(cairo_t* cr, const platform::SvgDocument& svg, const CGRect& rect,
-                const std::optional<UIColor>& tint) {
-    CGSize size = svg.size();
+// Runs paint with the origin at rect's corner, clipped to rect; with a tint, what paint covers
+// is filled with the tint at its own coverage instead.
+template <typename Paint>
+void paintInRect(cairo_t* cr, const CGRect& rect, const std::optional<UIColor>& tint, Paint paint) {
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
     cairo_clip(cr);
     if (tint) cairo_push_group(cr);
     cairo_translate(cr, rect.minX(), rect.minY());
-    cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
-    svg.render(cr);
+    paint();
     if (tint) {
+        // The group pattern maps back to device space under the matrix current when popped.
         cairo_pattern_t* mask = cairo_pop_group(cr);
         cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
         cairo_mask(cr, mask);
         cairo_pattern_destroy(mask);
     }
     cairo_restore(cr);
+}
+
+// Draws the vector into cr at rect, clipped to it, tinted when asked.
+void drawVector(cairo_t* cr, const platform::SvgDocument& svg, const CGRect& rect,
+                const std::optional<UIColor>& tint) {
+    paintInRect(cr, rect, tint, [&] {
+        cairo_scale(cr, rect.width() / svg.size().width, rect.height() / svg.size().height);
+        svg.render(cr);
+    });
 }
 
 // The untinted pixels of a vector at a size and position within a pixel: rasterised when the
@@ -265,36 +274,21 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
         return;
     }
     cairo_t* cr = context.cairo();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
-    cairo_clip(cr);
-    if (tint) cairo_push_group(cr);
     if (isVector()) {
-        if (const platform::SvgDocument* document = m_content->document()) {
-            cairo_translate(cr, rect.minX(), rect.minY());
-            cairo_scale(cr, rect.width() / size.width, rect.height() / size.height);
-            document->render(cr);
-        }
-    } else {
-        const platform::Bitmap& bitmap = *m_content->bitmap;
-        bitmap.flush();
-        cairo_translate(cr, rect.minX(), rect.minY());
+        if (const platform::SvgDocument* document = m_content->document())
+            drawVector(cr, *document, rect, tint);
+        return;
+    }
+    const platform::Bitmap& bitmap = *m_content->bitmap;
+    bitmap.flush();
+    paintInRect(cr, rect, tint, [&] {
         cairo_scale(cr, rect.width() / bitmap.width(), rect.height() / bitmap.height());
         cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
         // Stretched images (a one-pixel colour over a button) must not fade out at their edges.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
         cairo_fill(cr);
-    }
-    if (tint) {
-        // The group pattern maps back to device space under the matrix current when popped.
-        cairo_pattern_t* mask = cairo_pop_group(cr);
-        cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
-    }
-    cairo_restore(cr);
+    });
 }
 
 bool UIImage::writePNG(const std::string& path, double scale, std::string* error) const {
