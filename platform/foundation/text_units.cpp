@@ -135,11 +135,6 @@ bool isValidUTF8(std::string_view text) {
     return validUTF8Prefix(text) == text.size();
 }
 
-std::size_t invalidUTF8Offset(std::string_view text) {
-    std::size_t valid = validUTF8Prefix(text);
-    return valid == text.size() ? std::string_view::npos : valid;
-}
-
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {
     if (offset == 0 || offset == text.size()) return true;
     if (offset > text.size()) return false;

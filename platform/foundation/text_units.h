@@ -23,8 +23,6 @@ std::size_t utf16Length(std::string_view text);
 bool isValidUTF8(std::string_view text);
 // How many bytes at the start of text are well-formed UTF-8.
 std::size_t validUTF8Prefix(std::string_view text);
-// Where the first ill-formed sequence starts; npos when the text is valid UTF-8.
-std::size_t invalidUTF8Offset(std::string_view text);
 
 // User-perceived characters. Offsets are UTF-8 bytes; 0 and the text's size are boundaries.
 bool isCharacterBoundary(std::string_view text, std::size_t offset);

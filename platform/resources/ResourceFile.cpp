@@ -425,7 +425,7 @@ std::optional<std::pair<size_t, std::string>> characterFault(std::string_view te
             return std::pair{
                 size_t{0},
                 std::string("starts with a byte-order mark; resource files are UTF-8 without one")};
-    if (size_t offset = invalidUTF8Offset(text); offset != std::string_view::npos)
+    if (size_t offset = validUTF8Prefix(text); offset < text.size())
         return std::pair{offset,
                          "not valid UTF-8 (byte " + hexByte(static_cast<unsigned char>(text[offset])) + ")"};
     for (size_t i = 0; i < text.size(); ++i) {
