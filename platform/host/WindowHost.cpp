@@ -176,11 +176,9 @@ public:
     int run() {
         const double started = DispatchQueue::main().clock().now();
         bool running = true;
+        DispatchQueue::main().runDue();
         while (running) {
-            DispatchQueue::main().runDue();
-            auto window = mainWindow();
-            if (window && window.get() != m_damageSource) watch(*window);
-            if (window) window->layoutIfNeeded();
+            auto window = laidOutWindow();
             double now = DispatchQueue::main().clock().now();
             bool wanted = window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
@@ -199,8 +197,14 @@ public:
                 // at once while something moves.
                 m_nextChange = m_renderer.nextChange(window->layer(), now);
                 m_continuing = m_nextChange <= now;
-                wanted = false;
             }
+            // Work that has come due (timers, the ends of animations and what follows them) runs
+            // just after a frame rather than just before one, and its layout with it, so the time
+            // it takes comes out of the wait for the next frame instead of delaying the one due.
+            DispatchQueue::main().runDue();
+            window = laidOutWindow();
+            now = DispatchQueue::main().clock().now();
+            wanted = window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
             reportScreen(window);
             placeInputMethod();
 
@@ -240,6 +244,14 @@ private:
         if (name == m_reportedScreen) return;
         m_reportedScreen = name;
         report("showing %s", name.c_str());
+    }
+
+    // The app's window, watched for damage, with its layout up to date.
+    std::shared_ptr<UIWindow> laidOutWindow() {
+        auto window = mainWindow();
+        if (window && window.get() != m_damageSource) watch(*window);
+        if (window) window->layoutIfNeeded();
+        return window;
     }
 
     void watch(UIWindow& window) {
