@@ -122,8 +122,7 @@ void spinnerFrame(benchmark::State& state) {
         auto rects = tracker.take();
         {
             platform::GraphicsContext context(frame);
-            for (const CGRect& rect : rects)
-                renderer.render(view->layer(), context, clock->now(), rect);
+            renderer.render(view->layer(), context, clock->now(), rects);
         }
         frame.flush();
         for (const CGRect& rect : rects)
@@ -150,10 +149,10 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
         clock->advance(1.0 / 60);
         renderer.addAnimationDamage(view->layer(), clock->now(), tracker);
         platform::GraphicsContext context(frame);
-        for (const CGRect& rect : tracker.take()) {
-            renderer.render(view->layer(), context, clock->now(), rect);
+        auto rects = tracker.take();
+        renderer.render(view->layer(), context, clock->now(), rects);
+        for (const CGRect& rect : rects)
             area += rect.width() * rect.height();
-        }
         benchmark::ClobberMemory();
     }
     state.counters["damaged share of the frame"] = area / state.iterations() / (390.0 * 844.0);
@@ -188,8 +187,7 @@ void slideFrame(benchmark::State& state) {
         clock->advance(1.0 / 60);
         renderer.addAnimationDamage(*root, clock->now(), tracker);
         platform::GraphicsContext context(frame);
-        for (const CGRect& rect : tracker.take())
-            renderer.render(*root, context, clock->now(), rect);
+        renderer.render(*root, context, clock->now(), tracker.take());
         benchmark::ClobberMemory();
     }
     sheet->layer().removeAllAnimations();

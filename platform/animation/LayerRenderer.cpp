@@ -3,6 +3,7 @@
 #include "platform/animation/CALayer.h"
 #include "platform/animation/DamageTracker.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CGPath.h"
 #include "platform/graphics/ContentRaster.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ShadowMask.h"
@@ -90,11 +91,69 @@ void subtract(const CGRect& a, const CGRect& b, std::vector<CGRect>& out) {
     if (cut.maxX() < a.maxX()) out.push_back({cut.maxX(), cut.minY(), a.maxX() - cut.maxX(), cut.height()});
 }
 
+// The box around the part of a stroked arc's circle from angle a to b, pen and caps included.
+CGRect arcPieceArea(const StrokedArc& arc, CGFloat a, CGFloat b) {
+    CGFloat reach = arc.reach + kEdge;
+    return CGPath::arc(arc.centre, arc.radius, std::min(a, b), std::max(a, b), true)
+        .boundingBox()
+        .insetBy(-reach, -reach);
+}
+
+// Damages what changes between two strokes of one arc: where the circle, pen or overlap differ,
+// both whole; else the two stretches that the ends swept, each with the caps at both of its ends.
+void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea,
+                  const CGRect& isArea, DamageTracker& tracker) {
+    constexpr CGFloat kSame = 1e-6;
+    // The same angles a whole turn on.
+    CGFloat turns = std::round((was.from - is.from) / (2 * kPi)) * 2 * kPi;
+    is.from += turns, is.to += turns;
+    bool sameCircle = std::abs(was.centre.x - is.centre.x) <= kSame && std::abs(was.centre.y - is.centre.y) <= kSame &&
+                      std::abs(was.radius - is.radius) <= kSame && std::abs(was.reach - is.reach) <= kSame;
+    if (!sameCircle || is.from >= was.to || was.from >= is.to) {
+        tracker.add(wasArea);
+        tracker.add(isArea);
+        return;
+    }
+    if (was.from != is.from) tracker.add(arcPieceArea(is, was.from, is.from));
+    if (was.to != is.to) tracker.add(arcPieceArea(is, was.to, is.to));
+}
+
 } // namespace
 
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
                            std::optional<CGRect> damage) {
     m_layersDrawn = 0;
+    layer.pruneFinishedAnimations(time);
+    if (damage) {
+        findCovers(layer, time);
+    } else {
+        m_found.covers.clear();
+        m_found.animated.clear();
+        m_found.fillOrder.clear();
+    }
+    renderArea(layer, context, time, damage);
+}
+
+void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
+                           const std::vector<CGRect>& damage) {
+    m_layersDrawn = 0;
+    if (damage.empty()) return;
+    layer.pruneFinishedAnimations(time);
+    // What covers what is the same for every rectangle of one moment.
+    findCovers(layer, time);
+    for (const CGRect& rect : damage)
+        renderArea(layer, context, time, rect);
+}
+
+void LayerRenderer::findCovers(CALayer& layer, double time) {
+    m_found.covers.clear();
+    m_found.animated.clear();
+    m_found.fillOrder.clear();
+    int order = 0;
+    if (!layer.isHidden()) walk(layer, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, m_found);
+}
+
+void LayerRenderer::renderArea(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage) {
     m_root = &layer;
     m_start = nullptr;
     m_startPath.clear();
@@ -104,11 +163,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
     m_softClipDepth = 0;
     m_uniformArea.reset();
     m_spoiled.clear();
-    m_found.covers.clear();
-    m_found.animated.clear();
-    m_found.fillOrder.clear();
     context.save();
-    layer.pruneFinishedAnimations(time);
     if (damage) {
         // Whole device pixels, so that the edges of the area are not blended twice.
         CGRect area = context.roundOutToPixels(*damage);
@@ -116,11 +171,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
         damage = area;
         // Drawing starts at the last opaque layer that covers the whole area; without one, the
         // area is cleared first, or filled at once by the root when its colour covers it all.
-        Walk& found = m_found;
-        int order = 0;
-        if (!layer.isHidden())
-            walk(layer, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, found);
-        for (auto it = found.covers.rbegin(); it != found.covers.rend(); ++it)
+        for (auto it = m_found.covers.rbegin(); it != m_found.covers.rend(); ++it)
             if (it->area.contains(area)) {
                 m_start = it->layer;
                 break;
@@ -440,8 +491,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         solid = aligned && layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
                 layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
         out.animated.push_back({layer.weak_from_this(),
-                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
-                                solid});
+                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot), solid,
+                                0, solid ? std::nullopt : layer.strokedArc(toRoot, time)});
         insideAnimated = true;
     }
     for (const auto& sublayer : layer.sublayers()) {
@@ -450,7 +501,7 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         std::size_t mine = out.animated.size();
         if (solid)
             out.animated.push_back(
-                {sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false});
+                {sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false, 0, std::nullopt});
         walk(*sublayer, time, subToRoot, clip, translucent, insideAnimated, order, out);
         if (solid) out.animated[mine].end = order;
     }
@@ -475,14 +526,16 @@ std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer&
 
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
     std::vector<Animated> now = uncoveredAnimations(root, time);
-    // A square of one colour that moved changed only where it and its old place differ.
+    // A square of one colour that moved changed only where it and its old place differ, and an
+    // arc that turned or grew on the same circle only around its ends.
     std::vector<std::optional<std::size_t>> before(now.size());
     std::vector<bool> matched(m_lastAnimated.size(), false);
     for (std::size_t i = 0; i < now.size(); ++i) {
-        if (!now[i].solid) continue;
+        if (!now[i].solid && !now[i].arc) continue;
         auto layer = now[i].layer.lock();
         for (std::size_t j = 0; j < m_lastAnimated.size() && !before[i]; ++j)
-            if (m_lastAnimated[j].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer)
+            if (m_lastAnimated[j].solid == now[i].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer &&
+                (now[i].solid || m_lastAnimated[j].arc))
                 before[i] = j, matched[j] = true;
     }
     for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)
@@ -493,6 +546,11 @@ void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (!before[i]) {
             tracker.add(now[i].solid ? now[i].area.insetBy(-kEdge, -kEdge) : now[i].area);
+            continue;
+        }
+        if (now[i].arc) {
+            addArcDamage(*m_lastAnimated[*before[i]].arc, *now[i].arc, m_lastAnimated[*before[i]].area, now[i].area,
+                         tracker);
             continue;
         }
         const CGRect& old = m_lastAnimated[*before[i]].area;

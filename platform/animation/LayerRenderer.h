@@ -43,6 +43,8 @@ public:
     // and transform are not applied), at clock time t. With a damage rectangle (in the same
     // coordinates) only that area is drawn, and layers outside it or covered in it are skipped.
     void render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage = {});
+    // The same for each of the damaged rectangles of one frame.
+    void render(CALayer& layer, GraphicsContext& context, double time, const std::vector<CGRect>& damage);
 
     // A new bitmap of the layer's bounds at scale, with the tree drawn at time t.
     static std::shared_ptr<Bitmap> renderToBitmap(CALayer& layer, double scale, double time);
@@ -71,7 +73,8 @@ private:
         std::weak_ptr<CALayer> layer;
         CGRect area;
         bool solid = false;
-        int end = 0; // the painter order just past its subtree
+        int end = 0;                              // the painter order just past its subtree
+        std::optional<StrokedArc> arc; // when all it paints is an arc of a circle
     };
     struct Walk {
         std::vector<Cover> covers;
@@ -83,6 +86,9 @@ private:
     // The animated areas at time t that no opaque layer above covers.
     std::vector<Animated> uncoveredAnimations(CALayer& root, double time) const;
 
+    // Walks the tree at time t for the opaque layers that cover others (m_found).
+    void findCovers(CALayer& layer, double time);
+    void renderArea(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage);
     void drawLayer(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,
                    const std::optional<CGRect>& damage, bool withShadow);
     void drawSublayers(CALayer& layer, GraphicsContext& context, double time, const CGAffineTransform& toRoot,

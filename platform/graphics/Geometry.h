@@ -110,3 +110,10 @@ struct CGAffineTransform {
     }
     friend bool operator==(const CGAffineTransform&, const CGAffineTransform&) = default;
 };
+
+// A stroke along part of a circle: the angles it sweeps from `from` up to `to`, and how far its
+// pen and caps reach from the circle.
+struct StrokedArc {
+    CGPoint centre;
+    CGFloat radius = 0, from = 0, to = 0, reach = 0;
+};

@@ -278,8 +278,7 @@ private:
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         {
             GraphicsContext context(*m_frame);
-            for (auto& rect : rects)
-                m_renderer.render(window.layer(), context, now, rect);
+            m_renderer.render(window.layer(), context, now, rects);
         }
         m_frame->flush();
         m_dirty.clear();

@@ -3,6 +3,7 @@
 // of the screen drawn whole, whatever the renderer skipped, cut out or copied instead of blending.
 
 #include "ScreenFixture.h"
+#include "platform/animation/DamageTracker.h"
 #include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
@@ -25,8 +26,8 @@ constexpr CGRect kCanvas{0, 0, 390, 844};
 // same curve drawn whole.
 constexpr int kClippedEdgeLevels = 2;
 
-// The pixels where two frames differ by more than a clipped edge may: how many, and the first.
-std::string differences(const Bitmap& expected, const Bitmap& actual) {
+// The pixels where two frames differ by more than `levels`: how many, and the first.
+std::string differences(const Bitmap& expected, const Bitmap& actual, int levels = kClippedEdgeLevels) {
     expected.flush();
     actual.flush();
     long count = 0;
@@ -36,7 +37,7 @@ std::string differences(const Bitmap& expected, const Bitmap& actual) {
         const auto* b = actual.data() + y * actual.stride();
         if (std::memcmp(a, b, static_cast<std::size_t>(expected.width()) * 4) == 0) continue;
         for (int x = 0; x < expected.width() * 4; ++x)
-            if (std::abs(a[x] - b[x]) > kClippedEdgeLevels && count++ == 0)
+            if (std::abs(a[x] - b[x]) > levels && count++ == 0)
                 first = " first at " + std::to_string(x / 4) + "," + std::to_string(y);
     }
     return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
@@ -74,6 +75,43 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
                 ++step;
             }
         }
+}
+
+// The loader's spinner turns and grows: frame after frame drawn from its damage alone, the
+// window must show what the frame drawn whole shows, while redrawing only around the arc's two
+// ends. Cairo flattens the part of the arc stroked for a small area a little apart from the
+// whole arc, which moves a few of the arc's antialiased edge pixels there by up to 24 levels.
+TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
+    constexpr int kCutArcLevels = 24;
+    auto screen = instantiateScreen<UIViewController>("AddLoaderVC");
+    auto view = screen->view();
+    view->setFrame(kCanvas);
+    view->layoutIfNeeded();
+    const double start = platform::DispatchQueue::main().clock().now();
+    for (double scale : {1.0, 3.0}) {
+        LayerRenderer renderer;
+        platform::DamageTracker tracker(kCanvas);
+        auto frame = LayerRenderer::renderToBitmap(view->layer(), scale, start);
+        renderer.addAnimationDamage(view->layer(), start, tracker);
+        tracker.take();
+        double damaged = 0;
+        const int frames = 150;
+        for (int i = 1; i <= frames; ++i) {
+            double time = start + i / 60.0;
+            renderer.addAnimationDamage(view->layer(), time, tracker);
+            auto rects = tracker.take();
+            for (const CGRect& rect : rects)
+                damaged += rect.width() * rect.height();
+            {
+                GraphicsContext context(*frame);
+                renderer.render(view->layer(), context, time, rects);
+            }
+            auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, time);
+            ASSERT_EQ(differences(*whole, *frame, kCutArcLevels), "") << "frame " << i << " at " << scale << "×";
+        }
+        // The arc turns in an 80-point square: its ends sweep a small part of it each frame.
+        EXPECT_LT(damaged / frames, 0.25 * 80 * 80) << scale << "×";
+    }
 }
 
 } // namespace
