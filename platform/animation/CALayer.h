@@ -144,9 +144,12 @@ public:
     // Whether drawContent paints the same at every moment, so that its pixels can be kept.
     virtual bool contentIsStill() const { return true; }
 
-    // What the layer paints at time t under toRoot, when that is nothing but such an arc: a
-    // turning arc then changes only around its two ends from one moment to the next.
-    virtual std::optional<StrokedArc> strokedArc(const CGAffineTransform&, double) const { return std::nullopt; }
+    // What the layer paints at time t under toRoot, in root coordinates, when that is nothing but
+    // a stroke along part of a circle: a turning arc then changes only around its two ends from
+    // one moment to the next.
+    virtual std::optional<StrokedArc> strokedArc(const CGAffineTransform&, double) const {
+        return std::nullopt;
+    }
 
     // What the renderer keeps of the layer between frames: its own content as pixels, until
     // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for.

@@ -119,25 +119,22 @@ std::optional<StrokedArc> CAShapeLayer::strokedArc(const CGAffineTransform& toRo
     // its angles only shift.
     CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
     CGFloat scale = std::sqrt(std::abs(det));
-    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale || std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
+    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale ||
+        std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
         return std::nullopt;
     double from = std::clamp(presentationValue("strokeStart", time), 0.0, 1.0);
     double to = std::clamp(presentationValue("strokeEnd", time), 0.0, 1.0);
     double width = presentationValue("lineWidth", time);
     if (!(from < to) || !(width > 0)) return std::nullopt;
     CGPath stroked = from <= 0 && to >= 1 ? m_path : m_path.trimmed(from, to);
-    const auto& elements = stroked.elements();
-    if (elements.size() != 2 || elements[0].type != CGPath::ElementType::MoveTo ||
-        elements[1].type != CGPath::ElementType::Arc)
-        return std::nullopt;
-    const CGPath::Element& arc = elements[1];
+    const CGPath::Element* arc = stroked.loneArc();
+    if (!arc) return std::nullopt;
     CGFloat turn = std::atan2(toRoot.b, toRoot.a);
-    CGFloat start = std::min(arc.startAngle, arc.endAngle), end = std::max(arc.startAngle, arc.endAngle);
+    CGFloat start = std::min(arc->startAngle, arc->endAngle), end = std::max(arc->startAngle, arc->endAngle);
     // A whole circle or more has no ends to follow.
     if (end - start >= 2 * kPi) return std::nullopt;
-    // The pen reaches half the width from the circle, and a square cap's corner half the width
-    // times √2 from its end.
-    return StrokedArc{toRoot.apply(arc.point), arc.radius * scale, start + turn, end + turn, width * scale * 0.75};
+    return StrokedArc{toRoot.apply(arc->point), arc->radius * scale, start + turn, end + turn,
+                      width * scale * StrokedArc::kReachPerLineWidth};
 }
 
 CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) const {

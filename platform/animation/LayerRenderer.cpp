@@ -101,13 +101,14 @@ CGRect arcPieceArea(const StrokedArc& arc, CGFloat a, CGFloat b) {
 
 // Damages what changes between two strokes of one arc: where the circle, pen or overlap differ,
 // both whole; else the two stretches that the ends swept, each with the caps at both of its ends.
-void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea,
-                  const CGRect& isArea, DamageTracker& tracker) {
+void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea, const CGRect& isArea,
+                  DamageTracker& tracker) {
     constexpr CGFloat kSame = 1e-6;
     // The same angles a whole turn on.
     CGFloat turns = std::round((was.from - is.from) / (2 * kPi)) * 2 * kPi;
     is.from += turns, is.to += turns;
-    bool sameCircle = std::abs(was.centre.x - is.centre.x) <= kSame && std::abs(was.centre.y - is.centre.y) <= kSame &&
+    bool sameCircle = std::abs(was.centre.x - is.centre.x) <= kSame &&
+                      std::abs(was.centre.y - is.centre.y) <= kSame &&
                       std::abs(was.radius - is.radius) <= kSame && std::abs(was.reach - is.reach) <= kSame;
     if (!sameCircle || is.from >= was.to || was.from >= is.to) {
         tracker.add(wasArea);
@@ -153,7 +154,8 @@ void LayerRenderer::findCovers(CALayer& layer, double time) {
     if (!layer.isHidden()) walk(layer, time, {}, CGRect(-1e9, -1e9, 2e9, 2e9), false, false, order, m_found);
 }
 
-void LayerRenderer::renderArea(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage) {
+void LayerRenderer::renderArea(CALayer& layer, GraphicsContext& context, double time,
+                               std::optional<CGRect> damage) {
     m_root = &layer;
     m_start = nullptr;
     m_startPath.clear();
@@ -491,8 +493,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         solid = aligned && layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
                 layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
         out.animated.push_back({layer.weak_from_this(),
-                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot), solid,
-                                0, solid ? std::nullopt : layer.strokedArc(toRoot, time)});
+                                solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
+                                solid, 0, solid ? std::nullopt : layer.strokedArc(toRoot, time)});
         insideAnimated = true;
     }
     for (const auto& sublayer : layer.sublayers()) {
@@ -500,8 +502,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
         std::size_t mine = out.animated.size();
         if (solid)
-            out.animated.push_back(
-                {sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false, 0, std::nullopt});
+            out.animated.push_back({sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot),
+                                    false, 0, std::nullopt});
         walk(*sublayer, time, subToRoot, clip, translucent, insideAnimated, order, out);
         if (solid) out.animated[mine].end = order;
     }
@@ -534,8 +536,8 @@ void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker
         if (!now[i].solid && !now[i].arc) continue;
         auto layer = now[i].layer.lock();
         for (std::size_t j = 0; j < m_lastAnimated.size() && !before[i]; ++j)
-            if (m_lastAnimated[j].solid == now[i].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer &&
-                (now[i].solid || m_lastAnimated[j].arc))
+            if (m_lastAnimated[j].solid == now[i].solid && !matched[j] &&
+                m_lastAnimated[j].layer.lock() == layer && (now[i].solid || m_lastAnimated[j].arc))
                 before[i] = j, matched[j] = true;
     }
     for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)
@@ -549,8 +551,8 @@ void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker
             continue;
         }
         if (now[i].arc) {
-            addArcDamage(*m_lastAnimated[*before[i]].arc, *now[i].arc, m_lastAnimated[*before[i]].area, now[i].area,
-                         tracker);
+            addArcDamage(*m_lastAnimated[*before[i]].arc, *now[i].arc, m_lastAnimated[*before[i]].area,
+                         now[i].area, tracker);
             continue;
         }
         const CGRect& old = m_lastAnimated[*before[i]].area;

@@ -73,7 +73,7 @@ private:
         std::weak_ptr<CALayer> layer;
         CGRect area;
         bool solid = false;
-        int end = 0;                              // the painter order just past its subtree
+        int end = 0;                   // the painter order just past its subtree
         std::optional<StrokedArc> arc; // when all it paints is an arc of a circle
     };
     struct Walk {

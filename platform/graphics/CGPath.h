@@ -43,6 +43,13 @@ public:
 
     bool isEmpty() const { return m_elements.empty(); }
     const std::vector<Element>& elements() const { return m_elements; }
+    // The arc, when the path is one arc and nothing else (a spinner's).
+    const Element* loneArc() const {
+        return m_elements.size() == 2 && m_elements[0].type == ElementType::MoveTo &&
+                       m_elements[1].type == ElementType::Arc
+                   ? &m_elements[1]
+                   : nullptr;
+    }
     // The smallest rectangle holding every point the path passes through (not control points).
     CGRect boundingBox() const;
     // The smallest rectangle holding the path under t when t keeps circles circles (a turn, a

@@ -36,7 +36,8 @@ void roundedRectangle(cairo_t* cr, const CGRect& r, CGFloat radius) {
 // ends far enough outside that their caps touch nothing inside. The stroke of that part gives
 // the pixels inside the clip that the whole arc gives, up to the few levels that Cairo's
 // flattening of a shorter arc moves its edges. Empty when no part reaches the clip; the whole
-// arc when the clip surrounds the centre or the arc nearly closes.
+// arc when the clip surrounds the centre, or when the arc and the clip's range of angles
+// together make a turn.
 std::pair<CGFloat, CGFloat> arcPartInClip(cairo_t* cr, CGPoint centre, CGFloat radius, CGFloat start,
                                           CGFloat end, CGFloat lineWidth) {
     double x0, y0, x1, y1;
@@ -45,14 +46,15 @@ std::pair<CGFloat, CGFloat> arcPartInClip(cairo_t* cr, CGPoint centre, CGFloat r
     // device pixel (in user units) for antialiasing.
     double ux = 1, uy = 0;
     cairo_device_to_user_distance(cr, &ux, &uy);
-    CGFloat reach = lineWidth * 0.75 + std::hypot(ux, uy);
+    CGFloat reach = lineWidth * StrokedArc::kReachPerLineWidth + std::hypot(ux, uy);
     CGRect clip(x0, y0, x1 - x0, y1 - y0);
     if (reach >= radius || clip.insetBy(-reach, -reach).contains(centre)) return {start, end};
     // The clip's corners as seen from the centre, unwrapped around its middle.
     CGFloat middle = std::atan2(clip.midY() - centre.y, clip.midX() - centre.x);
     CGFloat lo = middle, hi = middle;
     for (CGPoint corner : {CGPoint{x0, y0}, CGPoint{x1, y0}, CGPoint{x0, y1}, CGPoint{x1, y1}}) {
-        CGFloat angle = middle + std::remainder(std::atan2(corner.y - centre.y, corner.x - centre.x) - middle, 2 * kPi);
+        CGFloat angle =
+            middle + std::remainder(std::atan2(corner.y - centre.y, corner.x - centre.x) - middle, 2 * kPi);
         lo = std::min(lo, angle), hi = std::max(hi, angle);
     }
     // A cut end this far round from the clip's range is its reach away from the clip.
@@ -276,19 +278,17 @@ void GraphicsContext::strokePath(const CGPath& path, const UIColor& colour, cons
     if (path.isEmpty() || style.lineWidth <= 0 || from >= to) return;
     cairo_new_path(m_cr);
     CGPath stroked = from <= 0 && to >= 1 ? path : path.trimmed(from, to);
-    const auto& elements = stroked.elements();
-    if (elements.size() == 2 && elements[0].type == CGPath::ElementType::MoveTo &&
-        elements[1].type == CGPath::ElementType::Arc) {
+    if (const CGPath::Element* arc = stroked.loneArc()) {
         // A lone arc (a spinner's) is stroked only where it can reach the clip, which is what a
         // small damaged area needs of it.
-        const CGPath::Element& arc = elements[1];
-        CGFloat start = std::min(arc.startAngle, arc.endAngle), end = std::max(arc.startAngle, arc.endAngle);
-        auto [partFrom, partTo] = arcPartInClip(m_cr, arc.point, arc.radius, start, end, style.lineWidth);
+        CGFloat start = std::min(arc->startAngle, arc->endAngle),
+                end = std::max(arc->startAngle, arc->endAngle);
+        auto [partFrom, partTo] = arcPartInClip(m_cr, arc->point, arc->radius, start, end, style.lineWidth);
         if (partFrom >= partTo) return;
         if (partFrom != start || partTo != end) {
-            bool forward = arc.endAngle >= arc.startAngle;
-            stroked = CGPath::arc(arc.point, arc.radius, forward ? partFrom : partTo, forward ? partTo : partFrom,
-                                  forward);
+            bool forward = arc->endAngle >= arc->startAngle;
+            stroked = CGPath::arc(arc->point, arc->radius, forward ? partFrom : partTo,
+                                  forward ? partTo : partFrom, forward);
         }
     }
     appendPath(stroked);

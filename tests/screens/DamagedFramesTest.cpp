@@ -107,7 +107,8 @@ TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
                 renderer.render(view->layer(), context, time, rects);
             }
             auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, time);
-            ASSERT_EQ(differences(*whole, *frame, kCutArcLevels), "") << "frame " << i << " at " << scale << "×";
+            ASSERT_EQ(differences(*whole, *frame, kCutArcLevels), "")
+                << "frame " << i << " at " << scale << "×";
         }
         // The arc turns in an 80-point square: its ends sweep a small part of it each frame.
         EXPECT_LT(damaged / frames, 0.25 * 80 * 80) << scale << "×";
