@@ -123,16 +123,12 @@ void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea, c
 
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
                            std::optional<CGRect> damage) {
+    if (damage) return render(layer, context, time, std::vector<CGRect>{*damage});
     m_layersDrawn = 0;
     layer.pruneFinishedAnimations(time);
-    if (damage) {
-        findCovers(layer, time);
-    } else {
-        m_found.covers.clear();
-        m_found.animated.clear();
-        m_found.fillOrder.clear();
-    }
-    renderArea(layer, context, time, damage);
+    // Drawn whole, nothing needs to be known of what covers what.
+    m_found = {};
+    renderArea(layer, context, time, std::nullopt);
 }
 
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,

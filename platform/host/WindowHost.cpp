@@ -180,7 +180,7 @@ public:
         while (running) {
             auto window = laidOutWindow();
             double now = DispatchQueue::main().clock().now();
-            bool wanted = window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
+            bool wanted = wantsFrame(window.get(), now);
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
             if (wanted && now >= m_frameDue - 0.0005) {
                 present(*window, now);
@@ -203,8 +203,7 @@ public:
             // it takes comes out of the wait for the next frame instead of delaying the one due.
             DispatchQueue::main().runDue();
             window = laidOutWindow();
-            now = DispatchQueue::main().clock().now();
-            wanted = window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
+            wanted = wantsFrame(window.get(), DispatchQueue::main().clock().now());
             reportScreen(window);
             placeInputMethod();
 
@@ -244,6 +243,12 @@ private:
         if (name == m_reportedScreen) return;
         m_reportedScreen = name;
         report("showing %s", name.c_str());
+    }
+
+    // Whether the window shows something new: after a resize or an exposure, where damaged, or
+    // where an animation has moved on.
+    bool wantsFrame(const UIWindow* window, double now) const {
+        return window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
     }
 
     // The app's window, watched for damage, with its layout up to date.
