@@ -5,8 +5,11 @@
 #include "platform/graphics/UIImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +32,82 @@ void roundedRectangle(cairo_t* cr, const CGRect& r, CGFloat radius) {
     cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
     cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
     cairo_close_path(cr);
+}
+
+// The coverage of a rounded square of 2 × `side` pixels whose corners have `radius` pixels,
+// drawn once and kept, as four quarters: each is the corner of every rounded rectangle with that
+// radius whose corners lie on whole pixels, since the curve stays within `side` of its corner.
+// The few radii of one screen (its buttons, fields and round avatars) stay in a short list.
+class CornerMasks {
+public:
+    struct Release {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    // Top left, top right, bottom right, bottom left.
+    using Quarters = std::array<std::unique_ptr<cairo_surface_t, Release>, 4>;
+
+    const Quarters* find(double radius, int side, cairo_antialias_t antialias, double tolerance) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->radius == radius && it->side == side && it->antialias == antialias &&
+                it->tolerance == tolerance) {
+                std::rotate(it, it + 1, m_entries.end());
+                return &m_entries.back().quarters;
+            }
+        Entry entry{radius, side, antialias, tolerance, draw(radius, side, antialias, tolerance)};
+        if (!entry.quarters[0]) return nullptr;
+        constexpr std::size_t kMostRadii = 16;
+        if (m_entries.size() == kMostRadii) m_entries.erase(m_entries.begin());
+        m_entries.push_back(std::move(entry));
+        return &m_entries.back().quarters;
+    }
+
+private:
+    struct Entry {
+        double radius;
+        int side;
+        cairo_antialias_t antialias;
+        double tolerance;
+        Quarters quarters;
+    };
+
+    static Quarters draw(double radius, int side, cairo_antialias_t antialias, double tolerance) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 2 * side, 2 * side);
+        cairo_t* cr = cairo_create(mask);
+        cairo_set_antialias(cr, antialias);
+        cairo_set_tolerance(cr, tolerance);
+        roundedRectangle(cr, CGRect(0, 0, 2 * side, 2 * side), radius);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        Quarters quarters;
+        if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+            const int at[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+            // Each quarter keeps the mask alive.
+            for (int i = 0; i < 4; ++i)
+                quarters[i].reset(cairo_surface_create_for_rectangle(mask, at[i][0], at[i][1], side, side));
+        }
+        cairo_surface_destroy(mask);
+        return quarters;
+    }
+
+    std::vector<Entry> m_entries; // the most recently used last
+};
+
+// Whether the clip is a set of rectangles on whole pixels of the current user space.
+bool clipOnWholePixels(cairo_t* cr) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        whole = onPixel(r.x) && onPixel(r.y) && onPixel(r.x + r.width) && onPixel(r.y + r.height);
+    }
+    cairo_rectangle_list_destroy(list);
+    return whole;
+}
+
+CornerMasks& cornerMasks() {
+    static CornerMasks masks;
+    return masks;
 }
 
 // The part of a stroked arc that can reach into the clip: the arc's angles from `start` to `end`
@@ -235,10 +314,61 @@ void GraphicsContext::fillRects(const std::vector<CGRect>& rects, const UIColor&
 }
 
 void GraphicsContext::fillRoundedRect(const CGRect& rect, CGFloat cornerRadius, const UIColor& colour) {
+    if (fillRoundedRectInPieces(rect, cornerRadius, colour)) return;
     cairo_new_path(m_cr);
     roundedRectangle(m_cr, rect, cornerRadius);
     setColour(m_cr, colour);
     cairo_fill(m_cr);
+}
+
+// A rounded rectangle whose edges and corners lie on whole device pixels is filled as the boxes
+// between its corners, which take no antialiasing, and its four corners through kept masks of
+// their coverage: the pixels of the rounded path for a fraction of the cost of rasterising it.
+bool GraphicsContext::fillRoundedRectInPieces(const CGRect& rect, CGFloat cornerRadius,
+                                              const UIColor& colour) {
+    const CGFloat radius = std::min({cornerRadius, rect.width() / 2, rect.height() / 2});
+    if (radius <= 0) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
+    double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+    cairo_user_to_device(m_cr, &x0, &y0);
+    cairo_user_to_device(m_cr, &x1, &y1);
+    const double pixelRadius = radius * m.xx;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return false;
+    const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+    const int width = static_cast<int>(std::lround(x1)) - left,
+              height = static_cast<int>(std::lround(y1)) - top;
+    const int side = static_cast<int>(std::ceil(pixelRadius - 1e-9));
+    if (width < 2 * side || height < 2 * side) return false;
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    // A clip with antialiased edges cuts the path before its coverage is found, not after.
+    const CornerMasks::Quarters* quarters =
+        clipOnWholePixels(m_cr)
+            ? cornerMasks().find(pixelRadius, side, cairo_get_antialias(m_cr), cairo_get_tolerance(m_cr))
+            : nullptr;
+    if (!quarters) {
+        cairo_restore(m_cr);
+        return false;
+    }
+    setColour(m_cr, colour);
+    cairo_new_path(m_cr);
+    if (width > 2 * side) {
+        cairo_rectangle(m_cr, left + side, top, width - 2 * side, side);
+        cairo_rectangle(m_cr, left + side, top + height - side, width - 2 * side, side);
+    }
+    if (height > 2 * side) cairo_rectangle(m_cr, left, top + side, width, height - 2 * side);
+    cairo_fill(m_cr);
+    const int at[4][2] = {{left, top},
+                          {left + width - side, top},
+                          {left + width - side, top + height - side},
+                          {left, top + height - side}};
+    for (int i = 0; i < 4; ++i)
+        cairo_mask_surface(m_cr, (*quarters)[i].get(), at[i][0], at[i][1]);
+    cairo_restore(m_cr);
+    return true;
 }
 
 void GraphicsContext::clearRect(const CGRect& rect, const UIColor& colour) {

@@ -1,4 +1,5 @@
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CGPath.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageAssets.h"
 #include "platform/graphics/TextLayout.h"
@@ -6,11 +7,13 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/image_context.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using platform::Bitmap;
 using platform::GraphicsContext;
@@ -67,6 +70,52 @@ TEST_F(DrawingTest, StrokeOfARangeCoversOnlyThatPartOfThePath) {
         EXPECT_EQ(at(inside), kGreen) << inside;
     for (double outside : {0.1 * kPi, 1.1 * kPi, 1.5 * kPi})
         EXPECT_EQ(at(outside), kClear) << outside;
+}
+
+// Rounded rectangles on whole pixels are filled as boxes plus kept corner masks; the pixels must
+// be those of the rounded path filled whole, over what lies beneath and inside any clip.
+TEST_F(DrawingTest, RoundedRectanglesGiveThePixelsOfTheirPath) {
+    struct Case {
+        const char* name;
+        double scale;
+        CGRect rect;
+        CGFloat radius;
+        UIColor colour;
+        std::optional<CGRect> clip;
+    };
+    const UIColor grey(0.2, 0.2, 0.2, 1);
+    const Case cases[] = {
+        {"round avatar at 3x", 3, {4, 4, 44, 44}, 22, UIColor(0.1, 0.6, 0.3, 1), std::nullopt},
+        {"field at 3x", 3, {2, 6, 60, 30}, 10, grey, std::nullopt},
+        {"half-pixel radius at 1x", 1, {3, 3, 50, 40}, 12.5, UIColor::greenColor(), std::nullopt},
+        {"translucent at 2x", 2, {5, 5, 40, 20}, 6, UIColor(1, 0, 0, 0.5), std::nullopt},
+        {"off the pixel grid", 1, {3.3, 2.6, 40, 30}, 8, UIColor::redColor(), std::nullopt},
+        {"radius larger than half", 3, {2, 2, 30, 12}, 40, grey, std::nullopt},
+        {"clipped through a corner", 3, {4, 4, 50, 30}, 9, UIColor(0.9, 0.8, 0.1, 1), CGRect(0, 0, 9, 31.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap pieces(static_cast<int>(64 * c.scale), static_cast<int>(50 * c.scale), c.scale);
+        Bitmap path(pieces.width(), pieces.height(), c.scale);
+        for (Bitmap* bitmap : {&pieces, &path}) {
+            GraphicsContext context(*bitmap);
+            context.fillRect({0, 0, 64, 50}, UIColor(0.3, 0.4, 0.9, 1));
+            if (c.clip) context.clipToRect(*c.clip);
+            if (bitmap == &pieces)
+                context.fillRoundedRect(c.rect, c.radius, c.colour);
+            else
+                context.fillPath(CGPath::roundedRect(c.rect, c.radius), c.colour);
+        }
+        int most = 0;
+        for (int y = 0; y < pieces.height(); ++y)
+            for (int x = 0; x < pieces.width(); ++x) {
+                RGBA a = pieces.pixelBytes(x, y), b = path.pixelBytes(x, y);
+                most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                 std::abs(a.a - b.a)});
+            }
+        // Compositing through a mask rounds edge pixels at most a level apart from spans.
+        EXPECT_LE(most, 1);
+    }
 }
 
 TEST_F(DrawingTest, OnePixelImageContextMakesAColourImage) {
