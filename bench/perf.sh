@@ -32,7 +32,9 @@ g++ -O2 -fPIC -o "$work/qt_hello" bench/qt_hello.cpp $(pkg-config --cflags --lib
 for n in $(seq 140 180); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
   # -br: a black root, so an unpainted window reads as black until its program draws.
-  Xvfb ":$n" -screen 0 1600x2800x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: as on a desktop, the server does not start afresh (and compile its keymap again)
+  # each time its last client leaves, which would land on whichever program the next run starts.
+  Xvfb ":$n" -screen 0 1600x2800x24 -br -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   break

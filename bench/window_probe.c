@@ -66,12 +66,31 @@ static int anyLitPixel(Display* display, Window window) {
     return lit;
 }
 
+// Waits until the display has an event for this client or the given seconds pass.
+static void awaitEvent(Display* display, double seconds) {
+    if (XPending(display)) return;
+    int fd = ConnectionNumber(display);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    struct timeval wait = {0, (long)(seconds * 1e6)};
+    select(fd + 1, &readable, NULL, NULL, &wait);
+}
+
+// Waits on the display's events (a window mapped, then damage to it) rather than polling, so
+// that the probe leaves the CPU to the program it measures; the window's pixels are read only
+// after something has drawn into it.
 static int firstFrame(char** command) {
     Display* display = XOpenDisplay(NULL);
     if (!display) return fprintf(stderr, "window_probe: no display\n"), 1;
+    int eventBase, errorBase;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase))
+        return fprintf(stderr, "window_probe: no DAMAGE extension\n"), 1;
     Window root = DefaultRootWindow(display), parent, *before = NULL;
     unsigned countBefore = 0;
     XQueryTree(display, root, &root, &parent, &before, &countBefore);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
     double started = monotonicSeconds();
     pid_t child = fork();
     if (child == 0) {
@@ -79,14 +98,25 @@ static int firstFrame(char** command) {
         _exit(127);
     }
     Window window = 0;
+    Damage damage = 0;
     double shown = -1;
     while (monotonicSeconds() - started < 20) {
-        if (!window) window = newTopWindow(display, before, countBefore);
+        if (!window && (window = newTopWindow(display, before, countBefore))) {
+            damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+            XSync(display, False);
+        }
         if (window && anyLitPixel(display, window)) {
             shown = monotonicSeconds();
             break;
         }
-        usleep(500);
+        // A slow look now and then covers a change that came with no event.
+        awaitEvent(display, 0.05);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (damage && event.type == eventBase + XDamageNotify)
+                XDamageSubtract(display, damage, None, None);
+        }
     }
     kill(child, SIGTERM);
     int status = 0;
