@@ -91,7 +91,18 @@ TEST_F(DrawingTest, RoundedRectanglesGiveThePixelsOfTheirPath) {
         {"translucent at 2x", 2, {5, 5, 40, 20}, 6, UIColor(1, 0, 0, 0.5), std::nullopt},
         {"off the pixel grid", 1, {3.3, 2.6, 40, 30}, 8, UIColor::redColor(), std::nullopt},
         {"radius larger than half", 3, {2, 2, 30, 12}, 40, grey, std::nullopt},
-        {"clipped through a corner", 3, {4, 4, 50, 30}, 9, UIColor(0.9, 0.8, 0.1, 1), CGRect(0, 0, 9, 31.5)},
+        {"clipped on whole pixels through a corner",
+         3,
+         {4, 4, 50, 30},
+         9,
+         UIColor(0.9, 0.8, 0.1, 1),
+         CGRect(0, 0, 9, 20)},
+        {"clipped between pixels through a corner",
+         3,
+         {4, 4, 50, 30},
+         9,
+         UIColor(0.9, 0.8, 0.1, 1),
+         CGRect(0, 0, 9, 31.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
