@@ -28,23 +28,10 @@ double opacityAt(const CALayer& layer, double time) {
     return layer.hasAnimations() ? layer.presentationValue("opacity", time) : layer.opacity();
 }
 
-bool axisAligned(const CGAffineTransform& t) {
-    return t.b == 0 && t.c == 0;
-}
-
 // The part of a layer's bounds that its rounded corners leave square.
 CGRect squareInterior(const CALayer& layer) {
     CGFloat inset = layer.cornerRadius() * kCornerInset;
     return inset > 0 ? layer.bounds().insetBy(inset, inset) : layer.bounds();
-}
-
-// Whether rect under the transform has its edges between device pixels, so that clipping to it
-// blends nothing.
-bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
-    if (!axisAligned(t)) return false;
-    CGRect r = t.apply(rect);
-    auto whole = [](CGFloat v) { return std::abs(v - std::round(v)) < 1e-6; };
-    return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
 }
 
 bool hasShadow(const CALayer& layer) {

@@ -111,6 +111,20 @@ struct CGAffineTransform {
     friend bool operator==(const CGAffineTransform&, const CGAffineTransform&) = default;
 };
 
+// Whether the transform keeps horizontal edges horizontal and vertical ones vertical.
+inline bool axisAligned(const CGAffineTransform& t) {
+    return t.b == 0 && t.c == 0;
+}
+
+// Whether rect under the transform has its edges between device pixels, so that filling or
+// clipping to it blends nothing at its edges.
+inline bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
+    if (!axisAligned(t)) return false;
+    CGRect r = t.apply(rect);
+    auto whole = [](CGFloat v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
+}
+
 // A stroke along part of a circle: the angles it sweeps from `from` up to `to`, and how far its
 // pen and caps reach from the circle.
 struct StrokedArc {

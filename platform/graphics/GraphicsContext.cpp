@@ -96,10 +96,9 @@ private:
 bool clipOnWholePixels(cairo_t* cr) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
     bool whole = list->status == CAIRO_STATUS_SUCCESS;
-    auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
     for (int i = 0; whole && i < list->num_rectangles; ++i) {
         const cairo_rectangle_t& r = list->rectangles[i];
-        whole = onPixel(r.x) && onPixel(r.y) && onPixel(r.x + r.width) && onPixel(r.y + r.height);
+        whole = onWholePixels(CGAffineTransform{}, CGRect(r.x, r.y, r.width, r.height));
     }
     cairo_rectangle_list_destroy(list);
     return whole;
@@ -327,19 +326,16 @@ void GraphicsContext::fillRoundedRect(const CGRect& rect, CGFloat cornerRadius, 
 bool GraphicsContext::fillRoundedRectInPieces(const CGRect& rect, CGFloat cornerRadius,
                                               const UIColor& colour) {
     const CGFloat radius = std::min({cornerRadius, rect.width() / 2, rect.height() / 2});
-    if (radius <= 0) return false;
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
-    double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
-    cairo_user_to_device(m_cr, &x0, &y0);
-    cairo_user_to_device(m_cr, &x1, &y1);
-    const double pixelRadius = radius * m.xx;
-    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
-    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return false;
-    const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
-    const int width = static_cast<int>(std::lround(x1)) - left,
-              height = static_cast<int>(std::lround(y1)) - top;
+    const CGAffineTransform toDevice = deviceTransform();
+    // The corners' masks are kept for an even scale that mirrors nothing.
+    if (radius <= 0 || toDevice.a <= 0 || toDevice.a != toDevice.d || !onWholePixels(toDevice, rect))
+        return false;
+    const CGRect pixels = toDevice.apply(rect);
+    const double pixelRadius = radius * toDevice.a;
+    const int left = static_cast<int>(std::lround(pixels.minX())),
+              top = static_cast<int>(std::lround(pixels.minY()));
+    const int width = static_cast<int>(std::lround(pixels.maxX())) - left,
+              height = static_cast<int>(std::lround(pixels.maxY())) - top;
     const int side = static_cast<int>(std::ceil(pixelRadius - 1e-9));
     if (width < 2 * side || height < 2 * side) return false;
     cairo_save(m_cr);
