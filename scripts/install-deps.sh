@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git dpkg-dev librsvg2-bin desktop-file-utils libxml2-utils
-  libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libsdl2-dev
+  libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libx11-dev libxext-dev libxrandr-dev
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-dejavu-core xvfb xauth xdotool

@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowObserver.h"
+#include "platform/host/X11Window.h"
 #include "platform/host/canvas_placement.h"
 #include "platform/host/key_input.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -16,7 +17,7 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
-#include <SDL.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,74 +103,42 @@ UITextField* focusedField() {
     return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
 }
 
-// The system clipboard, through SDL, behind the app's pasteboard.
+// The system clipboard, through the window, behind the app's pasteboard.
 class SystemClipboard final : public PasteboardStore {
 public:
-    std::optional<std::string> string() const override {
-        if (!SDL_HasClipboardText()) return std::nullopt;
-        char* text = SDL_GetClipboardText();
-        if (!text) return std::nullopt;
-        std::string copy(text);
-        SDL_free(text);
-        return copy;
-    }
-    void setString(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    explicit SystemClipboard(X11Window& window) : m_window(window) {}
+    std::optional<std::string> string() const override { return m_window.clipboardText(); }
+    void setString(const std::string& text) override { m_window.setClipboardText(text); }
+
+private:
+    X11Window& m_window;
 };
 
-// Translates SDL's events into touches, wheel scrolls and keys for the app's window, and
-// presents frames drawn by the layer renderer through SDL's window surface: no GPU stack, and
-// only the damaged rectangles are drawn (straight into the window's buffer when its pixels are
-// laid out as the renderer's) and uploaded. Frames follow the display's refresh from each
+// Translates the window's events into touches, wheel scrolls and keys for the app's window, and
+// presents frames drawn by the layer renderer into the window's buffer: no GPU stack, and only
+// the damaged rectangles are drawn and uploaded. Frames follow the display's refresh from each
 // frame's start while something moves; otherwise it sleeps until input, the main queue's next
 // deadline or the next moment an animation shows a change (a caret's blink).
 class WindowHost {
 public:
     explicit WindowHost(const WindowOptions& options) : m_options(options) {}
-    ~WindowHost() {
-        UIPasteboard::generalPasteboard().setStore(nullptr);
-        if (m_window) SDL_DestroyWindow(m_window);
-        SDL_Quit();
-    }
+    ~WindowHost() { UIPasteboard::generalPasteboard().setStore(nullptr); }
 
     bool open(std::string& error) {
-        // Without a display SDL would try its other video drivers, some of which wait for a
-        // display server that never comes.
-        auto isSet = [](const char* name) {
-            const char* value = std::getenv(name);
-            return value && *value;
-        };
-        if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-            error = "no display: DISPLAY is not set";
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-            return false;
-        }
+        m_window = X11Window::connect(error);
+        if (!m_window) return false;
         double scale = m_options.scale;
         if (scale <= 0) {
-            SDL_Rect usable{0, 0, 0, 0};
-            scale = 1;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-                scale = std::clamp(std::min(usable.w / kCanvas.width(), (usable.h - 48) / kCanvas.height()),
-                                   0.5, 3.0);
+            // The largest scale that fits the screen, less a title bar's height.
+            PixelRect usable = m_window->usableArea();
+            scale = std::clamp(std::min(usable.width / kCanvas.width(), (usable.height - 48) / kCanvas.height()),
+                               0.5, 3.0);
         }
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-            m_frameInterval = 1.0 / mode.refresh_rate;
-        m_window = SDL_CreateWindow("Orvalo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    static_cast<int>(std::lround(kCanvas.width() * scale)),
-                                    static_cast<int>(std::lround(kCanvas.height() * scale)),
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!m_window) {
-            error = SDL_GetError();
+        if (auto rate = m_window->refreshRate()) m_frameInterval = 1.0 / *rate;
+        if (!m_window->create(static_cast<int>(std::lround(kCanvas.width() * scale)),
+                              static_cast<int>(std::lround(kCanvas.height() * scale)), "Orvalo", error))
             return false;
-        }
-        UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>());
-        SDL_StartTextInput();
+        UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>(*m_window));
         return true;
     }
 
@@ -182,17 +151,13 @@ public:
             double now = DispatchQueue::main().clock().now();
             bool wanted = wantsFrame(window.get(), now);
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
+            if (m_uploadAll) uploadWhole();
             if (wanted && now >= m_frameDue - 0.0005) {
                 present(*window, now);
                 // The next frame is due one refresh after this one started; a frame that ran late
                 // starts the count afresh instead of hurrying to catch up.
                 m_frameDue =
                     m_frameDue + m_frameInterval > now ? m_frameDue + m_frameInterval : now + m_frameInterval;
-                if (!m_firstFrameShown) {
-                    m_firstFrameShown = true;
-                    report("first frame shown %.0f ms after the process started",
-                           secondsSinceProcessStart() * 1000);
-                }
                 // What this frame shows stays until then (a blinking caret's next step), or changes
                 // at once while something moves.
                 m_nextChange = m_renderer.nextChange(window->layer(), now);
@@ -209,16 +174,13 @@ public:
 
             double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
-            int timeout = -1;
-            if (wake < kNever)
-                timeout = std::max(
-                    0, static_cast<int>(std::ceil((wake - DispatchQueue::main().clock().now()) * 1000)));
-            SDL_Event event;
-            if (!(timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout))) continue;
+            double timeout = -1;
+            if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
             // A burst of events is handled in one go, and only then is a frame drawn.
-            do {
-                running = handle(event, window) && running;
-            } while (running && SDL_PollEvent(&event));
+            m_window->waitForEvents(timeout, [&](const WindowEvent& event) {
+                running = handle(event, window);
+                return running;
+            });
         }
         tearDownApplication();
         if (m_options.stats) m_stats.print(DispatchQueue::main().clock().now() - started);
@@ -266,10 +228,9 @@ private:
     }
 
     void present(UIWindow& window, double now) {
-        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-        if (!surface) return;
-        if (surface != m_surface || surface->w != m_surfaceWidth || surface->h != m_surfaceHeight)
-            adopt(surface);
+        WindowBuffer buffer = m_window->buffer();
+        if (buffer.pixels != m_pixels || buffer.width != m_buffer.width || buffer.height != m_buffer.height)
+            adopt(buffer);
         if (m_fullRedraw) m_tracker.addAll();
         for (auto& rect : m_damage)
             m_tracker.add(rect);
@@ -280,7 +241,6 @@ private:
         m_continuing = false;
         m_fullRedraw = false;
         if (rects.empty()) return;
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         {
             GraphicsContext context(*m_frame);
             m_renderer.render(window.layer(), context, now, rects);
@@ -289,63 +249,51 @@ private:
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
-            CGRect area = m_placement.pixelsFor(rect).intersection(CGRect(0, 0, surface->w, surface->h));
+            CGRect area = m_placement.pixelsFor(rect).intersection(CGRect(0, 0, buffer.width, buffer.height));
             if (area.isEmpty()) continue;
-            SDL_Rect dirty{static_cast<int>(area.minX()), static_cast<int>(area.minY()),
-                           static_cast<int>(area.width()), static_cast<int>(area.height())};
-            if (!m_drawsInPlace) copyPixels(surface, dirty.x, dirty.y, dirty.x + dirty.w, dirty.y + dirty.h);
-            m_dirty.push_back(dirty);
+            m_dirty.push_back(PixelRect{static_cast<int>(area.minX()), static_cast<int>(area.minY()),
+                                        static_cast<int>(area.width()), static_cast<int>(area.height())});
             pixels += area.width() * area.height();
         }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (!m_dirty.empty())
-            SDL_UpdateWindowSurfaceRects(m_window, m_dirty.data(), static_cast<int>(m_dirty.size()));
-        m_stats.frame(now, continuing, pixels, double(surface->w) * surface->h);
+        upload(m_dirty);
+        m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height);
     }
 
-    // Takes a new window buffer (at start and after a resize): draws straight into it when its
-    // pixels are 32-bit XRGB as the renderer's, else into a frame of its own that is converted.
-    void adopt(SDL_Surface* surface) {
-        m_surface = surface;
-        m_surfaceWidth = surface->w;
-        m_surfaceHeight = surface->h;
-        int windowWidth = 0, windowHeight = 0;
-        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
-        m_placement = CanvasPlacement::fit(kCanvas.size, surface->w, surface->h, windowWidth);
-        const SDL_PixelFormat* format = surface->format;
-        m_drawsInPlace = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
-                         format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
-        if (m_drawsInPlace)
-            m_frame =
-                std::make_shared<Bitmap>(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h,
-                                         surface->pitch, m_placement.scale, PixelFormat::RGB24);
-        else
-            m_frame = std::make_shared<Bitmap>(surface->w, surface->h, m_placement.scale);
+    // Shows drawn pixels once the server shows the window; until then the buffer keeps them, and
+    // they go up whole when it is shown.
+    void upload(const std::vector<PixelRect>& rects) {
+        if (!m_window->isShown()) {
+            m_uploadAll = true;
+            return;
+        }
+        m_window->upload(rects);
+        if (!m_firstFrameShown) {
+            m_firstFrameShown = true;
+            report("first frame shown %.0f ms after the process started", secondsSinceProcessStart() * 1000);
+            // Opening the input method reads its compose tables: not before the first frame.
+            m_window->openInputMethod();
+        }
+    }
+
+    // After an exposure the buffer still holds the last frame: it is uploaded again, not redrawn.
+    void uploadWhole() {
+        if (!m_frame || !m_window->isShown()) return;
+        m_uploadAll = false;
+        upload({PixelRect{0, 0, m_buffer.width, m_buffer.height}});
+    }
+
+    // Takes a new window buffer (at start and after a resize).
+    void adopt(const WindowBuffer& buffer) {
+        m_buffer = buffer;
+        m_pixels = buffer.pixels;
+        m_placement = CanvasPlacement::fit(kCanvas.size, buffer.width, buffer.height, buffer.width);
+        m_frame = std::make_shared<Bitmap>(buffer.pixels, buffer.width, buffer.height, buffer.stride,
+                                           m_placement.scale, PixelFormat::RGB24);
         // Outside the canvas the window stays black.
         m_frame->fill(UIColor::blackColor());
         m_tracker.setArea(kCanvas);
         m_fullRedraw = true;
-    }
-
-    // The frame is premultiplied ARGB32 over an opaque background; surfaces of another layout
-    // are converted pixel by pixel.
-    void copyPixels(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
-        const std::uint8_t* source = m_frame->data();
-        const int sourceStride = m_frame->stride();
-        auto* target = static_cast<std::uint8_t*>(surface->pixels);
-        const SDL_PixelFormat* format = surface->format;
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* from = source + static_cast<std::ptrdiff_t>(y) * sourceStride + x0 * 4;
-            std::uint8_t* to =
-                target + static_cast<std::ptrdiff_t>(y) * surface->pitch + x0 * format->BytesPerPixel;
-            for (int x = x0; x < x1; ++x, from += 4, to += format->BytesPerPixel) {
-                std::uint32_t argb;
-                std::memcpy(&argb, from, 4);
-                std::uint32_t pixel =
-                    SDL_MapRGB(format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-                std::memcpy(to, &pixel, format->BytesPerPixel);
-            }
-        }
+        m_uploadAll = false;
     }
 
     CGPoint toPoints(int x, int y) const { return m_placement.canvasPoint(x, y); }
@@ -356,20 +304,18 @@ private:
         if (!field) return;
         CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
         double perPoint = m_placement.scale / m_placement.pixelsPerWindowUnit;
-        SDL_Rect rect{static_cast<int>(std::lround(caret.minX() * perPoint)),
-                      static_cast<int>(std::lround(caret.minY() * perPoint)),
-                      static_cast<int>(std::lround(caret.width() * perPoint)),
-                      static_cast<int>(std::lround(caret.height() * perPoint))};
-        if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.w == m_inputRect.w &&
-            rect.h == m_inputRect.h)
+        PixelRect rect{static_cast<int>(std::lround(caret.minX() * perPoint)),
+                       static_cast<int>(std::lround(caret.minY() * perPoint)),
+                       static_cast<int>(std::lround(caret.width() * perPoint)),
+                       static_cast<int>(std::lround(caret.height() * perPoint))};
+        if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.width == m_inputRect.width &&
+            rect.height == m_inputRect.height)
             return;
         m_inputRect = rect;
-        SDL_SetTextInputRect(&m_inputRect);
+        m_window->setCompositionArea(m_inputRect);
     }
 
-    void scroll(const std::shared_ptr<UIWindow>& window, double dy) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+    void scroll(const std::shared_ptr<UIWindow>& window, int x, int y, double dy) {
         if (!window->acceptsInput()) return;
         for (auto view = window->hitTest(toPoints(x, y), nullptr); view; view = view->superviewPointer())
             if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view)) {
@@ -378,80 +324,76 @@ private:
             }
     }
 
-    bool handle(const SDL_Event& event, const std::shared_ptr<UIWindow>& window) {
+    bool handle(const WindowEvent& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
+        using Type = WindowEvent::Type;
         switch (event.type) {
-        case SDL_QUIT:
+        case Type::Close:
             if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
             return false;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) m_fullRedraw = true;
-            // The next frame takes the new buffer, and touches map to the new scale from then on.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                m_surface = nullptr;
+        case Type::Exposed:
+            if (m_frame)
+                m_uploadAll = true;
+            else
                 m_fullRedraw = true;
-            }
+            return true;
+        case Type::Resized:
+            // The next frame takes the new buffer, and touches map to the new scale from then on.
+            m_fullRedraw = true;
+            return true;
+        case Type::FocusLost:
             // A finger that the window loses sight of mid-press is a cancelled touch.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pressed && window) {
+            if (m_pressed && window) {
                 m_pressed = false;
                 if (m_options.observer) m_options.observer->touchWillEnd(*window, m_lastPoint, now, true);
                 window->sendTouchCancelled(m_lastPoint, now);
             }
             return true;
-        case SDL_KEYDOWN: {
-            SDL_Keysym key = event.key.keysym;
-            if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) {
+        case Type::KeyDown: {
+            const KeyPress& press = event.key;
+            if (press.keyCode == XK_q && (press.modifiers & KeyCtrl)) {
                 if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
                 return false;
             }
             if (!window) return true;
-            KeyPress press{key.sym, key.mod, event.key.repeat != 0};
             bool taken = deliverKeyPress(*window, press, now);
             if (m_options.observer) m_options.observer->keyWasPressed(*window, press, taken, now);
             return true;
         }
-        case SDL_TEXTINPUT:
+        case Type::Text:
             if (UITextField* field = focusedField(); field && window && window->acceptsInput()) {
-                if (window && m_options.observer)
-                    m_options.observer->textWillBeTyped(*window, event.text.text, now);
-                field->insertText(event.text.text);
+                if (m_options.observer) m_options.observer->textWillBeTyped(*window, event.text, now);
+                field->insertText(event.text);
             }
             return true;
-        case SDL_TEXTEDITING:
+        case Type::Composition:
             if (UITextField* field = focusedField(); field && window && window->acceptsInput())
-                field->setMarkedText(event.edit.text);
+                field->setMarkedText(event.text);
             return true;
-        case SDL_MOUSEWHEEL:
-            if (window) scroll(window, -event.wheel.preciseY * 40);
+        case Type::Wheel:
+            if (window) scroll(window, event.x, event.y, -event.wheel * 40);
             return true;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
-                return true;
+        case Type::ButtonDown:
+            if (!window) return true;
             m_pressed = true;
-            m_lastPoint = toPoints(event.button.x, event.button.y);
+            m_lastPoint = toPoints(event.x, event.y);
             if (m_options.observer) m_options.observer->touchWillBegin(*window, m_lastPoint, now);
             window->sendTouchBegan(m_lastPoint, now);
             return true;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK) ||
-                !window)
-                return true;
-            if (!m_pressed) return true;
-            m_lastPoint = toPoints(event.motion.x, event.motion.y);
+        case Type::Motion:
+            if (!m_pressed || !window) return true;
+            m_lastPoint = toPoints(event.x, event.y);
             window->sendTouchMoved(m_lastPoint, now);
             return true;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !window)
-                return true;
-            if (!m_pressed) return true;
+        case Type::ButtonUp:
+            if (!m_pressed || !window) return true;
             m_pressed = false;
-            m_lastPoint = toPoints(event.button.x, event.button.y);
+            m_lastPoint = toPoints(event.x, event.y);
             if (m_options.observer) m_options.observer->touchWillEnd(*window, m_lastPoint, now, false);
             window->sendTouchEnded(m_lastPoint, now);
             return true;
-        default:
-            return true;
         }
+        return true;
     }
 
     WindowOptions m_options;
@@ -459,23 +401,23 @@ private:
     double m_frameDue = 0;
     bool m_continuing = false;    // the last frame showed an animation that goes on
     double m_nextChange = kNever; // when an animation next changes what the last frame showed
-    SDL_Window* m_window = nullptr;
-    SDL_Surface* m_surface = nullptr;
-    int m_surfaceWidth = 0, m_surfaceHeight = 0;
+    std::unique_ptr<X11Window> m_window;
+    WindowBuffer m_buffer;
+    const std::uint8_t* m_pixels = nullptr;
     CanvasPlacement m_placement;
-    bool m_drawsInPlace = false;
     std::shared_ptr<Bitmap> m_frame;
+    bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole
     FrameStatistics m_stats;
     LayerRenderer m_renderer;
     DamageTracker m_tracker{kCanvas};
     std::vector<CGRect> m_damage;
-    std::vector<SDL_Rect> m_dirty;
+    std::vector<PixelRect> m_dirty;
     const UIWindow* m_damageSource = nullptr;
     bool m_fullRedraw = true;
     bool m_firstFrameShown = false;
     bool m_pressed = false;
     CGPoint m_lastPoint;
-    SDL_Rect m_inputRect{0, 0, 0, 0};
+    PixelRect m_inputRect;
     std::string m_reportedScreen;
 };
 

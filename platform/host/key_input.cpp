@@ -5,21 +5,20 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 
-#include <SDL_keyboard.h>
-#include <SDL_keycode.h>
+#include <X11/keysym.h>
 
 namespace platform {
 
 namespace {
 
 // Keys that the window itself handles when no text field takes them.
-std::optional<UIKeyboardKey> windowKeyForKey(SDL_Keycode key) {
+std::optional<UIKeyboardKey> windowKeyForKey(int key) {
     switch (key) {
-    case SDLK_LEFT:
+    case XK_Left:
         return UIKeyboardKey::LeftArrow;
-    case SDLK_RIGHT:
+    case XK_Right:
         return UIKeyboardKey::RightArrow;
-    case SDLK_ESCAPE:
+    case XK_Escape:
         return UIKeyboardKey::Escape;
     default:
         return std::nullopt;
@@ -32,7 +31,47 @@ struct ModifierName {
 };
 
 constexpr ModifierName kModifiers[] = {
-    {"Shift", KMOD_LSHIFT}, {"Ctrl", KMOD_LCTRL}, {"Control", KMOD_LCTRL}, {"Alt", KMOD_LALT}};
+    {"Shift", KeyShift}, {"Ctrl", KeyCtrl}, {"Control", KeyCtrl}, {"Alt", KeyAlt}};
+
+struct KeyName {
+    std::string_view name;
+    int keysym;
+};
+
+// The keys that have a name of their own. A printable ASCII character names its own key
+// besides these (keysymForCharacter).
+constexpr KeyName kKeyNames[] = {
+    {"Left", XK_Left},         {"Right", XK_Right},         {"Up", XK_Up},
+    {"Down", XK_Down},         {"Home", XK_Home},           {"End", XK_End},
+    {"PageUp", XK_Page_Up},    {"PageDown", XK_Page_Down},  {"Insert", XK_Insert},
+    {"Delete", XK_Delete},     {"Backspace", XK_BackSpace}, {"Return", XK_Return},
+    {"Escape", XK_Escape},     {"Tab", XK_Tab},             {"Space", XK_space},
+    {"Keypad 0", XK_KP_0},     {"Keypad 1", XK_KP_1},       {"Keypad 2", XK_KP_2},
+    {"Keypad 3", XK_KP_3},     {"Keypad 4", XK_KP_4},       {"Keypad 5", XK_KP_5},
+    {"Keypad 6", XK_KP_6},     {"Keypad 7", XK_KP_7},       {"Keypad 8", XK_KP_8},
+    {"Keypad 9", XK_KP_9},     {"Keypad .", XK_KP_Decimal}, {"Keypad Enter", XK_KP_Enter},
+    {"F1", XK_F1},             {"F2", XK_F2},               {"F3", XK_F3},
+    {"F4", XK_F4},             {"F5", XK_F5},               {"F6", XK_F6},
+    {"F7", XK_F7},             {"F8", XK_F8},               {"F9", XK_F9},
+    {"F10", XK_F10},           {"F11", XK_F11},             {"F12", XK_F12},
+};
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowered(a[i]) != lowered(b[i])) return false;
+    return true;
+}
+
+bool isPrintableAscii(int c) { return c >= 0x20 && c <= 0x7e; }
+
+// The keysym of a printable ASCII character is its code; a letter's key is its lowercase one.
+std::optional<int> keysymForCharacter(std::string_view name) {
+    if (name.size() != 1 || !isPrintableAscii(static_cast<unsigned char>(name[0]))) return std::nullopt;
+    return lowered(name[0]);
+}
 
 } // namespace
 
@@ -49,18 +88,29 @@ std::optional<KeyPress> keyPressNamed(std::string_view name) {
         press.modifiers |= known->bits;
         name.remove_prefix(plus + 1);
     }
-    if (name.empty()) return std::nullopt;
-    press.keyCode = SDL_GetKeyFromName(std::string(name).c_str());
-    if (press.keyCode == SDLK_UNKNOWN) return std::nullopt;
+    for (const KeyName& key : kKeyNames) {
+        if (sameIgnoringCase(key.name, name)) {
+            press.keyCode = key.keysym;
+            return press;
+        }
+    }
+    auto keysym = keysymForCharacter(name);
+    if (!keysym) return std::nullopt;
+    press.keyCode = *keysym;
     return press;
 }
 
 std::string keyPressName(const KeyPress& key) {
     std::string name;
-    if (key.modifiers & KMOD_CTRL) name += "Ctrl+";
-    if (key.modifiers & KMOD_ALT) name += "Alt+";
-    if (key.modifiers & KMOD_SHIFT) name += "Shift+";
-    return name + SDL_GetKeyName(key.keyCode);
+    if (key.modifiers & KeyCtrl) name += "Ctrl+";
+    if (key.modifiers & KeyAlt) name += "Alt+";
+    if (key.modifiers & KeyShift) name += "Shift+";
+    for (const KeyName& named : kKeyNames)
+        if (named.keysym == key.keyCode) return name + std::string(named.name);
+    if (!isPrintableAscii(key.keyCode)) return name + "Unknown";
+    char c = static_cast<char>(key.keyCode);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name + c;
 }
 
 bool deliverKeyPress(UIWindow& window, const KeyPress& key, double timestamp) {
@@ -75,7 +125,7 @@ bool deliverKeyPress(UIWindow& window, const KeyPress& key, double timestamp) {
         if (*windowKey == UIKeyboardKey::Escape && key.repeat) return false;
         return window.pressKey(*windowKey, timestamp);
     }
-    if (key.repeat || (key.modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return false;
+    if (key.repeat || (key.modifiers & (KeyCtrl | KeyAlt | KeySuper))) return false;
     return pressKeypadKey(window, keypadTagForKey(key.keyCode));
 }
 

@@ -5,7 +5,7 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
-#include <SDL_keycode.h>
+#include <X11/keysym.h>
 
 namespace platform {
 
@@ -26,11 +26,10 @@ std::shared_ptr<UIButton> findKey(const std::shared_ptr<UIView>& view, long tag)
 } // namespace
 
 std::optional<long> keypadTagForKey(int keyCode) {
-    if (keyCode >= SDLK_0 && keyCode <= SDLK_9) return keyCode - SDLK_0;
-    if (keyCode >= SDLK_KP_1 && keyCode <= SDLK_KP_9) return keyCode - SDLK_KP_1 + 1;
-    if (keyCode == SDLK_KP_0) return 0;
-    if (keyCode == SDLK_PERIOD || keyCode == SDLK_KP_PERIOD) return 10;
-    if (keyCode == SDLK_BACKSPACE) return 11;
+    if (keyCode >= XK_0 && keyCode <= XK_9) return keyCode - XK_0;
+    if (keyCode >= XK_KP_0 && keyCode <= XK_KP_9) return keyCode - XK_KP_0;
+    if (keyCode == XK_period || keyCode == XK_KP_Decimal) return 10;
+    if (keyCode == XK_BackSpace) return 11;
     return std::nullopt;
 }
 

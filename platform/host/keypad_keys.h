@@ -9,7 +9,7 @@ class UIWindow;
 
 namespace platform {
 
-// The keypad tag for an SDL key code, or nothing for other keys.
+// The keypad tag for an X keysym, or nothing for other keys.
 std::optional<long> keypadTagForKey(int keyCode);
 
 // Presses the visible, enabled keypad key with that tag (a button wired to

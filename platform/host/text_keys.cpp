@@ -1,53 +1,47 @@
 #include "platform/host/text_keys.h"
 
-#include <SDL_keyboard.h>
-#include <SDL_keycode.h>
+#include "platform/host/key_input.h"
+
+#include <X11/keysym.h>
 
 namespace platform {
 
 namespace {
 
-enum Modifiers : unsigned { Plain = 0, Shift = 1, Ctrl = 2, Other = 4 };
+constexpr std::uint16_t Plain = 0;
 
 struct Binding {
-    SDL_Keycode key;
-    unsigned modifiers;
+    int key;
+    std::uint16_t modifiers;
     UITextEditingCommand command;
 };
 
 using Command = UITextEditingCommand;
 
 constexpr Binding kBindings[] = {
-    {SDLK_LEFT, Plain, Command::MoveLeft},
-    {SDLK_RIGHT, Plain, Command::MoveRight},
-    {SDLK_HOME, Plain, Command::MoveToBeginning},
-    {SDLK_END, Plain, Command::MoveToEnd},
-    {SDLK_LEFT, Shift, Command::ExtendLeft},
-    {SDLK_RIGHT, Shift, Command::ExtendRight},
-    {SDLK_HOME, Shift, Command::ExtendToBeginning},
-    {SDLK_END, Shift, Command::ExtendToEnd},
-    {SDLK_BACKSPACE, Plain, Command::DeleteBackward},
-    {SDLK_DELETE, Plain, Command::DeleteForward},
-    {SDLK_a, Ctrl, Command::SelectAll},
-    {SDLK_c, Ctrl, Command::Copy},
-    {SDLK_x, Ctrl, Command::Cut},
-    {SDLK_v, Ctrl, Command::Paste},
-    {SDLK_RETURN, Plain, Command::Return},
-    {SDLK_KP_ENTER, Plain, Command::Return},
+    {XK_Left, Plain, Command::MoveLeft},
+    {XK_Right, Plain, Command::MoveRight},
+    {XK_Home, Plain, Command::MoveToBeginning},
+    {XK_End, Plain, Command::MoveToEnd},
+    {XK_Left, KeyShift, Command::ExtendLeft},
+    {XK_Right, KeyShift, Command::ExtendRight},
+    {XK_Home, KeyShift, Command::ExtendToBeginning},
+    {XK_End, KeyShift, Command::ExtendToEnd},
+    {XK_BackSpace, Plain, Command::DeleteBackward},
+    {XK_Delete, Plain, Command::DeleteForward},
+    {XK_a, KeyCtrl, Command::SelectAll},
+    {XK_c, KeyCtrl, Command::Copy},
+    {XK_x, KeyCtrl, Command::Cut},
+    {XK_v, KeyCtrl, Command::Paste},
+    {XK_Return, Plain, Command::Return},
+    {XK_KP_Enter, Plain, Command::Return},
 };
-
-unsigned normalised(std::uint16_t modifiers) {
-    unsigned result = Plain;
-    if (modifiers & KMOD_SHIFT) result |= Shift;
-    if (modifiers & KMOD_CTRL) result |= Ctrl;
-    if (modifiers & (KMOD_ALT | KMOD_GUI)) result |= Other;
-    return result;
-}
 
 } // namespace
 
 std::optional<UITextEditingCommand> editingCommandForKey(int keyCode, std::uint16_t modifiers) {
-    unsigned held = normalised(modifiers);
+    if (modifiers & (KeyAlt | KeySuper)) return std::nullopt;
+    std::uint16_t held = modifiers & (KeyShift | KeyCtrl);
     for (const Binding& binding : kBindings)
         if (binding.key == keyCode && binding.modifiers == held) return binding.command;
     return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The keyboard in a focused text field: one table binds keys, with their modifiers, to the
-// field's editing commands. Typed text itself arrives as SDL text input, not as keys.
+// field's editing commands. Typed text itself arrives as the window's text input, not as keys.
 
 #include "platform/ui/UITextField.h"
 
@@ -10,9 +10,8 @@
 
 namespace platform {
 
-// The command bound to an SDL key code under an SDL modifier state, or nothing. Left and right
-// modifier keys count alike; Caps Lock and Num Lock are ignored; Alt or the system key bind
-// nothing.
+// The command bound to an X keysym under KeyModifier bits (key_input.h), or nothing. Shift and
+// Ctrl count; Alt or Super bind nothing.
 std::optional<UITextEditingCommand> editingCommandForKey(int keyCode, std::uint16_t modifiers);
 
 } // namespace platform

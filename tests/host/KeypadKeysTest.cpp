@@ -5,7 +5,7 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
-#include <SDL_keycode.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,15 +32,22 @@ TEST(KeypadKeys, KeysMapToTheKeypadsTags) {
         int key;
         std::optional<long> tag;
     };
-    const Case cases[] = {{SDLK_0, 0},
-                          {SDLK_7, 7},
-                          {SDLK_KP_0, 0},
-                          {SDLK_KP_9, 9},
-                          {SDLK_PERIOD, 10},
-                          {SDLK_KP_PERIOD, 10},
-                          {SDLK_BACKSPACE, 11},
-                          {SDLK_a, std::nullopt},
-                          {SDLK_RETURN, std::nullopt}};
+    const Case cases[] = {{XK_0, 0},
+                          {XK_7, 7},
+                          {XK_9, 9},
+                          {XK_KP_0, 0},
+                          {XK_KP_5, 5},
+                          {XK_KP_9, 9},
+                          {XK_period, 10},
+                          {XK_KP_Decimal, 10},
+                          {XK_BackSpace, 11},
+                          {XK_KP_Separator, std::nullopt},
+                          {XK_comma, std::nullopt},
+                          {XK_slash, std::nullopt}, // just below XK_0
+                          {XK_colon, std::nullopt}, // just above XK_9
+                          {XK_KP_Enter, std::nullopt},
+                          {XK_a, std::nullopt},
+                          {XK_Return, std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::keypadTagForKey(c.key), c.tag) << c.key;
 }

@@ -1,52 +1,55 @@
+#include "platform/host/key_input.h"
 #include "platform/host/text_keys.h"
 
-#include <SDL_keyboard.h>
-#include <SDL_keycode.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 namespace {
 
 using Command = UITextEditingCommand;
+using namespace platform;
 
 TEST(TextKeys, KeysAndModifiersMapToTheFieldsEditingCommands) {
     struct Case {
-        SDL_Keycode key;
+        int key;
         std::uint16_t modifiers;
         std::optional<Command> command;
     };
     const Case cases[] = {
-        {SDLK_LEFT, KMOD_NONE, Command::MoveLeft},
-        {SDLK_RIGHT, KMOD_NONE, Command::MoveRight},
-        {SDLK_LEFT, KMOD_LSHIFT, Command::ExtendLeft},
-        {SDLK_RIGHT, KMOD_RSHIFT, Command::ExtendRight},
-        {SDLK_HOME, KMOD_NONE, Command::MoveToBeginning},
-        {SDLK_END, KMOD_NONE, Command::MoveToEnd},
-        {SDLK_HOME, KMOD_SHIFT, Command::ExtendToBeginning},
-        {SDLK_END, KMOD_LSHIFT, Command::ExtendToEnd},
-        {SDLK_BACKSPACE, KMOD_NONE, Command::DeleteBackward},
-        {SDLK_DELETE, KMOD_NONE, Command::DeleteForward},
-        {SDLK_a, KMOD_LCTRL, Command::SelectAll},
-        {SDLK_c, KMOD_RCTRL, Command::Copy},
-        {SDLK_x, KMOD_LCTRL, Command::Cut},
-        {SDLK_v, KMOD_LCTRL, Command::Paste},
-        {SDLK_RETURN, KMOD_NONE, Command::Return},
-        {SDLK_KP_ENTER, KMOD_NONE, Command::Return},
-        // Lock keys change nothing.
-        {SDLK_LEFT, KMOD_NUM | KMOD_CAPS, Command::MoveLeft},
-        {SDLK_v, KMOD_LCTRL | KMOD_CAPS, Command::Paste},
+        {XK_Left, 0, Command::MoveLeft},
+        {XK_Right, 0, Command::MoveRight},
+        {XK_Left, KeyShift, Command::ExtendLeft},
+        {XK_Right, KeyShift, Command::ExtendRight},
+        {XK_Home, 0, Command::MoveToBeginning},
+        {XK_End, 0, Command::MoveToEnd},
+        {XK_Home, KeyShift, Command::ExtendToBeginning},
+        {XK_End, KeyShift, Command::ExtendToEnd},
+        {XK_BackSpace, 0, Command::DeleteBackward},
+        {XK_Delete, 0, Command::DeleteForward},
+        {XK_a, KeyCtrl, Command::SelectAll},
+        {XK_c, KeyCtrl, Command::Copy},
+        {XK_x, KeyCtrl, Command::Cut},
+        {XK_v, KeyCtrl, Command::Paste},
+        {XK_Return, 0, Command::Return},
+        {XK_KP_Enter, 0, Command::Return},
         // Typed text comes as text input, and unbound combinations do nothing.
-        {SDLK_a, KMOD_NONE, std::nullopt},
-        {SDLK_v, KMOD_NONE, std::nullopt},
-        {SDLK_LEFT, KMOD_LCTRL, std::nullopt},
-        {SDLK_LEFT, KMOD_LALT, std::nullopt},
-        {SDLK_v, KMOD_LCTRL | KMOD_LSHIFT, std::nullopt},
-        {SDLK_a, KMOD_LGUI, std::nullopt},
-        {SDLK_q, KMOD_LCTRL, std::nullopt},
-        {SDLK_TAB, KMOD_NONE, std::nullopt},
+        {XK_a, 0, std::nullopt},
+        {XK_v, 0, std::nullopt},
+        {XK_A, KeyCtrl, std::nullopt}, // the window delivers letters lowercase
+        {XK_Left, KeyCtrl, std::nullopt},
+        {XK_Left, KeyAlt, std::nullopt},
+        {XK_Left, KeyShift | KeyAlt, std::nullopt},
+        {XK_v, KeyCtrl | KeyShift, std::nullopt},
+        {XK_v, KeyCtrl | KeySuper, std::nullopt},
+        {XK_a, KeySuper, std::nullopt},
+        {XK_BackSpace, KeyShift, std::nullopt},
+        {XK_q, KeyCtrl, std::nullopt},
+        {XK_Tab, 0, std::nullopt},
+        {XK_KP_Left, 0, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::editingCommandForKey(c.key, c.modifiers), c.command)
-            << SDL_GetKeyName(c.key) << " with modifiers " << c.modifiers;
+        EXPECT_EQ(editingCommandForKey(c.key, c.modifiers), c.command)
+            << keyPressName({c.key, c.modifiers});
 }
 
 } // namespace

@@ -8,7 +8,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 depends="$(dpkg-deb --field "$package" Depends)"
-for library in libicu libcairo2 libpango libsdl2 librsvg2 libpugixml libyaml-cpp; do
+for library in libicu libcairo2 libpango libx11-6 libxext6 libxrandr2 librsvg2 libpugixml libyaml-cpp; do
   [[ "$depends" == *"$library"* ]] || { echo "package: Depends lacks $library: $depends" >&2; exit 1; }
 done
 [[ "$(dpkg-deb --field "$package" Package)" == orvalo ]]
