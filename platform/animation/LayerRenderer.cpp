@@ -359,7 +359,11 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
     auto& kept = keptContent(layer, context, time);
     if (kept->byteCount() == 0) return kept->draw(context);
     CGRect pixels = kept->deviceArea(context);
-    if (auto beneath = uniformBeneath(pixels))
+    auto beneath = uniformBeneath(pixels);
+    // A raster kept flattened over another colour is recorded again, and this time stays
+    // translucent, so that a layer shown over changing backgrounds is recorded at most twice.
+    if (!kept->canShowOver(beneath)) kept = recordContent(layer, context, time, true);
+    if (beneath)
         kept->drawOver(context, *beneath);
     else
         kept->draw(context);
@@ -367,13 +371,16 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
     spoil(rootArea.unionWith(m_rootToDevice.inverted().apply(pixels)));
 }
 
-const std::shared_ptr<ContentRaster>& LayerRenderer::keptContent(CALayer& layer, GraphicsContext& context,
-                                                                 double time) {
+std::shared_ptr<ContentRaster>& LayerRenderer::keptContent(CALayer& layer, GraphicsContext& context, double time) {
     auto& kept = layer.retained().content;
-    if (!kept || !kept->matches(context))
-        kept = ContentRaster::record(context,
-                                     [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); });
+    if (!kept || !kept->matches(context)) kept = recordContent(layer, context, time, false);
     return kept;
+}
+
+std::shared_ptr<ContentRaster> LayerRenderer::recordContent(CALayer& layer, GraphicsContext& context, double time,
+                                                            bool keepsTranslucent) {
+    return ContentRaster::record(
+        context, [&](GraphicsContext& recorder) { layer.drawContent(recorder, time); }, keepsTranslucent);
 }
 
 bool LayerRenderer::maskCutsNothing(CALayer& layer, GraphicsContext& context, double time) {

@@ -96,7 +96,9 @@ private:
     void drawShadow(CALayer& layer, GraphicsContext& context, double time);
     void drawOwnContent(CALayer& layer, GraphicsContext& context, double time, const CGRect& rootArea);
     // The layer's content kept as pixels for the context's placement, recorded if need be.
-    const std::shared_ptr<ContentRaster>& keptContent(CALayer& layer, GraphicsContext& context, double time);
+    std::shared_ptr<ContentRaster>& keptContent(CALayer& layer, GraphicsContext& context, double time);
+    static std::shared_ptr<ContentRaster> recordContent(CALayer& layer, GraphicsContext& context, double time,
+                                                        bool keepsTranslucent);
     // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
     bool maskCutsNothing(CALayer& layer, GraphicsContext& context, double time);
     bool fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const;

@@ -32,8 +32,10 @@ bool ContentRaster::canRetain(const GraphicsContext& context) {
 }
 
 std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& context,
-                                                     const std::function<void(GraphicsContext&)>& draw) {
+                                                     const std::function<void(GraphicsContext&)>& draw,
+                                                     bool keepsTranslucent) {
     auto raster = std::make_shared<ContentRaster>();
+    raster->m_keepsTranslucent = keepsTranslucent;
     Placement at = placementOf(context);
     raster->m_scaleX = at.scaleX, raster->m_scaleY = at.scaleY;
     raster->m_phaseX = at.phaseX, raster->m_phaseY = at.phaseY;
@@ -104,6 +106,10 @@ bool ContentRaster::matches(const GraphicsContext& context) const {
     return at.scaleX == m_scaleX && at.scaleY == m_scaleY && at.phaseX == m_phaseX && at.phaseY == m_phaseY;
 }
 
+bool ContentRaster::canShowOver(const std::optional<UIColor>& beneath) const {
+    return m_pixels || !m_flat || (beneath && *beneath == m_flatBeneath);
+}
+
 void ContentRaster::draw(GraphicsContext& context) const {
     context.recordDrawnTexts(m_texts);
     if (!m_pixels) return;
@@ -112,9 +118,16 @@ void ContentRaster::draw(GraphicsContext& context) const {
 }
 
 void ContentRaster::drawOver(GraphicsContext& context, const UIColor& beneath) const {
+    // Shown over more than one background: blended each time rather than kept twice.
+    if (m_keepsTranslucent) return draw(context);
     context.recordDrawnTexts(m_texts);
+    if (m_flat && m_flatBeneath == beneath) {
+        Placement at = placementOf(context);
+        context.copyBitmap(*m_flat, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
+        return;
+    }
     if (!m_pixels) return;
-    if (!m_flat || m_flatBeneath != beneath) {
+    {
         m_flat = std::make_shared<Bitmap>(m_pixels->width(), m_pixels->height(), m_pixels->scale());
         GraphicsContext flat(*m_flat);
         // The same operations as on the frame, so that copying gives the pixels blending would.
@@ -122,19 +135,21 @@ void ContentRaster::drawOver(GraphicsContext& context, const UIColor& beneath) c
         flat.fillRect(CGRect(0, 0, m_flat->width(), m_flat->height()), beneath);
         flat.drawBitmap(*m_pixels, 0, 0);
         m_flatBeneath = beneath;
+        m_pixels.reset();
     }
     Placement at = placementOf(context);
     context.copyBitmap(*m_flat, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
 }
 
 CGRect ContentRaster::deviceArea(const GraphicsContext& context) const {
-    if (!m_pixels) return {};
+    const Bitmap* pixels = m_pixels ? m_pixels.get() : m_flat.get();
+    if (!pixels) return {};
     Placement at = placementOf(context);
-    return CGRect(at.wholeX + m_left, at.wholeY + m_top, m_pixels->width(), m_pixels->height());
+    return CGRect(at.wholeX + m_left, at.wholeY + m_top, pixels->width(), pixels->height());
 }
 
 std::size_t ContentRaster::byteCount() const {
-    return m_pixels ? m_pixels->byteCount() : 0;
+    return (m_pixels ? m_pixels->byteCount() : 0) + (m_flat ? m_flat->byteCount() : 0);
 }
 
 } // namespace platform

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -176,6 +177,11 @@ public:
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
+            // Once things stop moving, the memory that the screens just closed have freed goes
+            // back to the system instead of staying with the process until it is reused.
+            bool still = !wanted && !m_continuing && m_firstFrameShown;
+            if (still && !m_wasStill) malloc_trim(0);
+            m_wasStill = still;
             // A burst of events is handled in one go, and only then is a frame drawn.
             m_window->waitForEvents(timeout, [&](const WindowEvent& event) {
                 running = handle(event, window);
@@ -415,6 +421,7 @@ private:
     const UIWindow* m_damageSource = nullptr;
     bool m_fullRedraw = true;
     bool m_firstFrameShown = false;
+    bool m_wasStill = false; // nothing moved after the last frame
     bool m_pressed = false;
     CGPoint m_lastPoint;
     PixelRect m_inputRect;
@@ -424,6 +431,11 @@ private:
 } // namespace
 
 int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
+    // Layers keep their pixels in allocations of tens of kilobytes to megabytes that come and go
+    // with screens. Served from the heap, what they leave behind stays resident; mapped of their
+    // own, they go back to the system when freed. A fixed threshold also stops the allocator
+    // from raising it after the first large free, which would send them all to the heap.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     WindowHost host(options);
     std::string error;
     if (!host.open(error)) {

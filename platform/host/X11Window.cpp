@@ -381,7 +381,14 @@ void X11Window::State::translate(XEvent& event) {
     WindowEvent made;
     switch (event.type) {
     case Expose:
-        // The window shows from its first exposure after being mapped.
+        // The window shows from its first exposure after being mapped. Where the keyboard goes
+        // nowhere (no window manager, and the window that had it gone), it comes here.
+        if (!shown) {
+            Window focused = None;
+            int revert = 0;
+            XGetInputFocus(display, &focused, &revert);
+            if (focused == None) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        }
         shown = true;
         if (event.xexpose.count != 0) return;
         made.type = WindowEvent::Type::Exposed;
