@@ -379,6 +379,53 @@ TEST_F(LayerRendererTest, ContentIsDrawnOnceUntilItChangesOrItsSizeDoes) {
     expectPixels(*bitmap, {{121, 120, kWhite}});
 }
 
+// A kept drawing over one opaque colour is kept flattened over it, in place of its translucent
+// pixels. Shown over another colour it must not show the old one through: it is drawn again,
+// once, and from then on blended over whatever lies beneath.
+TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAndThenBlended) {
+    class HalfWhite : public CALayerDelegate {
+    public:
+        int draws = 0;
+        void drawLayer(CALayer& layer, GraphicsContext& context) override {
+            ++draws;
+            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
+        }
+    };
+    auto render = [](CALayer& root) {
+        auto bitmap = std::make_unique<Bitmap>(80, 80, 2);
+        GraphicsContext context(*bitmap);
+        LayerRenderer().render(root, context, 0, CGRect(0, 0, 40, 40));
+        return bitmap;
+    };
+    HalfWhite delegate;
+    auto root = rootLayer({40, 40});
+    auto label = solidLayer({0, 0, 40, 40}, UIColor::blueColor());
+    label->setDelegate(&delegate);
+    root->addSublayer(label);
+    struct Step {
+        UIColor background;
+        int draws;
+    };
+    const Step steps[] = {{UIColor::blueColor(), 1}, {UIColor::blueColor(), 1}, {UIColor::redColor(), 2},
+                          {UIColor::greenColor(), 2}, {UIColor::blueColor(), 2}};
+    for (const Step& step : steps) {
+        label->setBackgroundColor(step.background);
+        auto shown = render(*root);
+        EXPECT_EQ(delegate.draws, step.draws);
+        // The same drawing made afresh over the same colour.
+        HalfWhite fresh;
+        auto referenceRoot = rootLayer({40, 40});
+        auto reference = solidLayer({0, 0, 40, 40}, step.background);
+        reference->setDelegate(&fresh);
+        referenceRoot->addSublayer(reference);
+        auto expected = render(*referenceRoot);
+        for (int y = 0; y < 80; y += 6)
+            for (int x = 0; x < 80; x += 6)
+                ASSERT_EQ(shown->pixelBytes(x, y), expected->pixelBytes(x, y)) << x << "," << y << " after "
+                                                                               << step.draws << " draws";
+    }
+}
+
 TEST_F(LayerRendererTest, DrawingStartsAtTheOpaqueLayerThatCoversTheDamage) {
     auto root = rootLayer({100, 100});
     auto below = solidLayer({0, 0, 100, 100}, UIColor::redColor());
