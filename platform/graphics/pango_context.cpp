@@ -62,10 +62,9 @@ PangoFontDescription* newFontDescription(const UIFont& font) {
 
 // The process's one list of leak-checker suppressions, for libraries that keep memory for the
 // life of the process where the checker cannot see it: fontconfig's font caches (every program
-// that lays out text), and the D-Bus connection that SDL's video start-up opens in the window.
+// that lays out text).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\n";
 }
 
 // Suppressed leaks are expected, so the checker does not list them at every exit.
