@@ -177,8 +177,9 @@ public:
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
-            // Once things stop moving, the memory that the screens just closed have freed goes
-            // back to the system instead of staying with the process until it is reused.
+            // Once things stop moving, what the screens that just closed or changed have freed
+            // goes back to the system instead of staying with the process until it is reused:
+            // layers' pixels come and go in pieces of kilobytes to megabytes.
             bool still = !wanted && !m_continuing && m_firstFrameShown;
             if (still && !m_wasStill) malloc_trim(0);
             m_wasStill = still;
@@ -431,11 +432,6 @@ private:
 } // namespace
 
 int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
-    // Layers keep their pixels in allocations of tens of kilobytes to megabytes that come and go
-    // with screens. Served from the heap, what they leave behind stays resident; mapped of their
-    // own, they go back to the system when freed. A fixed threshold also stops the allocator
-    // from raising it after the first large free, which would send them all to the heap.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     WindowHost host(options);
     std::string error;
     if (!host.open(error)) {
