@@ -151,8 +151,8 @@ public:
             auto window = laidOutWindow();
             double now = DispatchQueue::main().clock().now();
             bool wanted = wantsFrame(window.get(), now);
-            // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
             if (m_uploadAll) uploadWhole();
+            // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
             if (wanted && now >= m_frameDue - 0.0005) {
                 present(*window, now);
                 // The next frame is due one refresh after this one started; a frame that ran late
