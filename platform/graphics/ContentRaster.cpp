@@ -121,13 +121,8 @@ void ContentRaster::drawOver(GraphicsContext& context, const UIColor& beneath) c
     // Shown over more than one background: blended each time rather than kept twice.
     if (m_keepsTranslucent) return draw(context);
     context.recordDrawnTexts(m_texts);
-    if (m_flat && m_flatBeneath == beneath) {
-        Placement at = placementOf(context);
-        context.copyBitmap(*m_flat, static_cast<int>(at.wholeX) + m_left, static_cast<int>(at.wholeY) + m_top);
-        return;
-    }
-    if (!m_pixels) return;
-    {
+    if (!m_flat || m_flatBeneath != beneath) {
+        if (!m_pixels) return;
         m_flat = std::make_shared<Bitmap>(m_pixels->width(), m_pixels->height(), m_pixels->scale());
         GraphicsContext flat(*m_flat);
         // The same operations as on the frame, so that copying gives the pixels blending would.

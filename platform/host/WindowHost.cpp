@@ -236,7 +236,7 @@ private:
 
     void present(UIWindow& window, double now) {
         WindowBuffer buffer = m_window->buffer();
-        if (buffer.pixels != m_pixels || buffer.width != m_buffer.width || buffer.height != m_buffer.height)
+        if (buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width || buffer.height != m_buffer.height)
             adopt(buffer);
         if (m_fullRedraw) m_tracker.addAll();
         for (auto& rect : m_damage)
@@ -292,7 +292,6 @@ private:
     // Takes a new window buffer (at start and after a resize).
     void adopt(const WindowBuffer& buffer) {
         m_buffer = buffer;
-        m_pixels = buffer.pixels;
         m_placement = CanvasPlacement::fit(kCanvas.size, buffer.width, buffer.height, buffer.width);
         m_frame = std::make_shared<Bitmap>(buffer.pixels, buffer.width, buffer.height, buffer.stride,
                                            m_placement.scale, PixelFormat::RGB24);
@@ -409,8 +408,7 @@ private:
     bool m_continuing = false;    // the last frame showed an animation that goes on
     double m_nextChange = kNever; // when an animation next changes what the last frame showed
     std::unique_ptr<X11Window> m_window;
-    WindowBuffer m_buffer;
-    const std::uint8_t* m_pixels = nullptr;
+    WindowBuffer m_buffer; // the one the frame draws into
     CanvasPlacement m_placement;
     std::shared_ptr<Bitmap> m_frame;
     bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole
