@@ -9,6 +9,19 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Whether the animation presents nothing but position and translation, so that the layer draws
+// the same while it moves.
+bool onlyMoves(const CAAnimation& animation) {
+    static constexpr std::string_view kOthers[] = {"opacity", "transform.rotation", "strokeStart",
+                                                   "strokeEnd", "lineWidth"};
+    return std::none_of(std::begin(kOthers), std::end(kOthers),
+                        [&](std::string_view path) { return animation.animates(path); });
+}
+
+} // namespace
+
 CALayer::CALayer() = default;
 
 CALayer::~CALayer() {
@@ -219,16 +232,21 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
 }
 
 void CALayer::removeAnimationForKey(const std::string& key) {
-    auto it = std::remove_if(m_animations.begin(), m_animations.end(), [&](auto& e) { return e.key == key; });
-    if (it == m_animations.end()) return;
-    m_animations.erase(it, m_animations.end());
-    reportDamage(visualBounds());
+    removeAnimationsWhere([&](const AnimationEntry& e) { return e.key == key; });
 }
 
 void CALayer::removeAllAnimations() {
-    if (m_animations.empty()) return;
-    m_animations.clear();
-    reportDamage(visualBounds());
+    removeAnimationsWhere([](const AnimationEntry&) { return true; });
+}
+
+void CALayer::removeAnimationsWhere(const std::function<bool(const AnimationEntry&)>& removed) {
+    bool any = false, moves = true;
+    for (const auto& entry : m_animations)
+        if (removed(entry)) any = true, moves = moves && onlyMoves(*entry.animation);
+    if (!any) return;
+    std::erase_if(m_animations, removed);
+    // Animations that only moved the layer, last drawn where it rests, leave the screen as it is.
+    if (!moves || m_retained.drawnAwayFromRest) reportDamage(visualBounds());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
@@ -269,12 +287,9 @@ double CALayer::presentationValue(std::string_view keyPath, double time) const {
 }
 
 void CALayer::pruneFinishedAnimations(double time) {
-    auto it = std::remove_if(m_animations.begin(), m_animations.end(), [&](auto& e) {
+    removeAnimationsWhere([&](const AnimationEntry& e) {
         return e.animation->isRemovedOnCompletion() && e.animation->isFinished(time);
     });
-    if (it == m_animations.end()) return;
-    m_animations.erase(it, m_animations.end());
-    reportDamage(visualBounds());
 }
 
 double CALayer::nextPresentationChange(double time) const {
@@ -289,11 +304,6 @@ double CALayer::nextPresentationChange(double time) const {
 }
 
 bool CALayer::animationsOnlyMove() const {
-    // Every presented key path but position and translation.
-    static constexpr std::string_view kOthers[] = {"opacity", "transform.rotation", "strokeStart",
-                                                   "strokeEnd", "lineWidth"};
-    return std::none_of(m_animations.begin(), m_animations.end(), [](auto& entry) {
-        return std::any_of(std::begin(kOthers), std::end(kOthers),
-                           [&](std::string_view path) { return entry.animation->animates(path); });
-    });
+    return std::all_of(m_animations.begin(), m_animations.end(),
+                       [](auto& entry) { return onlyMoves(*entry.animation); });
 }

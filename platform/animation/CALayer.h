@@ -152,10 +152,12 @@ public:
     }
 
     // What the renderer keeps of the layer between frames: its own content as pixels, until
-    // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for.
+    // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for;
+    // whether it last showed the layer away from where it rests, moved by an animation.
     struct Retained {
         std::shared_ptr<platform::ContentRaster> content;
         std::shared_ptr<platform::ShadowMask> shadow;
+        bool drawnAwayFromRest = false;
     };
     Retained& retained() const { return m_retained; }
 
@@ -169,6 +171,7 @@ private:
         std::string key;
         std::shared_ptr<CAAnimation> animation;
     };
+    void removeAnimationsWhere(const std::function<bool(const AnimationEntry&)>& removed);
 
     CGRect m_bounds;
     CGPoint m_position;

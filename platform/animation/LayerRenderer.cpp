@@ -413,6 +413,9 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
             transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
             transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
         }
+        if (m_followsDamage)
+            sublayer->retained().drawnAwayFromRest =
+                sublayer->hasAnimations() && transform != sublayer->transformToSuperlayer();
         context.save();
         context.concatTransform(transform);
         drawLayer(*sublayer, context, time, transform.concat(toRoot), damage, true);
@@ -484,7 +487,8 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
                 layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
         out.animated.push_back({layer.weak_from_this(),
                                 solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
-                                solid, 0, solid ? std::nullopt : layer.strokedArc(toRoot, time)});
+                                solid, 0, solid ? std::nullopt : layer.strokedArc(toRoot, time),
+                                layer.weak_from_this(), layer.animationsOnlyMove()});
         insideAnimated = true;
     }
     for (const auto& sublayer : layer.sublayers()) {
@@ -493,7 +497,7 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
         std::size_t mine = out.animated.size();
         if (solid)
             out.animated.push_back({sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot),
-                                    false, 0, std::nullopt});
+                                    false, 0, std::nullopt, layer.weak_from_this(), true});
         walk(*sublayer, time, subToRoot, clip, translucent, insideAnimated, order, out);
         if (solid) out.animated[mine].end = order;
     }
@@ -516,7 +520,13 @@ std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer&
     return uncovered;
 }
 
+bool LayerRenderer::cameToRest(const Animated& animated) {
+    auto mover = animated.mover.lock();
+    return animated.onlyMoves && mover && !mover->hasAnimations() && !mover->retained().drawnAwayFromRest;
+}
+
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
+    m_followsDamage = true;
     std::vector<Animated> now = uncoveredAnimations(root, time);
     // A square of one colour that moved changed only where it and its old place differ, and an
     // arc that turned or grew on the same circle only around its ends.
@@ -531,7 +541,7 @@ void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker
                 before[i] = j, matched[j] = true;
     }
     for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)
-        if (!matched[j])
+        if (!matched[j] && !cameToRest(m_lastAnimated[j]))
             tracker.add(m_lastAnimated[j].solid ? m_lastAnimated[j].area.insetBy(-kEdge, -kEdge)
                                                 : m_lastAnimated[j].area);
     std::vector<CGRect> changed;

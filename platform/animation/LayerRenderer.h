@@ -75,7 +75,12 @@ private:
         bool solid = false;
         int end = 0;                   // the painter order just past its subtree
         std::optional<StrokedArc> arc; // when all it paints is an arc of a circle
+        std::weak_ptr<CALayer> mover;  // the layer whose animations move it: itself or its superlayer
+        bool onlyMoves = false;        // whether those animations do nothing but move it
     };
+    // Whether the animations that moved it are gone and it was last drawn where it now rests, so
+    // that the pixels already show it as it stays.
+    static bool cameToRest(const Animated& animated);
     struct Walk {
         std::vector<Cover> covers;
         std::vector<Animated> animated;
@@ -112,6 +117,10 @@ private:
 
     int m_layersDrawn = 0;
     std::vector<Animated> m_lastAnimated;
+    // A renderer that follows damage draws a screen that stays between frames (a window's): it
+    // records where it showed each moving layer, so that an animation that ends where the layer
+    // was last shown damages nothing. Other renderers draw pictures of a moment and record nothing.
+    bool m_followsDamage = false;
 
     // For one damaged rectangle: the layer drawing starts at and its ancestors, and what is known
     // to be a single opaque colour so far.

@@ -281,16 +281,24 @@ TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
 
     LayerRenderer renderer;
     platform::DamageTracker tracker({0, 0, 390, 844});
+    Bitmap frame(390, 844);
+    // As a window draws: each frame at the damage its time brings.
+    auto draw = [&](double time, const std::vector<CGRect>& damage) {
+        GraphicsContext context(frame);
+        renderer.render(*root, context, time, damage);
+    };
     renderer.addAnimationDamage(*root, 0, tracker);
     auto first = tracker.take();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].contains(CGRect(100, 200, 50, 50)));
     EXPECT_LT(first[0].width(), 60);
+    draw(0, first);
 
     renderer.addAnimationDamage(*root, 0.5, tracker);
     auto second = tracker.take();
     ASSERT_EQ(second.size(), 2u); // where it was and where it is
     EXPECT_TRUE(second[1].contains(CGRect(100, 350, 50, 50)));
+    draw(0.5, second);
 
     spinner->removeAllAnimations();
     tracker.take();
@@ -506,6 +514,54 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
     EXPECT_LT(totalArea(damage), 390 * 844 * 0.5);
     EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
                             [](const CGRect& r) { return r.contains(CGRect(0, 68, 390, 16)); }));
+}
+
+// A sheet slides up and its animation is taken away, as a presentation ends: early, while the
+// last frame showed it short of its place, or once the last frame showed it where it rests. Frame
+// after frame drawn from damage as the window draws them, the pixels must be those of the screen
+// drawn whole; and when the sheet already showed at rest, its end must damage nothing.
+TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) {
+    struct Case {
+        const char* name;
+        double removedAt;    // the animation runs from 1 to 2
+        bool damagesOnRemoval;
+    };
+    for (const Case& c : {Case{"short of its place", 1.85, true}, Case{"at rest", 2.05, false}}) {
+        auto root = rootLayer({390, 844});
+        root->setBackgroundColor(UIColor::blueColor());
+        auto sheet = solidLayer({0, 344, 390, 500}, UIColor::whiteColor());
+        sheet->setCornerRadius(12); // drawn whole while it moves, not followed by its strips
+        sheet->addSublayer(solidLayer({20, 20, 100, 40}, UIColor::redColor()));
+        root->addSublayer(sheet);
+        auto slide = slideDown(594 + 500, 594);
+        slide->timingFunction = CAMediaTimingFunction::functionWithName(CAMediaTimingFunction::Name::EaseOut);
+        slide->setRemovedOnCompletion(false);
+        sheet->addAnimation(slide, "slide");
+
+        LayerRenderer renderer;
+        platform::DamageTracker tracker({0, 0, 390, 844});
+        root->setDamageHandler([&](const CGRect& rect) { tracker.add(rect); });
+        Bitmap frame(390, 844);
+        auto drawFrame = [&](double time) {
+            renderer.addAnimationDamage(*root, time, tracker);
+            auto rects = tracker.take();
+            GraphicsContext context(frame);
+            renderer.render(*root, context, time, rects);
+            return rects;
+        };
+        tracker.addAll();
+        double time = 1;
+        for (; time < c.removedAt; time += 1 / 60.0)
+            drawFrame(time);
+        sheet->removeAnimationForKey("slide");
+        renderer.addAnimationDamage(*root, time, tracker);
+        EXPECT_EQ(tracker.empty(), !c.damagesOnRemoval) << c.name;
+        drawFrame(time);
+        auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
+        for (int y = 0; y < 844; y += 2)
+            for (int x = 0; x < 390; x += 2)
+                ASSERT_EQ(frame.pixelBytes(x, y), whole->pixelBytes(x, y)) << c.name << " at " << x << "," << y;
+    }
 }
 
 TEST_F(LayerRendererTest, ATurningArcDamagesWhereItsStrokeIsAndWasNotTheSquareItTurnsIn) {
