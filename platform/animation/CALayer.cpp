@@ -130,7 +130,11 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index
 void CALayer::removeFromSuperlayer() {
     CALayer* parent = m_superlayer;
     if (!parent) return;
-    reportDamage(visualBounds());
+    // It leaves the place where it was last shown, which an animation may have moved.
+    if (m_retained.shownMoved)
+        parent->reportDamage(m_retained.shownMoved->apply(visualBounds()));
+    else
+        reportDamage(visualBounds());
     auto keep = shared_from_this();
     auto& list = parent->m_sublayers;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -246,7 +250,7 @@ void CALayer::removeAnimationsWhere(const std::function<bool(const AnimationEntr
     if (!any) return;
     std::erase_if(m_animations, removed);
     // Animations that only moved the layer, last drawn where it rests, leave the screen as it is.
-    if (!moves || m_retained.drawnAwayFromRest) reportDamage(visualBounds());
+    if (!moves || m_retained.shownMoved) reportDamage(visualBounds());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {

@@ -153,11 +153,12 @@ public:
 
     // What the renderer keeps of the layer between frames: its own content as pixels, until
     // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for;
-    // whether it last showed the layer away from where it rests, moved by an animation.
+    // where a window last showed it, when an animation had moved it away from where it rests
+    // (its transform to the superlayer then).
     struct Retained {
         std::shared_ptr<platform::ContentRaster> content;
         std::shared_ptr<platform::ShadowMask> shadow;
-        bool drawnAwayFromRest = false;
+        std::optional<CGAffineTransform> shownMoved;
     };
     Retained& retained() const { return m_retained; }
 

@@ -413,9 +413,13 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
             transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
             transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
         }
-        if (m_followsDamage)
-            sublayer->retained().drawnAwayFromRest =
-                sublayer->hasAnimations() && transform != sublayer->transformToSuperlayer();
+        if (m_followsDamage) {
+            auto& shownMoved = sublayer->retained().shownMoved;
+            if (sublayer->hasAnimations() && transform != sublayer->transformToSuperlayer())
+                shownMoved = transform;
+            else
+                shownMoved.reset();
+        }
         context.save();
         context.concatTransform(transform);
         drawLayer(*sublayer, context, time, transform.concat(toRoot), damage, true);
@@ -522,7 +526,7 @@ std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer&
 
 bool LayerRenderer::cameToRest(const Animated& animated) {
     auto mover = animated.mover.lock();
-    return animated.onlyMoves && mover && !mover->hasAnimations() && !mover->retained().drawnAwayFromRest;
+    return animated.onlyMoves && mover && !mover->hasAnimations() && !mover->retained().shownMoved;
 }
 
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {

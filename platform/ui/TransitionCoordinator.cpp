@@ -52,4 +52,9 @@ void TransitionCoordinator::endSlide(UIView& view) {
     view.layer().removeAnimationForKey(kSlideKey);
 }
 
+void TransitionCoordinator::removeSlidOut(UIView& view) {
+    view.removeFromSuperview();
+    endSlide(view);
+}
+
 } // namespace platform

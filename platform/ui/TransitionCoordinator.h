@@ -35,6 +35,10 @@ public:
     // shows it back in place between the end of the movement and the finishing work.
     static void slide(UIView& view, CGFloat fromX, CGFloat fromY, CGFloat toX, CGFloat toY);
     static void endSlide(UIView& view);
+    // Takes a view that has slid out from its superview, then ends its slide. Ended first, the
+    // view would leave from its place at rest, where it was never shown, and that area would be
+    // drawn again; taken away first, it leaves from where it was last shown.
+    static void removeSlidOut(UIView& view);
 
     // Forgets every running transition; their finishing work no longer runs. For tests and hosts
     // that start over with an empty main queue.

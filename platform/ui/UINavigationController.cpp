@@ -182,10 +182,7 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
         top->beginAppearanceTransition(true, animated);
     }
     auto finish = [popped, top, showing] {
-        if (auto view = popped->viewIfLoaded()) {
-            platform::TransitionCoordinator::endSlide(*view);
-            view->removeFromSuperview();
-        }
+        if (auto view = popped->viewIfLoaded()) platform::TransitionCoordinator::removeSlidOut(*view);
         popped->removeFromParentViewController();
         if (showing) {
             popped->endAppearanceTransition();

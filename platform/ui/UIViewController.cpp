@@ -248,10 +248,7 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     std::weak_ptr<UIWindow> weakWindow = window ? window->weakAs<UIWindow>() : std::weak_ptr<UIWindow>();
     auto finish = [base, closing, uncovers, weakWindow, completion = std::move(completion)] {
         for (auto& controller : closing)
-            if (auto& leaving = controller->m_view) {
-                platform::TransitionCoordinator::endSlide(*leaving);
-                leaving->removeFromSuperview();
-            }
+            if (auto& leaving = controller->m_view) platform::TransitionCoordinator::removeSlidOut(*leaving);
         base->m_presented = nullptr;
         for (auto& controller : closing) {
             controller->m_presented = nullptr;

@@ -564,6 +564,43 @@ TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) 
     }
 }
 
+// A sheet slides out, stays there until it is taken away and then has its slide ended, as a
+// dismissal ends: it leaves from where it was last shown, below the window, so the window is not
+// drawn again.
+TEST_F(LayerRendererTest, ALayerTakenAwayAfterSlidingOutLeavesFromWhereItWasShown) {
+    auto root = rootLayer({390, 844});
+    root->setBackgroundColor(UIColor::blueColor());
+    auto sheet = solidLayer({0, 344, 390, 500}, UIColor::whiteColor());
+    sheet->setCornerRadius(12);
+    root->addSublayer(sheet);
+    auto slide = slideDown(594, 594 + 500);
+    slide->fillMode = CAFillMode::Forwards;
+    slide->setRemovedOnCompletion(false);
+    sheet->addAnimation(slide, "slide");
+
+    LayerRenderer renderer;
+    platform::DamageTracker tracker({0, 0, 390, 844});
+    root->setDamageHandler([&](const CGRect& rect) { tracker.add(rect); });
+    Bitmap frame(390, 844);
+    tracker.addAll();
+    double time = 1;
+    for (; time < 2.1; time += 1 / 60.0) {
+        renderer.addAnimationDamage(*root, time, tracker);
+        GraphicsContext context(frame);
+        renderer.render(*root, context, time, tracker.take());
+    }
+    sheet->removeFromSuperlayer();
+    sheet->removeAnimationForKey("slide");
+    renderer.addAnimationDamage(*root, time, tracker);
+    // At most the window's last row of points, which the sheet's antialiased top edge may reach.
+    for (const CGRect& rect : tracker.take())
+        EXPECT_GE(rect.minY(), 843) << rect.minY();
+    auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
+    for (int y = 0; y < 844; y += 2)
+        for (int x = 0; x < 390; x += 2)
+            ASSERT_EQ(frame.pixelBytes(x, y), whole->pixelBytes(x, y)) << "at " << x << "," << y;
+}
+
 TEST_F(LayerRendererTest, ATurningArcDamagesWhereItsStrokeIsAndWasNotTheSquareItTurnsIn) {
     auto root = rootLayer({200, 200});
     auto arc = CAShapeLayer::layer();
