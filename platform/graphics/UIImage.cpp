@@ -105,19 +105,10 @@ UIImage::UIImage(std::shared_ptr<const Content> content, UIImageRenderingMode mo
 
 UIImage::~UIImage() = default;
 
-namespace {
-
-// Keyed by path, so pointing the assets elsewhere loads afresh. Misses are kept too, so a
-// missing or broken file is reported once, however often its place is drawn.
-std::unordered_map<std::string, std::shared_ptr<UIImage>>& namedImages() {
-    static std::unordered_map<std::string, std::shared_ptr<UIImage>> cache;
-    return cache;
-}
-
-} // namespace
-
 std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
-    auto& cache = namedImages();
+    // Keyed by path, so pointing the assets elsewhere loads afresh. Misses are kept too, so a
+    // missing or broken file is reported once, however often its place is drawn.
+    static std::unordered_map<std::string, std::shared_ptr<UIImage>> cache;
     if (name.empty()) return nullptr;
     std::string path = platform::ImageAssets::pathForName(name);
     if (auto it = cache.find(path); it != cache.end()) return it->second;
@@ -141,26 +132,6 @@ std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
     }
     cache.emplace(std::move(path), image);
     return image;
-}
-
-void UIImage::discardKeptRasters() {
-    for (auto& [path, image] : namedImages()) {
-        if (!image) continue;
-        const Content& content = *image->m_content;
-        content.rasters.clear();
-        content.rasters.shrink_to_fit();
-        // Only a vector with rasters built for it is sure to be read again without a warning.
-        if (content.hasBuiltRasters) content.svg.reset();
-    }
-}
-
-std::size_t UIImage::keptRasterBytes() {
-    std::size_t bytes = 0;
-    for (auto& [path, image] : namedImages())
-        if (image)
-            for (const VectorRaster& raster : image->m_content->rasters)
-                bytes += raster.pixels->byteCount();
-    return bytes;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {

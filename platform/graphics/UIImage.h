@@ -7,7 +7,6 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,13 +28,6 @@ public:
     // "<assets directory>/<name>.svg", loaded once per name; nullptr when there is no such file
     // or it is not a readable SVG of some size, after one warning on stderr naming the file.
     static std::shared_ptr<UIImage> imageNamed(std::string_view name);
-    // Named images keep what drawing them needs (rasters for the sizes and tints shown, a parsed
-    // vector) so that layers recorded one after another draw them at the cost of a copy. Once
-    // those layers hold their own pixels it is not needed until one is recorded afresh: this lets
-    // it go, and the next drawing reads or rasterises it again.
-    static void discardKeptRasters();
-    // The bytes of pixels that named images keep.
-    static std::size_t keptRasterBytes();
     // An SVG file outside the assets folder (tests, tools). Not cached.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // A rendered bitmap; its size in points is its pixel size divided by its scale.

@@ -5,7 +5,6 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/host/AppLauncher.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
@@ -178,15 +177,11 @@ public:
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
-            // Once things stop moving, the layers on screen hold the pixels of the images they
-            // show, so the images' own copies go; and what the screens that just closed or
-            // changed have freed goes back to the system instead of staying with the process
-            // until it is reused: layers' pixels come and go in pieces of kilobytes to megabytes.
+            // Once things stop moving, what the screens that just closed or changed have freed
+            // goes back to the system instead of staying with the process until it is reused:
+            // layers' pixels come and go in pieces of kilobytes to megabytes.
             bool still = !wanted && !m_continuing && m_firstFrameShown;
-            if (still && !m_wasStill) {
-                UIImage::discardKeptRasters();
-                malloc_trim(0);
-            }
+            if (still && !m_wasStill) malloc_trim(0);
             m_wasStill = still;
             // A burst of events is handled in one go, and only then is a frame drawn.
             m_window->waitForEvents(timeout, [&](const WindowEvent& event) {

@@ -210,29 +210,6 @@ TEST_F(DrawingTest, NamedImagesLoadOnceAndMissingNamesYieldNothing) {
     EXPECT_EQ(original->size(), image->size());
 }
 
-// What a named image keeps for drawing can go at any time: drawing it again gives the same pixels.
-TEST_F(DrawingTest, NamedImagesDrawTheSameAfterLettingGoOfWhatTheyKept) {
-    auto dot = UIImage::imageNamed("blue_dot");
-    ASSERT_TRUE(dot);
-    auto draw = [&] {
-        Bitmap bitmap(60, 60, 3);
-        GraphicsContext context(bitmap);
-        context.drawImage(*dot, {0, 0, 20, 20});
-        context.drawImage(*dot, {0.5, 0, 20, 20}, UIColor::redColor());
-        return bitmap.copy();
-    };
-    UIImage::discardKeptRasters();
-    ASSERT_EQ(UIImage::keptRasterBytes(), 0u);
-    auto before = draw();
-    EXPECT_GE(UIImage::keptRasterBytes(), 2u * 60 * 60 * 4) << "one raster per place and tint";
-    UIImage::discardKeptRasters();
-    EXPECT_EQ(UIImage::keptRasterBytes(), 0u);
-    auto after = draw();
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(after->pixelBytes(x, y), before->pixelBytes(x, y)) << x << "," << y;
-}
-
 TEST_F(DrawingTest, TintedImagesTakeTheTintWhateverTheirOwnColour) {
     auto dot = UIImage::imageNamed("blue_dot")->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate);
     struct Case {
