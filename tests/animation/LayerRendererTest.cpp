@@ -516,51 +516,70 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
                             [](const CGRect& r) { return r.contains(CGRect(0, 68, 390, 16)); }));
 }
 
+// A root layer drawn as a window draws it: each frame where the damage of its moment falls, on
+// pixels that keep the frames before.
+struct WindowFrames {
+    explicit WindowFrames(std::shared_ptr<CALayer> root) : root(std::move(root)) {
+        this->root->setDamageHandler([this](const CGRect& rect) { tracker.add(rect); });
+        tracker.addAll();
+    }
+    void draw(double time) {
+        renderer.addAnimationDamage(*root, time, tracker);
+        GraphicsContext context(frame);
+        renderer.render(*root, context, time, tracker.take());
+    }
+    // Whether the pixels are those of the layers drawn whole at time, sampled every other pixel.
+    testing::AssertionResult showWhole(double time) const {
+        auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
+        for (int y = 0; y < frame.height(); y += 2)
+            for (int x = 0; x < frame.width(); x += 2)
+                if (frame.pixelBytes(x, y) != whole->pixelBytes(x, y))
+                    return testing::AssertionFailure() << "the frames differ at " << x << "," << y;
+        return testing::AssertionSuccess();
+    }
+    std::shared_ptr<CALayer> root;
+    LayerRenderer renderer;
+    platform::DamageTracker tracker{CGRect(0, 0, 390, 844)};
+    Bitmap frame{390, 844};
+};
+
+// A sheet over a blue screen, drawn whole while it moves (its corners are rounded), not followed
+// by the strips it uncovers and covers.
+std::shared_ptr<CALayer> screenWithSheet(std::shared_ptr<CALayer>& sheet) {
+    auto root = rootLayer({390, 844});
+    root->setBackgroundColor(UIColor::blueColor());
+    sheet = solidLayer({0, 344, 390, 500}, UIColor::whiteColor());
+    sheet->setCornerRadius(12);
+    sheet->addSublayer(solidLayer({20, 20, 100, 40}, UIColor::redColor()));
+    root->addSublayer(sheet);
+    return root;
+}
+
 // A sheet slides up and its animation is taken away, as a presentation ends: early, while the
-// last frame showed it short of its place, or once the last frame showed it where it rests. Frame
-// after frame drawn from damage as the window draws them, the pixels must be those of the screen
-// drawn whole; and when the sheet already showed at rest, its end must damage nothing.
+// last frame showed it short of its place, or once the last frame showed it where it rests. The
+// frames must show the screen drawn whole; and when the sheet already showed at rest, its end
+// must damage nothing.
 TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) {
     struct Case {
         const char* name;
-        double removedAt;    // the animation runs from 1 to 2
+        double removedAt; // the animation runs from 1 to 2
         bool damagesOnRemoval;
     };
     for (const Case& c : {Case{"short of its place", 1.85, true}, Case{"at rest", 2.05, false}}) {
-        auto root = rootLayer({390, 844});
-        root->setBackgroundColor(UIColor::blueColor());
-        auto sheet = solidLayer({0, 344, 390, 500}, UIColor::whiteColor());
-        sheet->setCornerRadius(12); // drawn whole while it moves, not followed by its strips
-        sheet->addSublayer(solidLayer({20, 20, 100, 40}, UIColor::redColor()));
-        root->addSublayer(sheet);
+        std::shared_ptr<CALayer> sheet;
+        WindowFrames window(screenWithSheet(sheet));
         auto slide = slideDown(594 + 500, 594);
         slide->timingFunction = CAMediaTimingFunction::functionWithName(CAMediaTimingFunction::Name::EaseOut);
         slide->setRemovedOnCompletion(false);
         sheet->addAnimation(slide, "slide");
-
-        LayerRenderer renderer;
-        platform::DamageTracker tracker({0, 0, 390, 844});
-        root->setDamageHandler([&](const CGRect& rect) { tracker.add(rect); });
-        Bitmap frame(390, 844);
-        auto drawFrame = [&](double time) {
-            renderer.addAnimationDamage(*root, time, tracker);
-            auto rects = tracker.take();
-            GraphicsContext context(frame);
-            renderer.render(*root, context, time, rects);
-            return rects;
-        };
-        tracker.addAll();
         double time = 1;
         for (; time < c.removedAt; time += 1 / 60.0)
-            drawFrame(time);
+            window.draw(time);
         sheet->removeAnimationForKey("slide");
-        renderer.addAnimationDamage(*root, time, tracker);
-        EXPECT_EQ(tracker.empty(), !c.damagesOnRemoval) << c.name;
-        drawFrame(time);
-        auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
-        for (int y = 0; y < 844; y += 2)
-            for (int x = 0; x < 390; x += 2)
-                ASSERT_EQ(frame.pixelBytes(x, y), whole->pixelBytes(x, y)) << c.name << " at " << x << "," << y;
+        window.renderer.addAnimationDamage(*window.root, time, window.tracker);
+        EXPECT_EQ(window.tracker.empty(), !c.damagesOnRemoval) << c.name;
+        window.draw(time);
+        EXPECT_TRUE(window.showWhole(time)) << c.name;
     }
 }
 
@@ -568,37 +587,22 @@ TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) 
 // dismissal ends: it leaves from where it was last shown, below the window, so the window is not
 // drawn again.
 TEST_F(LayerRendererTest, ALayerTakenAwayAfterSlidingOutLeavesFromWhereItWasShown) {
-    auto root = rootLayer({390, 844});
-    root->setBackgroundColor(UIColor::blueColor());
-    auto sheet = solidLayer({0, 344, 390, 500}, UIColor::whiteColor());
-    sheet->setCornerRadius(12);
-    root->addSublayer(sheet);
+    std::shared_ptr<CALayer> sheet;
+    WindowFrames window(screenWithSheet(sheet));
     auto slide = slideDown(594, 594 + 500);
     slide->fillMode = CAFillMode::Forwards;
     slide->setRemovedOnCompletion(false);
     sheet->addAnimation(slide, "slide");
-
-    LayerRenderer renderer;
-    platform::DamageTracker tracker({0, 0, 390, 844});
-    root->setDamageHandler([&](const CGRect& rect) { tracker.add(rect); });
-    Bitmap frame(390, 844);
-    tracker.addAll();
     double time = 1;
-    for (; time < 2.1; time += 1 / 60.0) {
-        renderer.addAnimationDamage(*root, time, tracker);
-        GraphicsContext context(frame);
-        renderer.render(*root, context, time, tracker.take());
-    }
+    for (; time < 2.1; time += 1 / 60.0)
+        window.draw(time);
     sheet->removeFromSuperlayer();
     sheet->removeAnimationForKey("slide");
-    renderer.addAnimationDamage(*root, time, tracker);
+    window.renderer.addAnimationDamage(*window.root, time, window.tracker);
     // At most the window's last row of points, which the sheet's antialiased top edge may reach.
-    for (const CGRect& rect : tracker.take())
+    for (const CGRect& rect : window.tracker.take())
         EXPECT_GE(rect.minY(), 843) << rect.minY();
-    auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
-    for (int y = 0; y < 844; y += 2)
-        for (int x = 0; x < 390; x += 2)
-            ASSERT_EQ(frame.pixelBytes(x, y), whole->pixelBytes(x, y)) << "at " << x << "," << y;
+    EXPECT_TRUE(window.showWhole(time));
 }
 
 TEST_F(LayerRendererTest, ATurningArcDamagesWhereItsStrokeIsAndWasNotTheSquareItTurnsIn) {
