@@ -14,6 +14,8 @@ import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 CANVAS = (390, 844)
+# Repetitions of each micro-benchmark; the medians are reported.
+REPETITIONS = 9
 TAB_Y = 844 - 83 + 24
 FRAME_GAP = 0.004  # updates closer than this belong to one frame
 
@@ -173,8 +175,11 @@ def first_frames(probe, app, peer, runs):
 def micro(bench_program, out):
     filters = ("fillFrameWithMemset|drawFullFrame|spinnerFrame|fullFrameWithUpload|slideFrame|groupedTextOfADouble|"
                "bareIcuFormatDouble|keypadDigitOnATypicalAmount")
+    # The repetitions of all the benchmarks are run in a random order, so that the memset and the
+    # frames it is compared with are measured across the same moments of a shared machine.
     result = subprocess.run([bench_program, f"--benchmark_filter={filters}", "--benchmark_format=json",
-                             f"--benchmark_out={out}", "--benchmark_repetitions=5",
+                             f"--benchmark_out={out}", f"--benchmark_repetitions={REPETITIONS}",
+                             "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
                              "--benchmark_report_aggregates_only=true"],
                             capture_output=True, text=True)
     with open(out) as f:
@@ -204,7 +209,7 @@ def main():
 def drawing(bench_program, work):
     times, bench_status = micro(bench_program, os.path.join(work, "micro.json"))
     memset = times.get("fillFrameWithMemset")
-    print("\n== Drawing (in process, 3×, medians of 5 repetitions, µs) ==")
+    print(f"\n== Drawing (in process, 3×, medians of {REPETITIONS} repetitions, interleaved, µs) ==")
     print(f"memset of a 1170 × 2532 frame: {memset:.0f}")
     worst = 0
     for name, value in sorted(times.items()):
