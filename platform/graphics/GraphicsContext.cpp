@@ -43,22 +43,30 @@ public:
     struct Release {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
-    // Top left, top right, bottom right, bottom left.
-    using Quarters = std::array<std::unique_ptr<cairo_surface_t, Release>, 4>;
+    using Surface = std::unique_ptr<cairo_surface_t, Release>;
+    // Views of the square: its four quarters (top left, top right, bottom right, bottom left),
+    // its left and right halves, its top and bottom halves, and the whole. Corners that touch
+    // (in a pill or a circle) are composited through one view, as each composite costs more to
+    // set up than to run over so few pixels.
+    struct Views {
+        std::array<Surface, 4> quarters;
+        std::array<Surface, 2> sides, ends;
+        Surface whole;
+    };
 
-    const Quarters* find(double radius, int side, cairo_antialias_t antialias, double tolerance) {
+    const Views* find(double radius, int side, cairo_antialias_t antialias, double tolerance) {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if (it->radius == radius && it->side == side && it->antialias == antialias &&
                 it->tolerance == tolerance) {
                 std::rotate(it, it + 1, m_entries.end());
-                return &m_entries.back().quarters;
+                return &m_entries.back().views;
             }
         Entry entry{radius, side, antialias, tolerance, draw(radius, side, antialias, tolerance)};
-        if (!entry.quarters[0]) return nullptr;
+        if (!entry.views.whole) return nullptr;
         constexpr std::size_t kMostRadii = 16;
         if (m_entries.size() == kMostRadii) m_entries.erase(m_entries.begin());
         m_entries.push_back(std::move(entry));
-        return &m_entries.back().quarters;
+        return &m_entries.back().views;
     }
 
 private:
@@ -67,10 +75,10 @@ private:
         int side;
         cairo_antialias_t antialias;
         double tolerance;
-        Quarters quarters;
+        Views views;
     };
 
-    static Quarters draw(double radius, int side, cairo_antialias_t antialias, double tolerance) {
+    static Views draw(double radius, int side, cairo_antialias_t antialias, double tolerance) {
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 2 * side, 2 * side);
         cairo_t* cr = cairo_create(mask);
         cairo_set_antialias(cr, antialias);
@@ -78,15 +86,22 @@ private:
         roundedRectangle(cr, CGRect(0, 0, 2 * side, 2 * side), radius);
         cairo_fill(cr);
         cairo_destroy(cr);
-        Quarters quarters;
-        if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-            const int at[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
-            // Each quarter keeps the mask alive.
-            for (int i = 0; i < 4; ++i)
-                quarters[i].reset(cairo_surface_create_for_rectangle(mask, at[i][0], at[i][1], side, side));
+        Views views;
+        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(mask);
+            return views;
         }
-        cairo_surface_destroy(mask);
-        return quarters;
+        auto view = [&](int x, int y, int width, int height) {
+            return Surface(cairo_surface_create_for_rectangle(mask, x, y, width, height));
+        };
+        const int at[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        // Each view keeps the mask alive.
+        for (int i = 0; i < 4; ++i)
+            views.quarters[i] = view(at[i][0], at[i][1], side, side);
+        views.sides = {view(0, 0, side, 2 * side), view(side, 0, side, 2 * side)};
+        views.ends = {view(0, 0, 2 * side, side), view(0, side, 2 * side, side)};
+        views.whole.reset(mask);
+        return views;
     }
 
     std::vector<Entry> m_entries; // the most recently used last
@@ -341,11 +356,11 @@ bool GraphicsContext::fillRoundedRectInPieces(const CGRect& rect, CGFloat corner
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     // A clip with antialiased edges cuts the path before its coverage is found, not after.
-    const CornerMasks::Quarters* quarters =
+    const CornerMasks::Views* views =
         clipOnWholePixels(m_cr)
             ? cornerMasks().find(pixelRadius, side, cairo_get_antialias(m_cr), cairo_get_tolerance(m_cr))
             : nullptr;
-    if (!quarters) {
+    if (!views) {
         cairo_restore(m_cr);
         return false;
     }
@@ -361,8 +376,18 @@ bool GraphicsContext::fillRoundedRectInPieces(const CGRect& rect, CGFloat corner
                           {left + width - side, top},
                           {left + width - side, top + height - side},
                           {left, top + height - side}};
-    for (int i = 0; i < 4; ++i)
-        cairo_mask_surface(m_cr, (*quarters)[i].get(), at[i][0], at[i][1]);
+    if (width == 2 * side && height == 2 * side) {
+        cairo_mask_surface(m_cr, views->whole.get(), left, top);
+    } else if (height == 2 * side) {
+        cairo_mask_surface(m_cr, views->sides[0].get(), left, top);
+        cairo_mask_surface(m_cr, views->sides[1].get(), left + width - side, top);
+    } else if (width == 2 * side) {
+        cairo_mask_surface(m_cr, views->ends[0].get(), left, top);
+        cairo_mask_surface(m_cr, views->ends[1].get(), left, top + height - side);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            cairo_mask_surface(m_cr, views->quarters[i].get(), at[i][0], at[i][1]);
+    }
     cairo_restore(m_cr);
     return true;
 }

@@ -91,6 +91,8 @@ TEST_F(DrawingTest, RoundedRectanglesGiveThePixelsOfTheirPath) {
         {"translucent at 2x", 2, {5, 5, 40, 20}, 6, UIColor(1, 0, 0, 0.5), std::nullopt},
         {"off the pixel grid", 1, {3.3, 2.6, 40, 30}, 8, UIColor::redColor(), std::nullopt},
         {"radius larger than half", 3, {2, 2, 30, 12}, 40, grey, std::nullopt},
+        {"upright pill at 2x", 2, {4, 4, 12, 40}, 6, UIColor(0.9, 0.8, 0.1, 1), std::nullopt},
+        {"round avatar clipped through its middle", 3, {4, 4, 44, 44}, 22, grey, CGRect(0, 0, 30, 50)},
         {"clipped on whole pixels through a corner",
          3,
          {4, 4, 50, 30},
