@@ -146,8 +146,7 @@ void LayerRenderer::renderArea(CALayer& layer, GraphicsContext& context, double 
     m_replaceRootFill = false;
     m_groupDepth = 0;
     m_softClipDepth = 0;
-    m_uniformArea.reset();
-    m_spoiled.clear();
+    m_uniform.clear();
     context.save();
     if (damage) {
         // Whole device pixels, so that the edges of the area are not blended twice.
@@ -185,25 +184,51 @@ std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double sca
     return bitmap;
 }
 
+const LayerRenderer::Uniform* LayerRenderer::uniformAt(const CGRect& rootArea) const {
+    if (m_uniform.empty()) return nullptr;
+    // Only what the damaged rectangle (the first area) lets through is drawn.
+    CGRect area = rootArea.intersection(m_uniform.front().area);
+    for (const Uniform& uniform : m_uniform)
+        if (uniform.area.contains(area) &&
+            std::none_of(uniform.spoiled.begin(), uniform.spoiled.end(),
+                         [&](const CGRect& r) { return r.intersects(area); }))
+            return &uniform;
+    return nullptr;
+}
+
 bool LayerRenderer::fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const {
-    if (!m_uniformArea || m_groupDepth > 0) return false;
+    if (m_groupDepth > 0) return false;
+    const Uniform* uniform = uniformAt(rootArea);
     const auto& background = *layer.backgroundColor();
-    if (background.red != m_uniformColour.red || background.green != m_uniformColour.green ||
-        background.blue != m_uniformColour.blue)
-        return false;
-    CGRect painted = rootArea.intersection(*m_uniformArea);
-    return std::none_of(m_spoiled.begin(), m_spoiled.end(),
-                        [&](const CGRect& r) { return r.intersects(painted); });
+    return uniform && background.red == uniform->colour.red && background.green == uniform->colour.green &&
+           background.blue == uniform->colour.blue;
 }
 
 std::optional<UIColor> LayerRenderer::uniformBeneath(const CGRect& deviceArea) const {
-    if (!m_uniformArea || m_groupDepth > 0 || m_softClipDepth > 0 || deviceArea.isEmpty() ||
-        !axisAligned(m_rootToDevice))
+    if (m_groupDepth > 0 || m_softClipDepth > 0 || deviceArea.isEmpty() || !axisAligned(m_rootToDevice))
         return std::nullopt;
-    CGRect area = m_rootToDevice.inverted().apply(deviceArea).intersection(*m_uniformArea);
-    if (std::any_of(m_spoiled.begin(), m_spoiled.end(), [&](const CGRect& r) { return r.intersects(area); }))
-        return std::nullopt;
-    return m_uniformColour;
+    const Uniform* uniform = uniformAt(m_rootToDevice.inverted().apply(deviceArea));
+    return uniform ? std::optional(uniform->colour) : std::nullopt;
+}
+
+void LayerRenderer::addUniform(const CALayer& layer, GraphicsContext& context, const CGAffineTransform& toRoot) {
+    if (m_uniform.empty() || m_groupDepth > 0 || m_softClipDepth > 0 || !fillsOpaque(layer) ||
+        !axisAligned(toRoot) || !axisAligned(m_rootToDevice))
+        return;
+    // The whole pixels inside the square part of the fill, as far as the clip lets it reach.
+    CGRect pixels = m_rootToDevice.apply(toRoot.apply(squareInterior(layer)));
+    CGFloat x0 = std::ceil(pixels.minX() - 1e-6), y0 = std::ceil(pixels.minY() - 1e-6);
+    CGFloat x1 = std::floor(pixels.maxX() + 1e-6), y1 = std::floor(pixels.maxY() + 1e-6);
+    if (x1 <= x0 || y1 <= y0) return;
+    CGRect area = m_rootToDevice.inverted()
+                      .apply(CGRect(x0, y0, x1 - x0, y1 - y0))
+                      .intersection(toRoot.apply(context.clipBoundingBox()))
+                      .intersection(m_uniform.front().area);
+    if (area.isEmpty()) return;
+    // The oldest areas after the damaged rectangle's own are the likeliest to be spoiled by now.
+    constexpr std::size_t kMostAreas = 16;
+    if (m_uniform.size() == kMostAreas) m_uniform.erase(m_uniform.begin() + 1);
+    m_uniform.push_back({area, *layer.backgroundColor(), {}});
 }
 
 void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context,
@@ -256,16 +281,16 @@ void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context
 }
 
 void LayerRenderer::spoil(const CGRect& rootArea) {
-    if (!m_uniformArea) return;
-    CGRect painted = rootArea.intersection(*m_uniformArea);
-    if (painted.isEmpty()) return;
-    // A long list costs more to search than the fills it saves.
-    constexpr std::size_t kMostSpoiled = 64;
-    if (m_spoiled.size() >= kMostSpoiled) {
-        m_spoiled.assign(1, *m_uniformArea);
-        return;
+    for (Uniform& uniform : m_uniform) {
+        CGRect painted = rootArea.intersection(uniform.area);
+        if (painted.isEmpty()) continue;
+        // A long list costs more to search than the fills it saves.
+        constexpr std::size_t kMostSpoiled = 64;
+        if (uniform.spoiled.size() >= kMostSpoiled)
+            uniform.spoiled.assign(1, uniform.area);
+        else
+            uniform.spoiled.push_back(painted);
     }
-    m_spoiled.push_back(painted);
 }
 
 void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double time,
@@ -303,14 +328,15 @@ void LayerRenderer::drawLayer(CALayer& layer, GraphicsContext& context, double t
             if (&layer == m_start) {
                 fillUncovered(layer, context, toRoot, damage, false);
                 // What is left out is painted over before anything else is drawn there.
-                m_uniformArea = damage;
-                m_uniformColour = *background;
+                m_uniform.assign(1, {*damage, *background, {}});
             } else if (m_replaceRootFill && &layer == m_root) {
                 // Nothing lies beneath the root: its colour replaces the area's old pixels.
                 fillUncovered(layer, context, toRoot, damage, true);
             } else if (!fillIsRedundant(layer, toRoot.apply(bounds))) {
                 fillUncovered(layer, context, toRoot, damage, false);
                 spoil(toRoot.apply(bounds));
+                // Content drawn over the fill may then be copied, flattened over its colour.
+                if (damage) addUniform(layer, context, toRoot);
             }
         }
     }
@@ -457,10 +483,10 @@ void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double 
     auto mask = ShadowMask::make(context, shape, [&](GraphicsContext& maskContext) {
         int drawn = m_layersDrawn;
         bool started = m_started, replace = m_replaceRootFill;
-        auto uniform = m_uniformArea;
-        m_started = true, m_replaceRootFill = false, m_uniformArea.reset();
+        auto uniform = std::move(m_uniform);
+        m_started = true, m_replaceRootFill = false, m_uniform.clear();
         drawLayer(layer, maskContext, time, {}, std::nullopt, false);
-        m_layersDrawn = drawn, m_started = started, m_replaceRootFill = replace, m_uniformArea = uniform;
+        m_layersDrawn = drawn, m_started = started, m_replaceRootFill = replace, m_uniform = std::move(uniform);
     });
     if (mask) mask->draw(context, shade);
 }

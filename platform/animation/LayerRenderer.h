@@ -11,7 +11,8 @@
 // beneath is drawn, and an opaque fill of the colour already there is skipped. A square fill
 // leaves out the whole pixels that opaque layers of another colour paint over later, and kept
 // pixels or a shadow over a single known colour are copied, flattened over it once, instead of
-// blended.
+// blended. A colour is known where the start layer or an opaque layer drawn since filled whole
+// pixels, until anything else is drawn there.
 //
 // Drawing into a window goes: collect damage (the root layer's damage handler and
 // addAnimationDamage) into a DamageTracker, then render each pending rectangle; only those
@@ -106,6 +107,17 @@ private:
                                                         bool keepsTranslucent);
     // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
     bool maskCutsNothing(CALayer& layer, GraphicsContext& context, double time);
+    // An area (root coordinates) known to hold one opaque colour, and what has been drawn over
+    // parts of it since.
+    struct Uniform {
+        CGRect area;
+        UIColor colour;
+        std::vector<CGRect> spoiled;
+    };
+    // The known colour that every pixel of rootArea within the damage holds now, if any.
+    const Uniform* uniformAt(const CGRect& rootArea) const;
+    // After an opaque fill: the whole pixels it leaves one colour, until something is drawn there.
+    void addUniform(const CALayer& layer, GraphicsContext& context, const CGAffineTransform& toRoot);
     bool fillIsRedundant(const CALayer& layer, const CGRect& rootArea) const;
     // Fills the layer's square background, leaving out the whole pixels that opaque layers of
     // another colour drawn after it paint over anyway; replace sets the pixels instead of blending.
@@ -132,9 +144,8 @@ private:
     int m_groupDepth = 0;
     int m_softClipDepth = 0; // masks that blend their edges (rounded, or between pixels)
     CGAffineTransform m_rootToDevice;
-    std::optional<CGRect> m_uniformArea;
-    UIColor m_uniformColour;
-    std::vector<CGRect> m_spoiled;
+    // The damaged rectangle and the start layer's colour first, then the opaque fills since.
+    std::vector<Uniform> m_uniform;
     Walk m_found; // the covers of the damaged rectangle being drawn
 };
 

@@ -6,6 +6,7 @@
 #include "platform/animation/DamageTracker.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ContentRaster.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -431,6 +432,109 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
             for (int x = 0; x < 80; x += 6)
                 ASSERT_EQ(shown->pixelBytes(x, y), expected->pixelBytes(x, y)) << x << "," << y << " after "
                                                                                << step.draws << " draws";
+    }
+}
+
+// A drawing over a colour known to lie beneath it is copied, flattened over that colour. Opaque
+// fills make their colour known, but only where they are the last thing drawn and where the clip
+// let them reach; anywhere else the drawing must still blend over what is really there.
+TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
+    class HalfWhite : public CALayerDelegate {
+    public:
+        void drawLayer(CALayer& layer, GraphicsContext& context) override {
+            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
+        }
+    };
+    struct Scene {
+        std::shared_ptr<CALayer> root, drawing;
+    };
+    struct Case {
+        const char* name;
+        std::function<Scene(CALayerDelegate&)> build;
+        bool flattened;
+    };
+    auto drawingAt = [](const CGRect& frame, CALayerDelegate& delegate) {
+        auto drawing = CALayer::layer();
+        drawing->setFrame(frame);
+        drawing->setDelegate(&delegate);
+        return drawing;
+    };
+    const Case cases[] = {
+        {"on a rounded card",
+         [&](CALayerDelegate& delegate) {
+             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
+             card->setCornerRadius(8);
+             auto drawing = drawingAt({5, 10, 30, 20}, delegate);
+             root->addSublayer(card);
+             card->addSublayer(drawing);
+             return Scene{root, drawing};
+         },
+         true},
+        {"over a translucent layer drawn on the card",
+         [&](CALayerDelegate& delegate) {
+             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
+             auto tint = solidLayer({5, 5, 50, 25}, UIColor(1, 0, 0, 0.5));
+             auto drawing = drawingAt({10, 10, 30, 20}, delegate);
+             root->addSublayer(card);
+             root->addSublayer(tint);
+             root->addSublayer(drawing);
+             return Scene{root, drawing};
+         },
+         false},
+        {"where a clip cut the card away",
+         [&](CALayerDelegate& delegate) {
+             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+             auto clip = CALayer::layer();
+             clip->setFrame({0, 0, 30, 60});
+             clip->setMasksToBounds(true);
+             auto card = solidLayer({0, 0, 60, 60}, UIColor::blueColor());
+             auto drawing = drawingAt({34, 10, 20, 20}, delegate);
+             root->addSublayer(clip);
+             clip->addSublayer(card);
+             root->addSublayer(drawing);
+             return Scene{root, drawing};
+         },
+         false},
+        {"inside a translucent group",
+         [&](CALayerDelegate& delegate) {
+             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+             auto group = CALayer::layer();
+             group->setFrame({0, 0, 60, 60});
+             group->setOpacity(0.5);
+             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
+             auto drawing = drawingAt({10, 10, 30, 20}, delegate);
+             root->addSublayer(group);
+             group->addSublayer(card);
+             card->addSublayer(drawing);
+             return Scene{root, drawing};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HalfWhite delegate, referenceDelegate;
+        Scene scene = c.build(delegate), reference = c.build(referenceDelegate);
+        // Drawn whole without damage, nothing is known beneath anything: every drawing blends.
+        Bitmap expected(120, 120, 2), shown(120, 120, 2);
+        {
+            GraphicsContext context(expected);
+            LayerRenderer().render(*reference.root, context, 0);
+        }
+        shown.fill(UIColor::greenColor()); // what an earlier frame left
+        for (int frame = 0; frame < 2; ++frame) {
+            GraphicsContext context(shown);
+            LayerRenderer().render(*scene.root, context, 0, CGRect(0, 0, 60, 60));
+        }
+        const auto& kept = scene.drawing->retained().content;
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(!kept->canShowOver(std::nullopt), c.flattened);
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x)
+                differing += shown.pixelBytes(x, y) != expected.pixelBytes(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 
