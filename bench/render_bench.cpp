@@ -44,12 +44,20 @@ void fillFrameWithMemset(benchmark::State& state) {
 }
 BENCHMARK(fillFrameWithMemset)->Unit(benchmark::kMicrosecond);
 
+// The first frame of a screen records what its layers keep (text, icons, shadows); the frames
+// measured are those after it, as in a window that redraws a screen it already shows.
+void drawFirstFrame(UIView& view, platform::Bitmap& frame, double now) {
+    platform::GraphicsContext context(frame);
+    platform::LayerRenderer().render(view.layer(), context, now, kCanvas);
+}
+
 // A whole frame of one screen at 3×: every layer drawn, nothing skipped.
 void drawFullFrame(benchmark::State& state, const char* identifier) {
     auto view = screenView(identifier);
     platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
     platform::LayerRenderer renderer;
     double now = platform::DispatchQueue::main().clock().now();
+    drawFirstFrame(*view, frame, now);
     for (auto _ : state) {
         platform::GraphicsContext context(frame);
         renderer.render(view->layer(), context, now, kCanvas);
@@ -91,6 +99,7 @@ void fullFrameWithUpload(benchmark::State& state, const char* identifier) {
     platform::Bitmap window(frame.width(), frame.height(), kScale);
     platform::LayerRenderer renderer;
     double now = platform::DispatchQueue::main().clock().now();
+    drawFirstFrame(*view, frame, now);
     for (auto _ : state) {
         {
             platform::GraphicsContext context(frame);
