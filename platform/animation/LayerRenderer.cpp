@@ -281,15 +281,26 @@ void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context
 }
 
 void LayerRenderer::spoil(const CGRect& rootArea) {
-    for (Uniform& uniform : m_uniform) {
+    for (std::size_t i = 0; i < m_uniform.size();) {
+        Uniform& uniform = m_uniform[i];
         CGRect painted = rootArea.intersection(uniform.area);
-        if (painted.isEmpty()) continue;
+        if (painted.isEmpty()) {
+            ++i;
+            continue;
+        }
         // A long list costs more to search than the fills it saves.
         constexpr std::size_t kMostSpoiled = 64;
-        if (uniform.spoiled.size() >= kMostSpoiled)
+        bool whole = rootArea.contains(uniform.area) || uniform.spoiled.size() >= kMostSpoiled;
+        if (whole && i > 0) {
+            // Known nowhere any more: an area after the damaged rectangle's own is forgotten.
+            m_uniform.erase(m_uniform.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (whole)
             uniform.spoiled.assign(1, uniform.area);
         else
             uniform.spoiled.push_back(painted);
+        ++i;
     }
 }
 
