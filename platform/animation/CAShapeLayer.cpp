@@ -134,7 +134,7 @@ std::optional<StrokedArc> CAShapeLayer::strokedArc(const CGAffineTransform& toRo
     // A whole circle or more has no ends to follow.
     if (end - start >= 2 * kPi) return std::nullopt;
     return StrokedArc{toRoot.apply(arc->point), arc->radius * scale, start + turn, end + turn,
-                      width * scale * StrokedArc::kReachPerLineWidth};
+                      smoothStrokeReach(width * scale, m_lineCap)};
 }
 
 CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) const {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+
+CGFloat smoothStrokeReach(CGFloat lineWidth, CGLineCap cap) {
+    return lineWidth * (cap == CGLineCap::Square ? std::numbers::sqrt2 / 2 : 0.5);
+}
 
 namespace {
 

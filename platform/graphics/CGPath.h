@@ -14,6 +14,10 @@
 enum class CGLineCap { Butt, Round, Square };
 enum class CGLineJoin { Miter, Round, Bevel };
 
+// How far the stroke of a path without corners (an arc) reaches from it: half the width beside it
+// and beyond a round cap's end, and half the width times √2 to a square cap's corner.
+CGFloat smoothStrokeReach(CGFloat lineWidth, CGLineCap cap);
+
 class CGPath {
 public:
     enum class ElementType { MoveTo, LineTo, Arc, Close };

@@ -126,12 +126,8 @@ inline bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
 }
 
 // A stroke along part of a circle: the angles it sweeps from `from` up to `to`, and how far its
-// pen and caps reach from the circle.
+// pen and caps reach from the circle and its ends.
 struct StrokedArc {
-    // The pen reaches half the line width from the circle, and a square cap's corner half the
-    // width times √2 from its end: 0.75 of the width covers both.
-    static constexpr CGFloat kReachPerLineWidth = 0.75;
-
     CGPoint centre;
     CGFloat radius = 0, from = 0, to = 0, reach = 0;
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cairo.h>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -125,33 +126,49 @@ CornerMasks& cornerMasks() {
 }
 
 // The part of a stroked arc that can reach into the clip: the arc's angles from `start` to `end`
-// (start < end) narrowed to those whose pen, caps and antialiasing may touch it, with the cut
-// ends far enough outside that their caps touch nothing inside. The stroke of that part gives
-// the pixels inside the clip that the whole arc gives, up to the few levels that Cairo's
-// flattening of a shorter arc moves its edges. Empty when no part reaches the clip; the whole
-// arc when the clip surrounds the centre, or when the arc and the clip's range of angles
-// together make a turn.
+// (start < end) narrowed to those at which the ring its pen sweeps meets the clip, with the cut
+// ends far enough outside that their caps touch nothing inside. `reach` is how far the pen and
+// caps reach from the circle and the ends. The stroke of that part gives the pixels inside the
+// clip that the whole arc gives, up to the few levels that Cairo's flattening of a shorter arc
+// moves its edges. Empty when no part reaches the clip; the whole arc when the clip surrounds the
+// centre, or when the arc and the clip's range of angles together make a turn.
 std::pair<CGFloat, CGFloat> arcPartInClip(cairo_t* cr, CGPoint centre, CGFloat radius, CGFloat start,
-                                          CGFloat end, CGFloat lineWidth) {
+                                          CGFloat end, CGFloat reach) {
     double x0, y0, x1, y1;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    // How far the pen and a cap (a square one's corner) reach from the circle or an end, with a
-    // device pixel (in user units) for antialiasing.
+    // With a device pixel (in user units) for antialiasing.
     double ux = 1, uy = 0;
     cairo_device_to_user_distance(cr, &ux, &uy);
-    CGFloat reach = lineWidth * StrokedArc::kReachPerLineWidth + std::hypot(ux, uy);
-    CGRect clip(x0, y0, x1 - x0, y1 - y0);
+    reach += std::hypot(ux, uy);
+    const CGRect clip(x0, y0, x1 - x0, y1 - y0);
     if (reach >= radius || clip.insetBy(-reach, -reach).contains(centre)) return {start, end};
-    // The clip's corners as seen from the centre, unwrapped around its middle.
-    CGFloat middle = std::atan2(clip.midY() - centre.y, clip.midX() - centre.x);
-    CGFloat lo = middle, hi = middle;
-    for (CGPoint corner : {CGPoint{x0, y0}, CGPoint{x1, y0}, CGPoint{x0, y1}, CGPoint{x1, y1}}) {
-        CGFloat angle =
-            middle + std::remainder(std::atan2(corner.y - centre.y, corner.x - centre.x) - middle, 2 * kPi);
+    // Every pixel of the stroke lies in the ring between these radii. The ring meets the clip
+    // between the angles of the clip's corners inside the ring and of the points where the
+    // clip's sides cross its two circles, unwrapped around the clip's middle.
+    const CGFloat inner = radius - reach, outer = radius + reach;
+    const CGFloat middle = std::atan2(clip.midY() - centre.y, clip.midX() - centre.x);
+    CGFloat lo = std::numeric_limits<CGFloat>::infinity(), hi = -lo;
+    auto take = [&](CGFloat dx, CGFloat dy) {
+        CGFloat angle = middle + std::remainder(std::atan2(dy, dx) - middle, 2 * kPi);
         lo = std::min(lo, angle), hi = std::max(hi, angle);
+    };
+    const CGFloat left = x0 - centre.x, right = x1 - centre.x, top = y0 - centre.y, bottom = y1 - centre.y;
+    for (CGFloat dx : {left, right})
+        for (CGFloat dy : {top, bottom})
+            if (CGFloat d = std::hypot(dx, dy); d >= inner && d <= outer) take(dx, dy);
+    for (CGFloat r : {inner, outer}) {
+        for (CGFloat dx : {left, right})
+            if (CGFloat h = r * r - dx * dx; h >= 0)
+                for (CGFloat dy : {-std::sqrt(h), std::sqrt(h)})
+                    if (dy >= top && dy <= bottom) take(dx, dy);
+        for (CGFloat dy : {top, bottom})
+            if (CGFloat h = r * r - dy * dy; h >= 0)
+                for (CGFloat dx : {-std::sqrt(h), std::sqrt(h)})
+                    if (dx >= left && dx <= right) take(dx, dy);
     }
-    // A cut end this far round from the clip's range is its reach away from the clip.
-    CGFloat margin = std::asin(reach / radius);
+    if (lo > hi) return {start, start};
+    // A point of the ring this far round from a cut end is the reach away from it.
+    const CGFloat margin = std::asin(reach / radius);
     lo -= margin, hi += margin;
     // Together less than a turn, the arc and the range meet in one stretch at most.
     if (end - start + hi - lo >= 2 * kPi) return {start, end};
@@ -434,7 +451,8 @@ void GraphicsContext::strokePath(const CGPath& path, const UIColor& colour, cons
         // small damaged area needs of it.
         CGFloat start = std::min(arc->startAngle, arc->endAngle),
                 end = std::max(arc->startAngle, arc->endAngle);
-        auto [partFrom, partTo] = arcPartInClip(m_cr, arc->point, arc->radius, start, end, style.lineWidth);
+        auto [partFrom, partTo] = arcPartInClip(m_cr, arc->point, arc->radius, start, end,
+                                                smoothStrokeReach(style.lineWidth, style.lineCap));
         if (partFrom >= partTo) return;
         if (partFrom != start || partTo != end) {
             bool forward = arc->endAngle >= arc->startAngle;

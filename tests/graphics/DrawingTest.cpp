@@ -72,6 +72,53 @@ TEST_F(DrawingTest, StrokeOfARangeCoversOnlyThatPartOfThePath) {
         EXPECT_EQ(at(outside), kClear) << outside;
 }
 
+// An arc stroked within a small clip is stroked only where its pen can reach the clip; inside
+// the clip the pixels must be those of the whole arc, whatever the caps and wherever the clip
+// lies: across the ring the pen sweeps, on an end, at a corner of the ring, or inside the circle
+// where nothing is drawn. Cairo flattens a shorter arc a little apart from the whole one, which
+// moves a few antialiased edge pixels by some levels.
+TEST_F(DrawingTest, AnArcStrokedInASmallClipGivesThePixelsOfTheWholeArc) {
+    constexpr int kCutArcLevels = 24;
+    constexpr double kScale = 3;
+    const CGPath circle = CGPath::arc({50, 50}, 37.5, 0, 2 * kPi, true);
+    struct Clip {
+        const char* name;
+        CGRect rect;
+    };
+    // The stroke runs clockwise from 76° (below the centre) to 238° (above left).
+    const Clip clips[] = {
+        {"across the ring", {6, 43, 14, 14}},
+        {"on the end it starts at", {52, 79, 14, 14}},
+        {"on the end it stops at", {23, 11, 14, 14}},
+        {"over the pen's outer edge only", {16, 78, 6, 6}},
+        {"inside the circle", {40, 40, 12, 12}},
+        {"where the arc does not pass", {80, 43, 14, 14}},
+    };
+    for (CGLineCap cap : {CGLineCap::Butt, CGLineCap::Round, CGLineCap::Square})
+        for (const Clip& clip : clips) {
+            SCOPED_TRACE(testing::Message() << clip.name << ", cap " << static_cast<int>(cap));
+            Bitmap whole(300, 300, kScale), part(300, 300, kScale);
+            for (Bitmap* bitmap : {&whole, &part}) {
+                GraphicsContext context(*bitmap);
+                context.fillRect({0, 0, 100, 100}, UIColor::blackColor());
+                if (bitmap == &part) context.clipToRect(clip.rect);
+                // Turned, as a spinner's layer is.
+                context.translate(50, 50);
+                context.rotate(0.7);
+                context.translate(-50, -50);
+                context.strokePath(circle, UIColor(0.05, 0.71, 0.28, 1), {5, cap}, 0.1, 0.55);
+            }
+            int beyond = 0;
+            for (int y = static_cast<int>(clip.rect.minY() * kScale); y < clip.rect.maxY() * kScale; ++y)
+                for (int x = static_cast<int>(clip.rect.minX() * kScale); x < clip.rect.maxX() * kScale; ++x) {
+                    RGBA a = whole.pixelBytes(x, y), b = part.pixelBytes(x, y);
+                    beyond += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >
+                              kCutArcLevels;
+                }
+            EXPECT_EQ(beyond, 0);
+        }
+}
+
 // Rounded rectangles on whole pixels are filled as boxes plus kept corner masks; the pixels must
 // be those of the rounded path filled whole, over what lies beneath and inside any clip.
 TEST_F(DrawingTest, RoundedRectanglesGiveThePixelsOfTheirPath) {
