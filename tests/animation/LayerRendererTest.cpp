@@ -445,89 +445,79 @@ TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
             context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
         }
     };
-    struct Scene {
-        std::shared_ptr<CALayer> root, drawing;
-    };
     struct Case {
         const char* name;
-        std::function<Scene(CALayerDelegate&)> build;
+        // Places the drawing in a scene under a black root.
+        std::function<void(CALayer& root, const std::shared_ptr<CALayer>& drawing)> build;
         bool flattened;
     };
-    auto drawingAt = [](const CGRect& frame, CALayerDelegate& delegate) {
-        auto drawing = CALayer::layer();
-        drawing->setFrame(frame);
-        drawing->setDelegate(&delegate);
-        return drawing;
-    };
+    auto card = [] { return solidLayer({5, 5, 50, 50}, UIColor::blueColor()); };
     const Case cases[] = {
         {"on a rounded card",
-         [&](CALayerDelegate& delegate) {
-             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
-             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
-             card->setCornerRadius(8);
-             auto drawing = drawingAt({5, 10, 30, 20}, delegate);
-             root->addSublayer(card);
-             card->addSublayer(drawing);
-             return Scene{root, drawing};
+         [&](CALayer& root, const std::shared_ptr<CALayer>& drawing) {
+             auto rounded = card();
+             rounded->setCornerRadius(8);
+             root.addSublayer(rounded);
+             rounded->addSublayer(drawing);
+             drawing->setFrame({5, 10, 30, 20});
          },
          true},
         {"over a translucent layer drawn on the card",
-         [&](CALayerDelegate& delegate) {
-             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
-             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
-             auto tint = solidLayer({5, 5, 50, 25}, UIColor(1, 0, 0, 0.5));
-             auto drawing = drawingAt({10, 10, 30, 20}, delegate);
-             root->addSublayer(card);
-             root->addSublayer(tint);
-             root->addSublayer(drawing);
-             return Scene{root, drawing};
+         [&](CALayer& root, const std::shared_ptr<CALayer>& drawing) {
+             root.addSublayer(card());
+             root.addSublayer(solidLayer({5, 5, 50, 25}, UIColor(1, 0, 0, 0.5)));
+             root.addSublayer(drawing);
+             drawing->setFrame({10, 10, 30, 20});
          },
          false},
         {"where a clip cut the card away",
-         [&](CALayerDelegate& delegate) {
-             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+         [&](CALayer& root, const std::shared_ptr<CALayer>& drawing) {
              auto clip = CALayer::layer();
              clip->setFrame({0, 0, 30, 60});
              clip->setMasksToBounds(true);
-             auto card = solidLayer({0, 0, 60, 60}, UIColor::blueColor());
-             auto drawing = drawingAt({34, 10, 20, 20}, delegate);
-             root->addSublayer(clip);
-             clip->addSublayer(card);
-             root->addSublayer(drawing);
-             return Scene{root, drawing};
+             clip->addSublayer(solidLayer({0, 0, 60, 60}, UIColor::blueColor()));
+             root.addSublayer(clip);
+             root.addSublayer(drawing);
+             drawing->setFrame({34, 10, 20, 20});
          },
          false},
         {"inside a translucent group",
-         [&](CALayerDelegate& delegate) {
-             auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+         [&](CALayer& root, const std::shared_ptr<CALayer>& drawing) {
              auto group = CALayer::layer();
              group->setFrame({0, 0, 60, 60});
              group->setOpacity(0.5);
-             auto card = solidLayer({5, 5, 50, 50}, UIColor::blueColor());
-             auto drawing = drawingAt({10, 10, 30, 20}, delegate);
-             root->addSublayer(group);
-             group->addSublayer(card);
-             card->addSublayer(drawing);
-             return Scene{root, drawing};
+             auto inside = card();
+             group->addSublayer(inside);
+             inside->addSublayer(drawing);
+             root.addSublayer(group);
+             drawing->setFrame({10, 10, 30, 20});
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HalfWhite delegate, referenceDelegate;
-        Scene scene = c.build(delegate), reference = c.build(referenceDelegate);
+        auto scene = [&](CALayerDelegate& drawn) {
+            auto root = solidLayer({0, 0, 60, 60}, UIColor::blackColor());
+            auto drawing = CALayer::layer();
+            drawing->setDelegate(&drawn);
+            c.build(*root, drawing);
+            return std::pair{root, drawing};
+        };
+        auto [root, drawing] = scene(delegate);
+        auto reference = scene(referenceDelegate).first;
         // Drawn whole without damage, nothing is known beneath anything: every drawing blends.
         Bitmap expected(120, 120, 2), shown(120, 120, 2);
         {
             GraphicsContext context(expected);
-            LayerRenderer().render(*reference.root, context, 0);
+            LayerRenderer().render(*reference, context, 0);
         }
         shown.fill(UIColor::greenColor()); // what an earlier frame left
         for (int frame = 0; frame < 2; ++frame) {
             GraphicsContext context(shown);
-            LayerRenderer().render(*scene.root, context, 0, CGRect(0, 0, 60, 60));
+            LayerRenderer().render(*root, context, 0, CGRect(0, 0, 60, 60));
         }
-        const auto& kept = scene.drawing->retained().content;
+        const auto& kept = drawing->retained().content;
         ASSERT_TRUE(kept);
         EXPECT_EQ(!kept->canShowOver(std::nullopt), c.flattened);
         int differing = 0;
