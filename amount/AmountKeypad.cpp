@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::size_t maxFractionDigits = 3;
+constexpr std::size_t maxFractionDigits = amountFractionDigits;
+static_assert(amountFractionDigits == 2, "the largest amount is compared in cents");
 
 // An amount as decimal digits: the whole part without leading zeros ("" for none) and, when
 // the amount has a point, the digits after it.
@@ -76,7 +77,8 @@ void increment(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
-// Cuts the fraction to three digits, rounding half to even on the decimal digits themselves.
+// Cuts the fraction to whole cents, rounding half to even on the decimal digits themselves. Only
+// a text the keypad did not write can hold more.
 void roundFraction(Digits& digits) {
     if (!digits.fraction || digits.fraction->size() <= maxFractionDigits) return;
     std::string& fraction = *digits.fraction;
@@ -92,15 +94,15 @@ void roundFraction(Digits& digits) {
     fraction = all.substr(all.size() - maxFractionDigits);
 }
 
-// Compares whole thousandths as digit strings, so that no double rounds the comparison away
-// (9,999,999,999,999.991 and the largest amount are the same double).
+// Compares whole cents as digit strings, so that no double rounds the comparison away
+// (9,999,999,999,999.99 and its neighbours a cent apart are barely apart as doubles).
 bool exceedsLargestAmount(const Digits& digits) {
-    static const std::string largest = std::to_string(largestAmountCents * 10);
-    std::string thousandths = digits.whole + digits.fraction.value_or("");
-    thousandths.append(maxFractionDigits - digits.fraction.value_or("").size(), '0');
-    dropLeadingZeros(thousandths);
-    if (thousandths.size() != largest.size()) return thousandths.size() > largest.size();
-    return thousandths > largest;
+    static const std::string largest = std::to_string(largestAmountCents);
+    std::string cents = digits.whole + digits.fraction.value_or("");
+    cents.append(maxFractionDigits - digits.fraction.value_or("").size(), '0');
+    dropLeadingZeros(cents);
+    if (cents.size() != largest.size()) return cents.size() > largest.size();
+    return cents > largest;
 }
 
 // "$", the whole part in groups of three, and the fraction digits after a point when there
@@ -151,7 +153,12 @@ AmountKeypad::Result AmountKeypad::applyKey(std::string_view text, long tag) {
         return newText(written(amountOf(text.substr(0, last))));
     }
     default: {
-        Digits amount = amountOf(std::string(text) + std::to_string(tag));
+        std::string typed = std::string(text) + std::to_string(tag);
+        // Money moves in whole cents: a digit past them is refused, as one past the largest
+        // amount is, rather than rounded into a cent that was never typed.
+        if (auto digits = typedDigits(typed); digits && digits->fraction && digits->fraction->size() > maxFractionDigits)
+            return {Effect::Refused, {}};
+        Digits amount = amountOf(typed);
         if (exceedsLargestAmount(amount)) return {Effect::Refused, {}};
         return newText(written(amount));
     }

@@ -3,10 +3,10 @@
 // The rules of the on-screen amount keypads. The typed amount lives only in a label: each key
 // press takes the label's text and gives the text to show next, no change, or a refusal that
 // the screen shows the user. Digits and delete rewrite the amount with its grouping recomputed
-// and leading zeros dropped, keeping the fraction digits typed so far, trailing zeros included,
-// up to three: a fourth rounds them, half to even. The point key appends without rewriting, so
-// that a trailing "." stays visible until the next digit. A digit that would take the amount
-// past the largest amount is refused.
+// and leading zeros dropped, keeping the fraction digits typed so far, trailing zeros included.
+// The point key appends without rewriting, so that a trailing "." stays visible until the next
+// digit. A digit that would take the amount past whole cents (amountFractionDigits) or past the
+// largest amount is refused.
 //
 // The rule works on the typed decimal digits, never on a double, so what is shown is exactly
 // what was typed, and no formatter is opened per press.

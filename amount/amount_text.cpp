@@ -53,28 +53,41 @@ int decimalPlaces(double value) {
     return 0;
 }
 
+namespace {
+
+struct ShortUnit {
+    double size;
+    const char* suffix;
+};
+
+// From the smallest up; a count is written in the largest unit it reaches.
+constexpr ShortUnit kShortUnits[] = {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}, {1e12, "T"}};
+
+} // namespace
+
 std::string abbreviatedAmount(std::int64_t count) {
     double d = static_cast<double>(count);
-    double v = d / 1'000'000;
-    bool millions = v >= 1;
-    if (!millions) {
-        v = d / 1000;
-        if (!(v >= 1)) return std::to_string(count);
-    }
+    std::size_t unit = std::size(kShortUnits);
+    while (unit > 0 && !(d / kShortUnits[unit - 1].size >= 1))
+        --unit;
+    if (unit == 0) return std::to_string(count);
+    --unit;
 
+    double v = d / kShortUnits[unit].size;
     double whole = std::trunc(v);
     double f = v - whole;
     std::string text;
     if (f > 0) {
         double digit = std::trunc(std::round(f * 10 * 10) / 10);
         if (digit >= 10) {
-            // The first decimal rounded up to ten: 1.99K shows as 2.0K, never as 1.10K.
+            // The first decimal rounded up to ten: 1.99K shows as 2.0K, never as 1.10K, and
+            // 999.99K as 1.0M.
             whole += 1;
             digit = 0;
-        }
-        if (!millions && whole >= 1000) {
-            whole = 1;
-            millions = true;
+            if (whole >= 1000 && unit + 1 < std::size(kShortUnits)) {
+                whole = 1;
+                ++unit;
+            }
         }
         // v is below 2^63 / 10^3, so its whole part fits.
         text =
@@ -82,7 +95,7 @@ std::string abbreviatedAmount(std::int64_t count) {
     } else {
         text = std::to_string(static_cast<std::int64_t>(whole));
     }
-    return text + (millions ? "M" : "K");
+    return text + kShortUnits[unit].suffix;
 }
 
 std::optional<double> readAmountText(std::string_view text) {

@@ -18,6 +18,10 @@
 inline constexpr std::int64_t largestAmountCents = 999'999'999'999'999;
 inline constexpr double largestAmount = static_cast<double>(largestAmountCents) / 100;
 
+// Money moves in whole cents: an amount has at most this many digits after its point, wherever
+// it is typed or shown.
+inline constexpr int amountFractionDigits = 2;
+
 // Whether adding amount to balance keeps the balance within the largest amount; an add that
 // does not is refused. A sum that is not a number fails too.
 bool staysWithinLargestAmount(double balance, double amount);
@@ -42,9 +46,11 @@ double roundedToCents(double value);
 // ("1e-05", "inf", "nan") gives 0.
 int decimalPlaces(double value);
 
-// The short whole-dollar form for the balance icon: "999", "1K", "1.2K", "1.0M". Exactly one
-// digit after the point, so a first decimal that rounds up carries into the whole part
-// (1999 → "2.0K", 999999 → "1.0M"). Counts below 1000, negatives included, are written in full.
+// The short whole-dollar form for the balance icon: "999", "1K", "1.2K", "1.0M", "2.5B", "1.2T".
+// Exactly one digit after the point, so a first decimal that rounds up carries into the whole
+// part and on into the next unit (1999 → "2.0K", 999999 → "1.0M"). Up to the largest amount
+// the text is never longer than "999.9K" ("10.0T" at the top). Counts below 1000, negatives
+// included, are written in full.
 std::string abbreviatedAmount(std::int64_t count);
 
 // The number an amount text stands for, or nothing when it cannot be read: every "$" and ","

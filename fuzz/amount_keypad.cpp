@@ -3,10 +3,10 @@
 // a tag of its own value (-128 to 127), which the rule appends like a digit.
 //
 // Whatever the start, the first digit or delete writes a well-formed amount ("$", the whole part
-// in groups of three, at most one point and at most three digits after it), and from a
+// in groups of three, at most one point and at most two digits after it), and from a
 // well-formed amount within the largest one every key keeps it so. Digits and delete on such
-// an amount give exactly the digits typed, and a digit is refused exactly when it would pass the
-// largest amount.
+// an amount give exactly the digits typed, and a digit is refused exactly when it would pass
+// whole cents or the largest amount.
 
 #include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
@@ -40,7 +40,7 @@ std::optional<std::string> canonical(std::string_view text) {
     std::size_t point = number.find('.');
     std::string_view whole = number.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
-    if (whole.empty() || fraction.size() > 3) return std::nullopt;
+    if (whole.empty() || fraction.size() > static_cast<std::size_t>(amountFractionDigits)) return std::nullopt;
     for (char c : fraction)
         if (!isDigit(c)) return std::nullopt;
     // Groups: one to three digits first, then ",ddd" groups.
@@ -82,14 +82,14 @@ std::optional<std::string> typedCanonical(std::string_view text) {
     return fraction.empty() ? whole : whole + "." + fraction;
 }
 
-// Whether canonical digits (at most three after the point) pass $9,999,999,999,999.99.
+// Whether canonical digits (at most two after the point) pass $9,999,999,999,999.99.
 bool exceedsLargest(const std::string& digits) {
     static const std::string largestWhole = std::to_string(largestAmountCents / 100);
-    static const std::string largestFraction = std::to_string(largestAmountCents % 100) + "0";
+    static const std::string largestFraction = std::to_string(largestAmountCents % 100);
     std::size_t point = digits.find('.');
     std::string whole = digits.substr(0, point);
     std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
-    fraction.resize(3, '0');
+    fraction.resize(2, '0');
     if (whole.size() != largestWhole.size()) return whole.size() > largestWhole.size();
     if (whole != largestWhole) return whole > largestWhole;
     return fraction > largestFraction;
@@ -128,10 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         if (settled && digitLike && tag >= 0) {
-            // The typed digits, unless a fourth fraction digit makes the rule round.
+            // The typed digits, or a refusal for a digit past whole cents.
             std::string typed = *typedCanonical(label + std::to_string(tag));
             std::size_t point = typed.find('.');
-            if (point == std::string::npos || typed.size() - point - 1 <= 3) {
+            bool pastCents = point != std::string::npos &&
+                             typed.size() - point - 1 > static_cast<std::size_t>(amountFractionDigits);
+            if (pastCents && result.effect != AmountKeypad::Effect::Refused)
+                fail("a digit past whole cents was taken", label);
+            if (!pastCents) {
                 bool over = exceedsLargest(typed);
                 if (over != (result.effect == AmountKeypad::Effect::Refused))
                     fail(over ? "a digit past the largest amount was taken" : "a digit was refused", label);

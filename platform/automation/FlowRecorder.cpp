@@ -12,6 +12,7 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -216,9 +217,10 @@ void FlowRecorder::touchWillEnd(UIWindow&, CGPoint point, double time, bool canc
     open.pop_back();
     double dx = point.x - touch->start.x, dy = point.y - touch->start.y;
     if (auto slider = touch->slider.lock()) {
+        // The shortest digits that read back as the same value.
         char value[32];
-        std::snprintf(value, sizeof value, "%.9g", slider->value());
-        write("- setSlider: " + open + ", value: " + value + "}");
+        char* end = std::to_chars(value, value + sizeof value, slider->value()).ptr;
+        write("- setSlider: " + open + ", value: " + std::string(value, end) + "}");
     } else if (std::hypot(dx, dy) >= UIScrollView::dragThreshold) {
         const char* direction =
             std::abs(dx) > std::abs(dy) ? (dx < 0 ? "left" : "right") : (dy < 0 ? "up" : "down");

@@ -548,7 +548,7 @@ std::string FlowRunner::setSlider(const FlowStep& step) {
     auto slider = std::dynamic_pointer_cast<UISlider>(view);
     if (!slider) return describeView(*view) + " is not a slider";
     if (!isEffectivelyVisible(*slider, window()->bounds())) return describeView(*view) + " is not visible";
-    slider->setValueAsUserDrag(static_cast<float>(*readNumber(step.argument["value"])));
+    slider->setValueAsUserDrag(*readNumber(step.argument["value"]));
     m_host.settle();
     return {};
 }

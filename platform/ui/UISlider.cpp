@@ -4,6 +4,7 @@
 #include "platform/ui/PropertyParser.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,7 +17,7 @@ ORVALO_REGISTER_CLASS(UISlider, UIControl) {
     c.property("minimumValue", &UISlider::setMinimumValue);
     c.property("maximumValue", &UISlider::setMaximumValue);
     c.customProperty("value", [](UISlider& slider, std::string_view text) {
-        auto parsed = platform::PropertyParser<float>::parse(text);
+        auto parsed = platform::PropertyParser<double>::parse(text);
         if (!parsed.value) return parsed.error;
         slider.setValue(*parsed.value);
         return std::string();
@@ -34,32 +35,33 @@ UISlider::UISlider(const CGRect& frame) : UISlider() {
     setFrame(frame);
 }
 
-void UISlider::setValue(float value) {
+void UISlider::setValue(double value) {
+    if (std::isnan(value)) return;
     value = std::clamp(value, m_minimumValue, m_maximumValue);
     if (value == m_value) return;
     m_value = value;
     setNeedsDisplay();
 }
 
-void UISlider::setValue(float value, bool) {
+void UISlider::setValue(double value, bool) {
     setValue(value);
 }
 
-void UISlider::setMinimumValue(float value) {
+void UISlider::setMinimumValue(double value) {
     m_minimumValue = value;
     m_maximumValue = std::max(m_maximumValue, value);
     setValue(m_value);
     setNeedsDisplay();
 }
 
-void UISlider::setMaximumValue(float value) {
+void UISlider::setMaximumValue(double value) {
     m_maximumValue = value;
     m_minimumValue = std::min(m_minimumValue, value);
     setValue(m_value);
     setNeedsDisplay();
 }
 
-void UISlider::setValueAsUserDrag(float value) {
+void UISlider::setValueAsUserDrag(double value) {
     setValue(value);
     sendActionsForControlEvents(UIControlEventValueChanged);
 }
@@ -72,9 +74,9 @@ void UISlider::accessibilityDecrement() {
     stepBy(-1);
 }
 
-void UISlider::stepBy(float direction) {
-    float step = m_stepValue > 0 ? m_stepValue : (m_maximumValue - m_minimumValue) / 10;
-    float before = m_value;
+void UISlider::stepBy(double direction) {
+    double step = m_stepValue > 0 ? m_stepValue : (m_maximumValue - m_minimumValue) / 10;
+    double before = m_value;
     setValue(m_value + direction * step);
     if (m_value != before) sendActionsForControlEvents(UIControlEventValueChanged);
 }
@@ -102,20 +104,20 @@ CGRect UISlider::trackRectForBounds(const CGRect& rect) const {
 
 CGRect UISlider::thumbRectForBounds(const CGRect& rect) const {
     CGRect track = trackRectForBounds(rect);
-    float span = m_maximumValue - m_minimumValue;
+    double span = m_maximumValue - m_minimumValue;
     CGFloat fraction = span > 0 ? (m_value - m_minimumValue) / span : 0;
     CGFloat x = track.minX() + fraction * track.width();
     return {x - kThumbDiameter / 2, rect.midY() - kThumbDiameter / 2, kThumbDiameter, kThumbDiameter};
 }
 
-float UISlider::valueAtX(CGFloat x) const {
+double UISlider::valueAtX(CGFloat x) const {
     CGRect track = trackRectForBounds(bounds());
     CGFloat fraction = track.width() > 0 ? std::clamp((x - track.minX()) / track.width(), 0.0, 1.0) : 0;
-    return m_minimumValue + static_cast<float>(fraction) * (m_maximumValue - m_minimumValue);
+    return m_minimumValue + fraction * (m_maximumValue - m_minimumValue);
 }
 
 void UISlider::dragTo(const UITouch& touch, bool final) {
-    float before = m_value;
+    double before = m_value;
     setValue(valueAtX(touch.locationInView(this).x));
     bool changed = m_continuous ? m_value != before : final && m_value != m_valueAtDragStart;
     if (changed) sendActionsForControlEvents(UIControlEventValueChanged);

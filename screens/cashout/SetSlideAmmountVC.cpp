@@ -5,9 +5,7 @@
 #include "screens/cashout/COConfirmationPOPUPVC.h"
 #include "screens/screen_support.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 ORVALO_REGISTER_CLASS(SetSlideAmmountVC, UIViewController) {
     c.outlet("slider", &SetSlideAmmountVC::slider);
@@ -18,23 +16,13 @@ ORVALO_REGISTER_CLASS(SetSlideAmmountVC, UIViewController) {
     c.action("btnBarAction:", &SetSlideAmmountVC::btnBarAction);
 }
 
-namespace {
-
-// The slider holds single precision; a balance beyond its range stands at the largest finite
-// value rather than at infinity.
-float sliderDollars(double dollars) {
-    return static_cast<float>(std::min<double>(dollars, std::numeric_limits<float>::max()));
-}
-
-} // namespace
-
 void SetSlideAmmountVC::viewDidLoad() {
     UIViewController::viewDidLoad();
     double available = roundedToCents(AppDelegate::shared().ammount);
     requiredOutlet(*this, lblavailable, "lblavailable")->setText("$" + groupedText(available) + " AVAILABLE");
     auto amountSlider = requiredOutlet(*this, slider, "slider");
-    amountSlider->setMaximumValue(sliderDollars(available));
-    amountSlider->setValue(sliderDollars(available));
+    amountSlider->setMaximumValue(available);
+    amountSlider->setValue(available);
     // An arrow key moves the slider by one snap, as a drag that far would.
     amountSlider->setStepValue(step);
     requiredOutlet(*this, lblAmmount, "lblAmmount")->setText("$" + groupedText(available));
@@ -43,7 +31,7 @@ void SetSlideAmmountVC::viewDidLoad() {
 void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
     auto moved = std::dynamic_pointer_cast<UISlider>(sender);
     if (!moved) platform::fatal("sliderChange: was sent without a slider");
-    float snapped = std::round(moved->value() / step) * step;
+    double snapped = std::round(moved->value() / step) * step;
     moved->setValue(snapped, false);
 
     double balance = AppDelegate::shared().ammount;
@@ -58,7 +46,7 @@ void SetSlideAmmountVC::sliderChange(const std::shared_ptr<NSObject>& sender) {
 
 void SetSlideAmmountVC::btnAddAction(const std::shared_ptr<NSObject>&) {
     auto amountSlider = requiredOutlet(*this, slider, "slider");
-    if (!(roundedToCents(static_cast<double>(amountSlider->value())) > 0)) return;
+    if (!(roundedToCents(amountSlider->value()) > 0)) return;
     auto popup = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
     popup->ammount = requiredOutlet(*this, lblAmmount, "lblAmmount")->text().value_or("");
     popup->completion = [self = sharedAs<SetSlideAmmountVC>()] {

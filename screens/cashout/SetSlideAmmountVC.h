@@ -20,7 +20,7 @@ public:
     std::function<void()> completion;
 
     // The slider snaps to whole multiples of this many dollars.
-    static constexpr float step = 10;
+    static constexpr double step = 10;
 
     void viewDidLoad() override;
     void sliderChange(const std::shared_ptr<NSObject>& sender);

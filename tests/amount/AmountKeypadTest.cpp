@@ -28,8 +28,8 @@ TEST(AmountKeypad, AppendsTheDecimalTextOfAnyOtherTag) {
     expectKeys({
         {"$1", 42, shows("$142")},
         {"$1,234", 100, shows("$1,234,100")},
-        {"$0.12", 12, shows("$0.121")},
-        {"$0.125", 51, shows("$0.126")}, // 0.12551 is past the half
+        {"$0.", 12, shows("$0.12")},
+        {"$0.1", 12, refused}, // two digits at once still pass whole cents
         {"$1", -3, shows("$0")},         // "1-3" does not read
         {"$", -5, shows("$5")},          // the typed amount never shows a sign
         {"$1", 2'000'000'000'000, refused},
@@ -42,9 +42,14 @@ TEST(AmountKeypad, ReadsAnyOtherTextAsItsNumberWithoutTrailingZeros) {
         {"$1e3", 1, refused}, // 1e31
         {"$2.5e-10", del, shows("$0.25")},
         {"$+0.1", 5, shows("$0.15")},
-        {"$2.0005e+", 0, shows("$2")}, // 2.0005 rounds to 2.000 half to even; no zero was typed
+        {"$2.0005e+", 0, shows("$2")}, // 2.0005 rounds to 2.00 half to even; no zero was typed
         {"$1e-4", 5, shows("$0")},
         {"$1e4000", del, shows("$0")}, // past the double range: the reading fails
+        // Only a text the keypad did not write holds more than cents: what is left rounds to
+        // them, half to even on the digits.
+        {"$0.1259", del, shows("$0.12")},
+        {"$1.2355", del, shows("$1.24")},
+        {"$1.2450", del, shows("$1.24")},
     });
 }
 
@@ -67,11 +72,11 @@ TEST(AmountKeypad, WritesCommaGroupsAndAPointWhateverTheDefaultLocale) {
 }
 
 // "$", grouped digits without leading zeros, and either nothing, a lone trailing point, or one
-// to three fraction digits.
-const std::regex wellFormed(R"(\$(0|[1-9][0-9]{0,2}(,[0-9]{3})*)(\.[0-9]{0,3})?)");
+// or two fraction digits.
+const std::regex wellFormed(R"(\$(0|[1-9][0-9]{0,2}(,[0-9]{3})*)(\.[0-9]{0,2})?)");
 
 // Whether the digits of a well-formed amount stand for at most $9,999,999,999,999.99, by
-// comparing them as text: near the top, neighbouring thousandths are the same double.
+// comparing them as text.
 bool withinLargestAmount(const std::string& text) {
     std::string digits;
     std::string fraction;
@@ -85,8 +90,8 @@ bool withinLargestAmount(const std::string& text) {
         }
     }
     if (digits.size() != 13) return digits.size() < 13;
-    fraction.resize(3, '0');
-    return digits + fraction <= "9999999999999990";
+    fraction.resize(2, '0');
+    return digits + fraction <= "999999999999999";
 }
 
 void expectWellFormed(const std::string& text) {
@@ -128,16 +133,18 @@ TEST(AmountKeypad, TypingStopsAtTheLargestAmount) {
     EXPECT_EQ(amountFromText(text), 9'999'999'999'999.0);
 }
 
-TEST(AmountKeypad, KeepsTheDigitsTypedWhereADoubleCannot) {
-    // Near the top a double holds thousandths only to about two; the typed text keeps them all.
+TEST(AmountKeypad, TypingStopsAtWholeCentsWhateverIsTyped) {
+    // Every digit after the cents is refused, so the text only ever stands for whole cents.
     std::string text = "$9,999,999,999,999.";
-    for (long digit : {9, 8, 7}) {
+    for (long digit : {9, 8, 7, 0, 5}) {
         AmountKeypad::Result result = AmountKeypad::applyKey(text, digit);
+        if (result.effect == AmountKeypad::Effect::Refused) continue;
         ASSERT_EQ(result.effect, AmountKeypad::Effect::NewText);
         text = result.text;
     }
-    EXPECT_EQ(text, "$9,999,999,999,999.987");
-    EXPECT_NE(groupedText(amountFromText(text)), text.substr(1));
+    EXPECT_EQ(text, "$9,999,999,999,999.98");
+    EXPECT_EQ(amountFromText(text), 9'999'999'999'999.98);
+    EXPECT_EQ(roundedToCents(amountFromText(text)), amountFromText(text));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(DecimalPlaces, CountsTheDigitsAfterThePointOfTheNumberAsStored) {
         EXPECT_EQ(decimalPlaces(c.value), c.places) << c.value;
 }
 
-TEST(AbbreviatedAmount, ShowsThousandsAndMillionsWithOneDigitCutAfterRoundingAtTheSecond) {
+TEST(AbbreviatedAmount, ShowsThousandsToTrillionsWithOneDigitCutAfterRoundingAtTheSecond) {
     const struct {
         std::int64_t count;
         const char* text;
@@ -123,9 +124,18 @@ TEST(AbbreviatedAmount, ShowsThousandsAndMillionsWithOneDigitCutAfterRoundingAtT
         {1234567, "1.2M"},
         {1500000, "1.5M"},
         {2500000, "2.5M"},
-        {9200000000000000000, "9200000000000M"},
-        {5000000000000500000, "5000000000000.5M"},
-        {int64Max, "9223372036854.7M"},
+        {999949999, "999.9M"},
+        {1000000000, "1B"},
+        {1000000001, "1.0B"},
+        {2500000000, "2.5B"},
+        {999949999999, "999.9B"},
+        {1000000000000, "1T"},
+        {1234567890123, "1.2T"},
+        {9999999999999, "10.0T"}, // the largest amount's whole dollars
+        // Past the largest amount, which no balance reaches, the text grows.
+        {9200000000000000000, "9200000T"},
+        {5000000500000000000, "5000000.5T"},
+        {int64Max, "9223372.0T"},
         {-1, "-1"},
         {-5000, "-5000"},
         {-2500000, "-2500000"},
@@ -141,10 +151,28 @@ TEST(AbbreviatedAmount, CarriesAFirstDecimalThatRoundsUpToTenIntoTheWholePart) {
         const char* text;
     } cases[] = {
         {1999, "2.0K"},   {9999, "10.0K"},  {19999, "20.0K"},  {99999, "100.0K"},
-        {999996, "1.0M"}, {999999, "1.0M"}, {1999999, "2.0M"}, {999999999, "1000.0M"},
+        {999996, "1.0M"}, {999999, "1.0M"}, {1999999, "2.0M"}, {999999999, "1.0B"},
+        {999999999999, "1.0T"}, {1999999999999, "2.0T"}, {99999999999999, "100.0T"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(abbreviatedAmount(c.count), c.text) << c.count;
+}
+
+TEST(AbbreviatedAmount, StaysShortUpToTheLargestAmount) {
+    // Every count just below, at and just past each power of ten, and a spread between them.
+    std::vector<std::int64_t> counts;
+    const std::int64_t top = largestAmountCents / 100;
+    for (std::int64_t power = 1; power <= top; power *= 10)
+        for (std::int64_t count : {power - 1, power, power + 1, power * 5 - 1, power * 9 + power / 2})
+            counts.push_back(count);
+    for (std::int64_t count = 1; count <= top; count = count * 7 + 3)
+        counts.push_back(count);
+    counts.push_back(top);
+    for (std::int64_t count : counts) {
+        if (count < 0 || count > top) continue;
+        std::string text = abbreviatedAmount(count);
+        EXPECT_LE(text.size(), std::string("999.9K").size()) << count << " gives " << text;
+    }
 }
 
 TEST(AmountFromText, RemovesDollarsAndCommasAndReadsTheRestStrictly) {

@@ -31,7 +31,7 @@ TEST(DefaultLocale, AmountTextsStillUseCommaGroupsAndAPoint) {
     EXPECT_EQ(groupedText(std::int64_t{1234567}), "1,234,567");
     EXPECT_EQ(groupedText(-0.125), "-0.125");
     EXPECT_EQ(AmountKeypad::applyKey("$1,234", 5).text, "$12,345");
-    EXPECT_EQ(AmountKeypad::applyKey("$1.23", 6).text, "$1.236");
+    EXPECT_EQ(AmountKeypad::applyKey("$1.2", 6).text, "$1.26");
     EXPECT_EQ(amountFromText(groupedText(1234.5)), 1234.5);
     EXPECT_EQ(abbreviatedAmount(1'234'567), "1.2M");
 }

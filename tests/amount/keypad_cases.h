@@ -61,14 +61,14 @@ inline const std::vector<KeyCase>& table() {
         {"$0.", 0, shows("$0.0")},
         {"$0.0", 5, shows("$0.05")},
         {"$0.5", 0, shows("$0.50")},
-        {"$1.20", 0, shows("$1.200")},
-        // A fourth fraction digit rounds the three, half to even.
-        {"$1.234", 5, shows("$1.234")},
-        {"$1.236", 7, shows("$1.237")},
-        {"$1.235", 5, shows("$1.236")},
-        {"$1.230", 4, shows("$1.230")},
-        {"$1.999", 9, shows("$2.000")},
-        {"$999.999", 5, shows("$1,000.000")},
+        // Money moves in whole cents: a third fraction digit is refused, as a digit past the
+        // largest amount is, and the amount stays.
+        {"$1.20", 0, refused},
+        {"$1.23", 5, refused},
+        {"$0.00", 5, refused},
+        {"$0.05", 0, refused},
+        {"$1,234.56", 7, refused},
+        {"$1.23", point, unchanged},
         {"$12,345", del, shows("$1,234")},
         {"$1,000", del, shows("$100")},
         {"$5", del, shows("$0")}, // without its "$", what is left is empty and reads as 0
@@ -89,13 +89,9 @@ inline const std::vector<KeyCase>& table() {
         {"$9,999,999,999,999", point, shows("$9,999,999,999,999.")},
         {"$9,999,999,999,999.", 9, shows("$9,999,999,999,999.9")},
         {"$9,999,999,999,999.9", 9, shows("$9,999,999,999,999.99")},
-        {"$9,999,999,999,999.99", 0, shows("$9,999,999,999,999.990")},
-        {"$9,999,999,999,999.99", 1, refused},
-        {"$9,999,999,999,999.99", 9, refused},
-        {"$9,999,999,999,999.98", 9, shows("$9,999,999,999,999.989")},
-        {"$9,999,999,999,999.989", 9, shows("$9,999,999,999,999.990")}, // rounds to the largest
-        {"$9,999,999,999,999.990", 5, shows("$9,999,999,999,999.990")},
-        {"$9,999,999,999,999.990", 6, refused},
+        {"$9,999,999,999,999.9", 8, shows("$9,999,999,999,999.98")},
+        {"$9,999,999,999,999.99", 0, refused},
+        {"$9,999,999,999,999.98", 9, refused},
         {"$9,999,999,999,999.99", del, shows("$9,999,999,999,999.9")},
         {"$99,999,999,999,999", del, shows("$9,999,999,999,999")}, // deleting is never refused
         {"$99,999,999,999,999", 9, refused},

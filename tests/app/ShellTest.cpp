@@ -103,7 +103,7 @@ TEST_F(Shell, HomeIconShowsTheShortBalanceOnlyWhenPositive) {
     }
     // A balance past the 64-bit range is drawn, saturated, rather than stopping the app.
     app().setupTabBar(1e30);
-    EXPECT_EQ(platform::imageDescription(homeItem()->image()).back(), 'M');
+    EXPECT_EQ(platform::imageDescription(homeItem()->image()).back(), 'T');
 
     for (double balance : {0.0, -5.0, -0.01}) {
         app().setupTabBar(balance);

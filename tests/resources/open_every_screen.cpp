@@ -149,7 +149,7 @@ private:
             auto slider = std::dynamic_pointer_cast<UISlider>(find(
                 root, [](const UIView& view) { return dynamic_cast<const UISlider*>(&view) != nullptr; }));
             if (!slider) stuck("no slider on " + top()->className());
-            slider->setValue(static_cast<float>(step.number));
+            slider->setValue(step.number);
             slider->sendActionsForControlEvents(UIControlEventValueChanged);
             break;
         }

@@ -127,18 +127,15 @@ protected:
 };
 
 TEST_F(AmountLabels, ShowTheLongestAmountsWhole) {
-    // The widest texts up to the largest amount: its own, and a typed one with three decimals.
-    const std::string widest = "$9,999,999,999,999.99", widestTyped = "$9,999,999,999,999.999";
+    // The widest text up to the largest amount: its own, with its cents.
+    const std::string widest = "$9,999,999,999,999.99";
     auto sentence = [](const std::string& amount) { return "You added " + amount + " to your Orvalo"; };
     const LabelCase cases[] = {
         {"custom sheet's keypad", widest, [&] { return keypad(widest); }},
-        {"custom sheet's keypad", widestTyped, [&] { return keypad(widestTyped); }},
         {"success text", sentence(widest), [&] { return success(widest); }},
-        {"success text", sentence(widestTyped), [&] { return success(widestTyped); }},
         {"balance row", widest, [&] { return balanceRow(largestAmount); }},
         {"dollar tab's keypad", widest, [&] { return dollarKeypad(widest); }},
-        {"dollar tab's keypad", widestTyped, [&] { return dollarKeypad(widestTyped); }},
-        {"recipient picker's price", widestTyped, [&] { return price(widestTyped); }},
+        {"recipient picker's price", widest, [&] { return price(widest); }},
         {"cash-out sheet's amount", widest, [&] { return slider(largestAmount, false); }},
         {"cash-out sheet's balance", widest + " AVAILABLE", [&] { return slider(largestAmount, true); }},
         {"deposit question", "How would you like to \ndeposit " + widest + " to your bank?",
@@ -149,12 +146,13 @@ TEST_F(AmountLabels, ShowTheLongestAmountsWhole) {
          [&] { return cashOutMessage(widest); }},
         {"normal tab icon", "$999.9K", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949); }},
         {"normal tab icon", "$100.0K", [&] { return tabIcon<TabImageNView>("TabImageNView", 100'001); }},
-        {"normal tab icon", "$10000000.0M",
-         [&] { return tabIcon<TabImageNView>("TabImageNView", largestAmount); }},
+        {"normal tab icon", "$999.9B", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949'999'999); }},
+        {"normal tab icon", "$10.0T", [&] { return tabIcon<TabImageNView>("TabImageNView", largestAmount); }},
         {"selected tab icon", "$999.9K", [&] { return tabIcon<TabImageSView>("TabImageSView", 999'949); }},
         {"selected tab icon", "$100.0K", [&] { return tabIcon<TabImageSView>("TabImageSView", 100'001); }},
-        {"selected tab icon", "$10000000.0M",
-         [&] { return tabIcon<TabImageSView>("TabImageSView", largestAmount); }},
+        {"selected tab icon", "$999.9B",
+         [&] { return tabIcon<TabImageSView>("TabImageSView", 999'949'999'999); }},
+        {"selected tab icon", "$10.0T", [&] { return tabIcon<TabImageSView>("TabImageSView", largestAmount); }},
     };
     for (const LabelCase& c : cases)
         expectWhole(c);

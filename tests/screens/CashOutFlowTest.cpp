@@ -65,8 +65,8 @@ protected:
 
 // Drags on the slider sheet, each from where the previous one left the slider.
 struct Drag {
-    float to;
-    float rests;
+    double to;
+    double rests;
     const char* shows;
 };
 
@@ -74,7 +74,7 @@ struct SliderCase {
     const char* name;
     double balance;
     const char* available;
-    float maximum;
+    double maximum;
     const char* opens;
     std::vector<Drag> drags;
     // What the confirm button hands the popup afterwards; nothing when it does nothing.
@@ -116,27 +116,67 @@ TEST_P(SliderCases, SnapInStepsOfTenAndOfferTheWholeBalanceAtItsDollars) {
 INSTANTIATE_TEST_SUITE_P(
     Balances, SliderCases,
     ::testing::Values(
-        SliderCase{"96.4",
-                   96.4,
-                   "$96.4 AVAILABLE",
-                   96.4f,
-                   "$96.4",
-                   {{51.7f, 50, "$50"}, {96.4f, 96.4f, "$96.4"}},
-                   "$96.4"},
-        SliderCase{"96.4 untouched", 96.4, "$96.4 AVAILABLE", 96.4f, "$96.4", {}, "$96.4"},
-        SliderCase{"96.4 at fifty", 96.4, "$96.4 AVAILABLE", 96.4f, "$96.4", {{51.7f, 50, "$50"}}, "$50"},
-        SliderCase{"92.5", 92.5, "$92.5 AVAILABLE", 92.5f, "$92.5", {{92.5f, 90, "$90"}}, "$90"},
-        SliderCase{"7.5", 7.5, "$7.5 AVAILABLE", 7.5f, "$7.5", {{6, 7.5f, "$7.5"}, {4.9f, 0, "$0"}}, nullptr},
-        SliderCase{"0.5", 0.5, "$0.5 AVAILABLE", 0.5f, "$0.5", {{0.3f, 0, "$0.5"}}, nullptr},
-        SliderCase{"0.5 untouched", 0.5, "$0.5 AVAILABLE", 0.5f, "$0.5", {}, "$0.5"},
-        SliderCase{"a sum just below one", 0.7 + 0.1 + 0.2, "$1 AVAILABLE", 1, "$1", {}, "$1"},
+        SliderCase{"96.4", 96.4, "$96.4 AVAILABLE", 96.4, "$96.4", {{51.7, 50, "$50"}, {96.4, 96.4, "$96.4"}}, "$96.4"},
+        SliderCase{"96.4 untouched", 96.4, "$96.4 AVAILABLE", 96.4, "$96.4", {}, "$96.4"},
+        SliderCase{"96.4 at fifty", 96.4, "$96.4 AVAILABLE", 96.4, "$96.4", {{51.7, 50, "$50"}}, "$50"},
+        SliderCase{"92.5", 92.5, "$92.5 AVAILABLE", 92.5, "$92.5", {{92.5, 90, "$90"}}, "$90"},
+        SliderCase{"7.5", 7.5, "$7.5 AVAILABLE", 7.5, "$7.5", {{6, 7.5, "$7.5"}, {4.9, 0, "$0"}}, nullptr},
+        SliderCase{"0.5", 0.5, "$0.5 AVAILABLE", 0.5, "$0.5", {{0.3, 0, "$0.5"}}, nullptr},
+        SliderCase{"0.5 untouched", 0.5, "$0.5 AVAILABLE", 0.5, "$0.5", {}, "$0.5"},
+        // 0.6 + 0.7 + 0.7 is 1.9999999999999998; rounded to cents it is the whole 2.
+        SliderCase{"a sum just below a whole number",
+                   0.6 + 0.7 + 0.7,
+                   "$2 AVAILABLE",
+                   2,
+                   "$2",
+                   {},
+                   "$2"},
+        // 0.7 + 0.1 + 0.2 is exactly 1 in double precision.
+        SliderCase{"a sum of exactly one", 0.7 + 0.1 + 0.2, "$1 AVAILABLE", 1, "$1", {}, "$1"},
         SliderCase{"thousands",
                    12345.67,
                    "$12,345.67 AVAILABLE",
-                   12345.67f,
+                   12345.67,
                    "$12,345.67",
                    {{2004, 2000, "$2,000"}},
-                   "$2,000"}),
+                   "$2,000"},
+        // Past 2^24 a single-precision value would round whole dollars away.
+        SliderCase{"2^25 - 1",
+                   33'554'431,
+                   "$33,554,431 AVAILABLE",
+                   33'554'431,
+                   "$33,554,431",
+                   {{33'554'450, 33'554'430, "$33,554,430"}, // the right end snaps back below the balance
+                    {33'554'426, 33'554'430, "$33,554,430"},
+                    {33'554'431, 33'554'430, "$33,554,430"},
+                    {16'777'217, 16'777'220, "$16,777,220"}},
+                   "$16,777,220"},
+        SliderCase{"2^25 + 5.25 at its right end",
+                   33'554'437.25,
+                   "$33,554,437.25 AVAILABLE",
+                   33'554'437.25,
+                   "$33,554,437.25",
+                   {{33'554'400, 33'554'400, "$33,554,400"}, {33'554'437.25, 33'554'437.25, "$33,554,437.25"}},
+                   "$33,554,437.25"},
+        SliderCase{"fifty million",
+                   50'000'000,
+                   "$50,000,000 AVAILABLE",
+                   50'000'000,
+                   "$50,000,000",
+                   {{33'554'450, 33'554'450, "$33,554,450"},
+                    {49'999'996, 50'000'000, "$50,000,000"},
+                    {33'554'449, 33'554'450, "$33,554,450"}},
+                   "$33,554,450"},
+        SliderCase{"the largest amount",
+                   largestAmount,
+                   "$9,999,999,999,999.99 AVAILABLE",
+                   largestAmount,
+                   "$9,999,999,999,999.99",
+                   {{4'999'999'999'999, 5'000'000'000'000, "$5,000,000,000,000"},
+                    {largestAmount, largestAmount, "$9,999,999,999,999.99"},
+                    {9'999'999'999'985, 9'999'999'999'990, "$9,999,999,999,990"},
+                    {9'999'999'999'996, largestAmount, "$9,999,999,999,999.99"}},
+                   "$9,999,999,999,999.99"}),
     [](const auto& testInfo) {
         std::string name = testInfo.param.name;
         for (char& ch : name)
@@ -177,7 +217,7 @@ TEST_F(CashOut, HugeBalancesStayDefined) {
     for (double balance : {1e300, 9.3e18, 1e12}) {
         auto sheet = openSlider(balance);
         ASSERT_TRUE(sheet);
-        EXPECT_LE(slider()->maximumValue(), std::numeric_limits<float>::max()) << balance;
+        EXPECT_EQ(slider()->maximumValue(), balance);
         slider()->setValueAsUserDrag(slider()->maximumValue());
         EXPECT_FALSE(text(sheet->lblAmmount).empty());
         slider()->setValueAsUserDrag(123456);

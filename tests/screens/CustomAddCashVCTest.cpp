@@ -3,6 +3,7 @@
 #include "ScreenFixture.h"
 #include "amount/AmountKeypad.h"
 #include "amount/amount_text.h"
+#include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/screen_support.h"
 #include "tests/amount/keypad_cases.h"
@@ -151,6 +152,9 @@ TEST_P(CustomAdd, RaisesTheBalanceByTheTypedAmountAndOpensTheLoader) {
 
     // The flow ends through both forwarders at the home screen.
     host.advance(AddLoaderVC::resultDelay);
+    auto success = topAs<AddCashSuccessVC>();
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->lblAmmount.lock()->text(), "You added " + std::string(c.loaderText) + " to your Orvalo");
     tap("btnAddAction:");
     finishMoving();
     EXPECT_FALSE(app().tabBarController->presentedViewController());
@@ -163,11 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{{}, "$0", 0, nullptr}, AddCase{{point}, "$0.", 0, "$0."},
         AddCase{{1, 2, point, 5}, "$12.5", 12.5, "$12.50"}, AddCase{{1, 2}, "$12", 12, "$12"},
         AddCase{{1, 2, 3, 4, point, 2, 5}, "$1,234.25", 1234.25, "$1,234.25"},
-        AddCase{{point, 1, 2, 5}, "$0.125", 0.125, "$0.125"}, AddCase{{1, 2, point}, "$12.", 12, "$12."},
+        AddCase{{1, 2, point}, "$12.", 12, "$12."},
         // Typed fraction zeros stay; one fraction digit is handed on with two.
         AddCase{{1, point, 0, 5}, "$1.05", 1.05, "$1.05"}, AddCase{{point, 0, 5}, "$0.05", 0.05, "$0.05"},
         AddCase{{point, 5, 0}, "$0.50", 0.5, "$0.50"}, AddCase{{1, point, 0}, "$1.0", 1, "$1.00"},
-        AddCase{{2, point, 5, 0, 0}, "$2.500", 2.5, "$2.500"}));
+        // A third fraction digit is refused, so no half-cent is ever added: what was typed up to
+        // the cents is what the balance gains and every later text shows.
+        AddCase{{point, 1, 2, 5}, "$0.12", 0.12, "$0.12"}, AddCase{{2, point, 5, 0, 0}, "$2.50", 2.5, "$2.50"},
+        AddCase{{point, 0, 0, 5}, "$0.00", 0, "$0.00"}, AddCase{{point, 0, 0, 4}, "$0.00", 0, "$0.00"},
+        AddCase{{1, point, 0, 0, 5}, "$1.00", 1, "$1.00"}));
 
 TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     platform::HeadlessHost host;
@@ -175,7 +183,7 @@ TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     auto sheet = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
     sheet->loadViewIfNeeded();
     auto label = sheet->lblAmount.lock();
-    const std::regex wellFormed(R"(\$(0|[1-9][0-9]{0,2}(,[0-9]{3})*)(\.[0-9]{0,3})?)");
+    const std::regex wellFormed(R"(\$(0|[1-9][0-9]{0,2}(,[0-9]{3})*)(\.[0-9]{0,2})?)");
 
     std::mt19937 random(20240601);
     // Runs of one key stress the extremes: long runs of digits meet the largest amount.

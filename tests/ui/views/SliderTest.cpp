@@ -7,7 +7,7 @@
 class SliderObserver : public NSObject {
     ORVALO_CLASS(SliderObserver)
 public:
-    std::vector<float> values;
+    std::vector<double> values;
     void sliderChange(const std::shared_ptr<NSObject>& sender) {
         values.push_back(std::static_pointer_cast<UISlider>(sender)->value());
     }
@@ -21,11 +21,14 @@ namespace {
 
 TEST(Slider, ValueStaysWithinItsRange) {
     struct Case {
-        float minimum, maximum, set, expected;
+        double minimum, maximum, set, expected;
     };
     const Case cases[] = {
-        {0, 1, 0.5f, 0.5f}, {0, 1, 2, 1},    {0, 1, -1, 0}, {0, 96.4f, 100, 96.4f},
-        {0, 96.4f, 50, 50}, {10, 20, 5, 10}, {0, 0, 3, 0},
+        {0, 1, 0.5, 0.5}, {0, 1, 2, 1},    {0, 1, -1, 0}, {0, 96.4, 100, 96.4},
+        {0, 96.4, 50, 50}, {10, 20, 5, 10}, {0, 0, 3, 0},
+        // Whole dollars and cents stay exact past 2^24, where a single-precision value rounds.
+        {0, 33'554'431, 33'554'431, 33'554'431}, {0, 16'777'217, 16'777'217, 16'777'217},
+        {0, 9'999'999'999'999.99, 1e14, 9'999'999'999'999.99},
     };
     for (const auto& c : cases) {
         UISlider slider;
@@ -41,12 +44,12 @@ TEST(Slider, DefaultsAndRangeChangesClampTheValue) {
     EXPECT_EQ(slider.value(), 0);
     EXPECT_EQ(slider.minimumValue(), 0);
     EXPECT_EQ(slider.maximumValue(), 1);
-    slider.setValue(0.8f);
-    slider.setMaximumValue(0.5f);
-    EXPECT_EQ(slider.value(), 0.5f);
-    slider.setMinimumValue(0.7f);
-    EXPECT_EQ(slider.value(), 0.7f);
-    EXPECT_EQ(slider.maximumValue(), 0.7f);
+    slider.setValue(0.8);
+    slider.setMaximumValue(0.5);
+    EXPECT_EQ(slider.value(), 0.5);
+    slider.setMinimumValue(0.7);
+    EXPECT_EQ(slider.value(), 0.7);
+    EXPECT_EQ(slider.maximumValue(), 0.7);
 }
 
 struct SliderDrag : ::testing::Test {
@@ -62,23 +65,23 @@ struct SliderDrag : ::testing::Test {
 };
 
 TEST_F(SliderDrag, SettingFromCodeSendsNoAction) {
-    slider->setValue(0.3f);
-    slider->setValue(0.9f, true);
-    slider->setMaximumValue(0.5f);
+    slider->setValue(0.3);
+    slider->setValue(0.9, true);
+    slider->setMaximumValue(0.5);
     EXPECT_TRUE(observer->values.empty());
 }
 
 TEST_F(SliderDrag, UserDragForTheFlowRunnerSetsThenSends) {
-    slider->setValueAsUserDrag(0.25f);
+    slider->setValueAsUserDrag(0.25);
     slider->setValueAsUserDrag(7);
-    EXPECT_EQ(observer->values, (std::vector<float>{0.25f, 1}));
+    EXPECT_EQ(observer->values, (std::vector<double>{0.25, 1}));
 }
 
 TEST_F(SliderDrag, StepsMoveAsADragThatFarAndSendOnlyRealChanges) {
-    slider->setMaximumValue(96.4f);
+    slider->setMaximumValue(96.4);
     slider->setValue(50);
     slider->accessibilityIncrement();
-    EXPECT_EQ(slider->value(), 50 + 9.64f) << "a tenth of the range without a step";
+    EXPECT_DOUBLE_EQ(slider->value(), 50 + 96.4 / 10) << "a tenth of the range without a step";
     slider->setStepValue(10);
     slider->setValue(90);
     slider->accessibilityIncrement();
@@ -86,7 +89,7 @@ TEST_F(SliderDrag, StepsMoveAsADragThatFarAndSendOnlyRealChanges) {
     slider->setValue(5);
     slider->accessibilityDecrement();
     slider->accessibilityDecrement();
-    EXPECT_EQ(observer->values, (std::vector<float>{50 + 9.64f, 96.4f, 0}));
+    EXPECT_EQ(observer->values, (std::vector<double>{50 + 96.4 / 10, 96.4, 0}));
 }
 
 TEST_F(SliderDrag, ContinuousDragSendsEachChange) {
@@ -95,7 +98,7 @@ TEST_F(SliderDrag, ContinuousDragSendsEachChange) {
     touches.move({164, 30});
     touches.move({400, 15});
     touches.end();
-    EXPECT_EQ(observer->values, (std::vector<float>{0.5f, 0.75f, 1}));
+    EXPECT_EQ(observer->values, (std::vector<double>{0.5, 0.75, 1}));
 }
 
 TEST_F(SliderDrag, NonContinuousDragSendsOnceWhenReleased) {
@@ -105,7 +108,7 @@ TEST_F(SliderDrag, NonContinuousDragSendsOnceWhenReleased) {
     touches.move({64, 15});
     EXPECT_TRUE(observer->values.empty());
     touches.end();
-    EXPECT_EQ(observer->values, (std::vector<float>{0.25f}));
+    EXPECT_EQ(observer->values, (std::vector<double>{0.25}));
 }
 
 } // namespace
