@@ -7,7 +7,7 @@ packages=(
   libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libx11-dev libxext-dev libxrandr-dev
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-inter fonts-dejavu-core xvfb xauth xdotool
+  fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth xdotool
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 

@@ -340,6 +340,10 @@ TextFit TextLayout::fitInRect(const CGRect& rect) const {
     return {cache.scale, cache.cut || cache.ellipsized, breaksWords(cache.layout), used};
 }
 
+int TextLayout::missingGlyphCount() const {
+    return pango_layout_get_unknown_glyphs_count(layoutForWidth(0, false).layout);
+}
+
 // One line.
 
 CGFloat TextLayout::lineWidth() const {

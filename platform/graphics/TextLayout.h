@@ -82,6 +82,8 @@ public:
     void draw(GraphicsContext& context, const CGRect& rect) const;
     // How draw lays the text out in rect.
     TextFit fitInRect(const CGRect& rect) const;
+    // How many characters of the text no installed font can draw: each shows as a box.
+    int missingGlyphCount() const;
 
     // Editable text, laid out on one line that never wraps. Offsets are x positions in points
     // from the line's start; indices are UTF-8 byte offsets into text().

@@ -45,12 +45,11 @@ public:
 
     // How the text lies in the label's bounds as it is drawn.
     platform::TextFit textFit() const { return m_layout.fitInRect(bounds()); }
+    // The text as it is laid out to be drawn.
+    const platform::TextLayout& textLayout() const { return m_layout; }
 
     CGSize sizeThatFits(CGSize size) const override;
     void draw(platform::GraphicsContext& context, const CGRect& rect) override;
-
-protected:
-    const platform::TextLayout& textLayout() const { return m_layout; }
 
 private:
     std::optional<std::string> m_text;

@@ -113,6 +113,8 @@ public:
 
     // Where the caret is drawn, in the field's coordinates.
     CGRect caretRect() const;
+    // The field's text as it is laid out to be drawn, marked text included.
+    const platform::TextLayout& textLayout() const { return m_layout; }
     const CALayer& caretLayer() const { return *m_caretLayer; }
 
     bool canBecomeFirstResponder() const override;
