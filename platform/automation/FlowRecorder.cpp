@@ -240,11 +240,11 @@ void FlowRecorder::textWillBeTyped(UIWindow& window, const std::string& text, do
     write("- inputText: " + yamlQuoted(text));
 }
 
-void FlowRecorder::keyWasPressed(UIWindow& window, const KeyPress& key, bool taken, double time) {
+void FlowRecorder::keyWasPressed(UIWindow& window, const UIKey& key, bool taken, double time) {
     if (!taken) return;
     noteScreen(window);
     waitUntil(time);
-    write("- pressKey: " + yamlQuoted(keyPressName(key)));
+    write("- pressKey: " + yamlQuoted(platform::nameOfKey(key)));
 }
 
 namespace {

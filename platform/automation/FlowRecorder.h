@@ -34,7 +34,7 @@ public:
     void touchWillBegin(UIWindow& window, CGPoint point, double time) override;
     void touchWillEnd(UIWindow& window, CGPoint point, double time, bool cancelled) override;
     void textWillBeTyped(UIWindow& window, const std::string& text, double time) override;
-    void keyWasPressed(UIWindow& window, const KeyPress& key, bool taken, double time) override;
+    void keyWasPressed(UIWindow& window, const UIKey& key, bool taken, double time) override;
     void windowWillClose(UIWindow& window, double time) override;
 
     // The step a tap at point would be, as the window stands now; nothing when no selector

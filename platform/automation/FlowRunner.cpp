@@ -11,7 +11,6 @@
 #include "platform/foundation/user_settings.h"
 #include "platform/graphics/image_diff.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/key_input.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
@@ -237,7 +236,7 @@ std::string checkLongPress(const YAML::Node& node) {
 }
 
 std::string checkKey(const YAML::Node& node) {
-    if (!node || !node.IsScalar() || !keyPressNamed(node.Scalar()))
+    if (!node || !node.IsScalar() || !platform::keyNamed(node.Scalar()))
         return "expected a key such as Left, Shift+Left, Escape, Backspace, Return, Ctrl+A or 5";
     return {};
 }
@@ -496,40 +495,29 @@ std::string FlowRunner::scroll(const FlowStep& step) {
     return drag(step, true);
 }
 
-namespace {
-
-std::shared_ptr<UITextField> focusedField(UIWindow& window) {
-    auto* field = dynamic_cast<UITextField*>(window.firstResponder());
-    return field ? field->sharedAs<UITextField>() : nullptr;
-}
-
-} // namespace
-
 std::string FlowRunner::inputText(const FlowStep& step) {
-    auto field = focusedField(*window());
-    if (!field) return "no text field is focused (tap one first)";
+    if (!window()->editingField()) return "no text field is focused (tap one first)";
     // One user-perceived character at a time, so that "é" or a flag arrives whole, as a
     // keyboard sends it.
     for (std::string_view character : userPerceivedCharacters(step.argument.Scalar())) {
-        field->insertText(std::string(character));
+        window()->sendText(std::string(character));
         m_host.settle();
     }
     return {};
 }
 
 std::string FlowRunner::eraseText(const FlowStep& step) {
-    auto field = focusedField(*window());
-    if (!field) return "no text field is focused (tap one first)";
+    if (!window()->editingField()) return "no text field is focused (tap one first)";
     for (long i = readWhole(step.argument).value_or(0); i > 0; --i) {
-        field->deleteBackward();
+        window()->sendKey({UIKeyCode::Backspace}, m_host.clock().now());
         m_host.settle();
     }
     return {};
 }
 
 std::string FlowRunner::pressKey(const FlowStep& step) {
-    auto key = keyPressNamed(step.argument.Scalar());
-    if (!deliverKeyPress(*window(), *key, m_host.clock().now()))
+    auto key = platform::keyNamed(step.argument.Scalar());
+    if (window()->sendKey(*key, m_host.clock().now()) == UIKeyDelivery::Ignored)
         return "nothing took the key " + step.argument.Scalar() + " on " +
                (topScreen() ? topScreen()->className() : std::string("the window"));
     m_host.settle();

@@ -9,7 +9,6 @@
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
 #include "platform/host/canvas_placement.h"
-#include "platform/host/key_input.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScrollView.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,10 +98,6 @@ private:
     std::vector<double> m_intervals;
 };
 
-UITextField* focusedField() {
-    return dynamic_cast<UITextField*>(UIResponder::currentFirstResponder());
-}
-
 // The system clipboard, through the window, behind the app's pasteboard.
 class SystemClipboard final : public PasteboardStore {
 public:
@@ -171,7 +165,7 @@ public:
             window = laidOutWindow();
             wanted = wantsFrame(window.get(), DispatchQueue::main().clock().now());
             reportScreen(window);
-            placeInputMethod();
+            placeInputMethod(window.get());
 
             double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
@@ -305,8 +299,8 @@ private:
     CGPoint toPoints(int x, int y) const { return m_placement.canvasPoint(x, y); }
 
     // Input methods show their candidates beside the caret of the field being edited.
-    void placeInputMethod() {
-        UITextField* field = focusedField();
+    void placeInputMethod(UIWindow* window) {
+        UITextField* field = window ? window->editingField() : nullptr;
         if (!field) return;
         CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
         double perPoint = m_placement.scale / m_placement.pixelsPerWindowUnit;
@@ -356,25 +350,23 @@ private:
             }
             return true;
         case Type::KeyDown: {
-            const KeyPress& press = event.key;
-            if (press.keyCode == XK_q && (press.modifiers & KeyCtrl)) {
+            const UIKey& press = event.key;
+            if (press.code == static_cast<UIKeyCode>('q') && press.has(UIKeyModifierControl)) {
                 if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
                 return false;
             }
             if (!window) return true;
-            bool taken = deliverKeyPress(*window, press, now);
+            bool taken = window->sendKey(press, now) != UIKeyDelivery::Ignored;
             if (m_options.observer) m_options.observer->keyWasPressed(*window, press, taken, now);
             return true;
         }
         case Type::Text:
-            if (UITextField* field = focusedField(); field && window && window->acceptsInput()) {
-                if (m_options.observer) m_options.observer->textWillBeTyped(*window, event.text, now);
-                field->insertText(event.text);
-            }
+            if (window && window->editingField() && m_options.observer)
+                m_options.observer->textWillBeTyped(*window, event.text, now);
+            if (window) window->sendText(event.text);
             return true;
         case Type::Composition:
-            if (UITextField* field = focusedField(); field && window && window->acceptsInput())
-                field->setMarkedText(event.text);
+            if (window) window->sendMarkedText(event.text);
             return true;
         case Type::Wheel:
             if (window) scroll(window, event.x, event.y, -event.wheel * 40);

@@ -1,8 +1,6 @@
 #include "platform/host/X11Window.h"
 
 namespace platform {
-// Xlib names an event type KeyPress, as a macro.
-using PressedKey = KeyPress;
 } // namespace platform
 
 #include <X11/XKBlib.h>
@@ -283,11 +281,67 @@ void compositionCaret(XIM, XPointer, XPointer) {}
 
 std::uint16_t modifiersOf(unsigned state) {
     std::uint16_t modifiers = 0;
-    if (state & ShiftMask) modifiers |= KeyShift;
-    if (state & ControlMask) modifiers |= KeyCtrl;
-    if (state & Mod1Mask) modifiers |= KeyAlt;
-    if (state & Mod4Mask) modifiers |= KeySuper;
+    if (state & ShiftMask) modifiers |= UIKeyModifierShift;
+    if (state & ControlMask) modifiers |= UIKeyModifierControl;
+    if (state & Mod1Mask) modifiers |= UIKeyModifierAlternate;
+    if (state & Mod4Mask) modifiers |= UIKeyModifierCommand;
     return modifiers;
+}
+
+struct NamedKeysym {
+    KeySym keysym;
+    UIKeyCode code;
+};
+
+// The keys that are not printable characters, in the toolkit's words.
+constexpr NamedKeysym kNamedKeysyms[] = {
+    {XK_Left, UIKeyCode::LeftArrow},
+    {XK_Right, UIKeyCode::RightArrow},
+    {XK_Up, UIKeyCode::UpArrow},
+    {XK_Down, UIKeyCode::DownArrow},
+    {XK_Home, UIKeyCode::Home},
+    {XK_End, UIKeyCode::End},
+    {XK_Page_Up, UIKeyCode::PageUp},
+    {XK_Page_Down, UIKeyCode::PageDown},
+    {XK_Insert, UIKeyCode::Insert},
+    {XK_Delete, UIKeyCode::DeleteForward},
+    {XK_BackSpace, UIKeyCode::Backspace},
+    {XK_Return, UIKeyCode::Return},
+    {XK_Escape, UIKeyCode::Escape},
+    {XK_Tab, UIKeyCode::Tab},
+    {XK_ISO_Left_Tab, UIKeyCode::Tab},
+    {XK_KP_0, UIKeyCode::Keypad0},
+    {XK_KP_1, UIKeyCode::Keypad1},
+    {XK_KP_2, UIKeyCode::Keypad2},
+    {XK_KP_3, UIKeyCode::Keypad3},
+    {XK_KP_4, UIKeyCode::Keypad4},
+    {XK_KP_5, UIKeyCode::Keypad5},
+    {XK_KP_6, UIKeyCode::Keypad6},
+    {XK_KP_7, UIKeyCode::Keypad7},
+    {XK_KP_8, UIKeyCode::Keypad8},
+    {XK_KP_9, UIKeyCode::Keypad9},
+    {XK_KP_Decimal, UIKeyCode::KeypadDecimal},
+    {XK_KP_Enter, UIKeyCode::KeypadEnter},
+    {XK_F1, UIKeyCode::F1},
+    {XK_F2, UIKeyCode::F2},
+    {XK_F3, UIKeyCode::F3},
+    {XK_F4, UIKeyCode::F4},
+    {XK_F5, UIKeyCode::F5},
+    {XK_F6, UIKeyCode::F6},
+    {XK_F7, UIKeyCode::F7},
+    {XK_F8, UIKeyCode::F8},
+    {XK_F9, UIKeyCode::F9},
+    {XK_F10, UIKeyCode::F10},
+    {XK_F11, UIKeyCode::F11},
+    {XK_F12, UIKeyCode::F12},
+};
+
+// The toolkit's key for a keysym: a printable ASCII keysym is its own character.
+UIKeyCode keyCodeFor(KeySym sym) {
+    if (sym >= 0x20 && sym <= 0x7e) return static_cast<UIKeyCode>(sym);
+    for (const NamedKeysym& named : kNamedKeysyms)
+        if (named.keysym == sym) return named.code;
+    return UIKeyCode::Unidentified;
 }
 
 // The key as the keyboard's layout names it without Shift, as keys are bound: letters in lower
@@ -333,10 +387,10 @@ void X11Window::State::key(XKeyEvent& event) {
         KeySym sym = keyOf(event);
         bool repeat = event.keycode < down.size() && down[event.keycode];
         if (event.keycode < down.size()) down[event.keycode] = true;
-        if (sym != NoSymbol) {
+        if (UIKeyCode code = keyCodeFor(sym); code != UIKeyCode::Unidentified) {
             WindowEvent pressed;
             pressed.type = WindowEvent::Type::KeyDown;
-            pressed.key = PressedKey{static_cast<int>(sym), modifiersOf(event.state), repeat};
+            pressed.key = UIKey{code, modifiersOf(event.state), repeat};
             emit(pressed);
         }
     }

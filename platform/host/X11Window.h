@@ -6,7 +6,7 @@
 // reading its compose tables does not delay it), and the CLIPBOARD selection. Nothing of Xlib
 // shows here, so its macros stay out of the code that uses the window.
 
-#include "platform/host/key_input.h"
+#include "platform/ui/UIKey.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +34,7 @@ struct WindowEvent {
     Type type = Type::Exposed;
     int x = 0, y = 0;
     double wheel = 0;
-    KeyPress key;
+    UIKey key;
     std::string text;
 };
 

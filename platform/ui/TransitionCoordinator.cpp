@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -32,7 +33,19 @@ void TransitionCoordinator::run(const void* stack, std::function<void()> finish)
         if (it == m_running.end()) return;
         m_running.erase(it);
         finish();
+        if (!m_running.empty()) return;
+        auto idle = std::exchange(m_whenIdle, {});
+        for (auto& work : idle)
+            work();
     });
+}
+
+void TransitionCoordinator::whenIdle(std::function<void()> work) {
+    if (m_running.empty()) {
+        work();
+        return;
+    }
+    m_whenIdle.push_back(std::move(work));
 }
 
 void TransitionCoordinator::slide(UIView& view, CGFloat fromX, CGFloat fromY, CGFloat toX, CGFloat toY) {

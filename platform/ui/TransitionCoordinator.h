@@ -28,6 +28,9 @@ public:
 
     // Marks stack as moving until duration seconds from now, when finish runs on the main queue.
     void run(const void* stack, std::function<void()> finish);
+    // Runs work once no transition runs: now when none does, else after the finishing work of
+    // the last one (a transition that finishing work starts is waited for too).
+    void whenIdle(std::function<void()> work);
 
     // Slides view's layer from its place offset by (fromX, fromY) to its place offset by
     // (toX, toY), eased in and out over the transition's duration. The view's own position is
@@ -42,7 +45,10 @@ public:
 
     // Forgets every running transition; their finishing work no longer runs. For tests and hosts
     // that start over with an empty main queue.
-    void reset() { m_running.clear(); }
+    void reset() {
+        m_running.clear();
+        m_whenIdle.clear();
+    }
 
 private:
     struct Running {
@@ -50,6 +56,7 @@ private:
         const void* stack;
     };
     std::vector<Running> m_running;
+    std::vector<std::function<void()>> m_whenIdle;
     std::uint64_t m_nextId = 0;
 };
 

@@ -50,6 +50,12 @@ ORVALO_REGISTER_CLASS(UIButton, UIControl) {
             return std::string();
         });
     }
+    c.customProperty("keyEquivalent", [](UIButton& button, std::string_view text) {
+        auto key = platform::keyNamed(text);
+        if (!key) return "'" + std::string(text) + "' is not a key (for example 5, Backspace or Return)";
+        button.setKeyEquivalent(*key);
+        return std::string();
+    });
     c.enumProperty("buttonType", &UIButton::setButtonType,
                    {{"custom", UIButtonType::Custom}, {"system", UIButtonType::System}});
     c.customProperty("font", [](UIButton& button, std::string_view text) {

@@ -3,6 +3,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIKey.h"
 #include "platform/ui/UILabel.h"
 
 #include <map>
@@ -44,6 +45,11 @@ public:
     const std::shared_ptr<UILabel>& titleLabel() const { return m_titleLabel; }
     const std::shared_ptr<UIImageView>& imageView() const { return m_imageView; }
 
+    // The key that presses the button when the screen it is on is on top and nothing else takes
+    // the key (a keypad's digits, Return for a screen's main button).
+    const std::optional<UIKey>& keyEquivalent() const { return m_keyEquivalent; }
+    void setKeyEquivalent(std::optional<UIKey> key) { m_keyEquivalent = key; }
+
     UIEdgeInsets contentEdgeInsets() const { return m_contentEdgeInsets; }
     void setContentEdgeInsets(const UIEdgeInsets& insets);
     UIEdgeInsets titleEdgeInsets() const { return m_titleEdgeInsets; }
@@ -71,6 +77,7 @@ private:
     std::map<UIControlState, std::shared_ptr<UIImage>> m_backgroundImages;
     std::shared_ptr<UILabel> m_titleLabel;
     std::shared_ptr<UIImageView> m_imageView;
+    std::optional<UIKey> m_keyEquivalent;
     UIEdgeInsets m_contentEdgeInsets;
     UIEdgeInsets m_titleEdgeInsets;
     UIEdgeInsets m_imageEdgeInsets;

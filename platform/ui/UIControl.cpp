@@ -1,5 +1,6 @@
 #include "platform/ui/UIControl.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/PropertyParser.h"
 
@@ -131,6 +132,18 @@ void UIControl::sendActionsForControlEvents(UIControlEvents events) {
             sendAction(entry.selector, target);
         }
     }
+}
+
+bool UIControl::accessibilityActivate() {
+    if (!m_enabled) return false;
+    auto keep = sharedView();
+    setHighlighted(true);
+    sendActionsForControlEvents(UIControlEventTouchDown | UIControlEventTouchUpInside);
+    std::weak_ptr<UIView> weak = keep;
+    platform::DispatchQueue::main().asyncAfter(pressDuration, [weak] {
+        if (auto pressed = std::static_pointer_cast<UIControl>(weak.lock())) pressed->setHighlighted(false);
+    });
+    return true;
 }
 
 void UIControl::sendAction(std::string_view selector, const std::shared_ptr<NSObject>& target) {

@@ -109,6 +109,11 @@ public:
     virtual void endTrackingWithTouch(const UITouch* touch, const UIEvent* event);
     virtual void cancelTrackingWithEvent(const UIEvent* event);
 
+    // A press without a finger: the control shows highlighted for pressDuration and sends what
+    // a tap does (touch down, then touch up inside). Nothing while disabled.
+    bool accessibilityActivate() override;
+    static constexpr double pressDuration = 0.12;
+
     void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;

@@ -8,9 +8,6 @@
 class UIView;
 class UIWindow;
 
-// Keys of a hardware keyboard that the toolkit acts on when no text field takes them.
-enum class UIKeyboardKey { LeftArrow, RightArrow, Escape };
-
 enum class UITouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 class UITouch {

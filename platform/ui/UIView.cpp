@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/PropertyParser.h"
+#include "platform/ui/UIWindow.h"
 
 #include <algorithm>
 #include <sstream>
@@ -459,4 +460,17 @@ CGRect UIView::convertRectFromView(const CGRect& rect, const UIView* view) const
 UIResponder* UIView::nextResponder() const {
     if (m_controllerResponder) return m_controllerResponder;
     return m_superview;
+}
+
+bool UIView::accessibilityActivate() {
+    UIWindow* window = this->window();
+    if (!window || !window->acceptsInput() || !canReceiveTouches()) return false;
+    CGRect area = bounds();
+    CGPoint centre = convertPointToView({area.midX(), area.midY()}, nullptr);
+    window->layoutIfNeeded();
+    auto hit = window->hitTest(centre, nullptr);
+    if (!hit || !(hit.get() == this || hit->isDescendantOfView(this))) return false;
+    window->sendTouchBegan(centre, 0);
+    window->sendTouchEnded(centre, 0);
+    return true;
 }

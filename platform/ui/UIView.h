@@ -176,6 +176,11 @@ public:
         m_controllerResponder = nullptr;
     }
 
+    // Does what a tap in the view's centre does, for a key or an assistive tool: the tap goes
+    // through hit-testing like a finger's, when it lands on this view or inside it. Returns
+    // whether it did.
+    virtual bool accessibilityActivate();
+
     // Lifecycle hooks.
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}

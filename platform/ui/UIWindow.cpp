@@ -3,12 +3,15 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindowScene.h"
+#include "platform/ui/text_keys.h"
 
 #include <algorithm>
 
@@ -242,29 +245,141 @@ bool UIWindow::acceptsInput() const {
     return !platform::TransitionCoordinator::shared().isTransitionRunning();
 }
 
-bool UIWindow::pressKey(UIKeyboardKey key, double timestamp) {
-    if (!acceptsInput()) return false;
-    switch (key) {
-    case UIKeyboardKey::LeftArrow:
-    case UIKeyboardKey::RightArrow: {
+UIKeyDelivery UIWindow::sendKey(const UIKey& key, double timestamp) {
+    if (acceptsInput()) deliverHeldInput();
+    if (!acceptsInput() || !m_heldInput.empty())
+        return hold({PendingInput::Kind::Key, key, {}, timestamp});
+    return deliverKey(key, timestamp) ? UIKeyDelivery::Taken : UIKeyDelivery::Ignored;
+}
+
+bool UIWindow::sendText(const std::string& text) {
+    if (acceptsInput()) deliverHeldInput();
+    if (!acceptsInput() || !m_heldInput.empty()) {
+        hold({PendingInput::Kind::Text, {}, text, 0});
+        return true;
+    }
+    UITextField* field = editingField();
+    if (field) field->insertText(text);
+    return field != nullptr;
+}
+
+bool UIWindow::sendMarkedText(const std::string& text) {
+    if (acceptsInput()) deliverHeldInput();
+    if (!acceptsInput() || !m_heldInput.empty()) {
+        hold({PendingInput::Kind::MarkedText, {}, text, 0});
+        return true;
+    }
+    UITextField* field = editingField();
+    if (field) field->setMarkedText(text);
+    return field != nullptr;
+}
+
+UIKeyDelivery UIWindow::hold(PendingInput input) {
+    bool first = m_heldInput.empty();
+    m_heldInput.push_back(std::move(input));
+    if (first) {
+        std::weak_ptr<UIWindow> weak = weakAs<UIWindow>();
+        platform::TransitionCoordinator::shared().whenIdle([weak] {
+            if (auto window = weak.lock()) window->deliverHeldInput();
+        });
+    }
+    return UIKeyDelivery::Queued;
+}
+
+void UIWindow::deliverHeldInput() {
+    auto keep = sharedAs<UIWindow>();
+    while (!m_heldInput.empty()) {
+        // A held key may start a transition (Escape closes a sheet): the rest wait for its end.
+        if (!acceptsInput()) {
+            std::weak_ptr<UIWindow> weak = keep;
+            platform::TransitionCoordinator::shared().whenIdle([weak] {
+                if (auto window = weak.lock()) window->deliverHeldInput();
+            });
+            return;
+        }
+        PendingInput input = std::move(m_heldInput.front());
+        m_heldInput.pop_front();
+        UITextField* field = editingField();
+        switch (input.kind) {
+        case PendingInput::Kind::Key:
+            deliverKey(input.key, input.timestamp);
+            break;
+        case PendingInput::Kind::Text:
+            if (field) field->insertText(input.text);
+            break;
+        case PendingInput::Kind::MarkedText:
+            if (field) field->setMarkedText(input.text);
+            break;
+        }
+    }
+}
+
+bool UIWindow::deliverKey(const UIKey& key, double timestamp) {
+    if (UITextField* field = editingField()) {
+        if (auto command = platform::editingCommandForKey(key)) {
+            field->performEditingCommand(*command);
+            return true;
+        }
+        bool typesText = key.character() && !key.has(UIKeyModifierControl) && !key.has(UIKeyModifierAlternate) &&
+                         !key.has(UIKeyModifierCommand);
+        if (typesText) return false;
+    }
+    if (pressWindowKey(key, timestamp)) return true;
+    return !key.repeat && pressKeyEquivalent(key);
+}
+
+bool UIWindow::pressWindowKey(const UIKey& key, double timestamp) {
+    if (key.modifierFlags != 0) return false;
+    switch (key.code) {
+    case UIKeyCode::LeftArrow:
+    case UIKeyCode::RightArrow: {
         auto top = topViewController();
         auto slider = top ? firstSlider(top->view()) : nullptr;
         if (!slider) return false;
-        if (key == UIKeyboardKey::RightArrow)
+        if (key.code == UIKeyCode::RightArrow)
             slider->accessibilityIncrement();
         else
             slider->accessibilityDecrement();
         return true;
     }
-    case UIKeyboardKey::Escape: {
+    case UIKeyCode::Escape: {
+        // Held, Escape still closes one screen per press.
+        if (key.repeat) return false;
         auto point = backdropPoint();
         if (!point) return false;
         sendTouchBegan(*point, timestamp);
         sendTouchEnded(*point, timestamp);
         return true;
     }
+    default:
+        return false;
     }
-    return false;
+}
+
+namespace {
+
+// The first control on screen, in reading order, whose key equivalent the key triggers.
+std::shared_ptr<UIButton> buttonForKeyEquivalent(const std::shared_ptr<UIView>& view, const UIKey& key) {
+    if (auto button = std::dynamic_pointer_cast<UIButton>(view); button && button->keyEquivalent() &&
+                                                                  key.triggers(*button->keyEquivalent()) &&
+                                                                  button->isEnabled() && button->canReceiveTouches())
+        return button;
+    for (auto& subview : view->subviews())
+        if (auto found = buttonForKeyEquivalent(subview, key)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool UIWindow::pressKeyEquivalent(const UIKey& key) {
+    auto top = topViewController();
+    if (!top) return false;
+    auto button = buttonForKeyEquivalent(top->view(), key);
+    return button && button->accessibilityActivate();
+}
+
+UITextField* UIWindow::editingField() const {
+    return dynamic_cast<UITextField*>(firstResponder());
 }
 
 // Presentation.

@@ -11,15 +11,28 @@
 // A touch that begins inside a scroll view is also shown to it, as a phone's pan gesture sees
 // it: when the touch becomes a drag, the scroll view has it to itself and the view it began on
 // is told it was cancelled.
+//
+// Keys and typed text are never dropped that way: while a transition runs they wait, in order,
+// and are delivered when it has ended, as type-ahead works on a desktop.
 
+#include "platform/ui/UIKey.h"
 #include "platform/ui/UIView.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 class UIScrollView;
+class UITextField;
 class UIViewController;
 class UIWindowScene;
+
+enum class UIKeyDelivery {
+    Taken,   // something acted on the key
+    Queued,  // a transition runs: the key waits for its end
+    Ignored, // nothing takes the key
+};
 
 class UIWindow : public UIView {
     ORVALO_CLASS(UIWindow)
@@ -61,18 +74,26 @@ public:
     // when subviews cover it all.
     std::optional<CGPoint> backdropPoint();
 
-    // A key that no text field took, for the screen that receives touches: the arrows step its
-    // first slider (in reading order) as a drag by one step would, and Escape taps its backdrop,
-    // so it closes the screen wherever such a tap does. Returns whether the key reached a slider
-    // or a backdrop; while a transition runs, nothing does, as for touches.
-    bool pressKey(UIKeyboardKey key, double timestamp);
+    // A key from the keyboard. It goes to the text field being edited when one of its editing
+    // commands is bound to it (a printable key stops there: its text arrives as text); else to
+    // the window's own keys: Left and Right step the screen's first slider (in reading order) as
+    // a drag by one step would, Escape taps its backdrop, so it closes the screen wherever such
+    // a tap does; else it presses the control on the screen on top whose key equivalent it is.
+    UIKeyDelivery sendKey(const UIKey& key, double timestamp);
+    // Text typed, or an input method's composition so far, for the field being edited. False
+    // when no field is being edited.
+    bool sendText(const std::string& text);
+    bool sendMarkedText(const std::string& text);
 
     // Whether input may reach the app now: not while a presentation, dismissal, push or pop
-    // moves. Touches ask it here; hosts ask it before they deliver wheel scrolls, keys and text.
+    // moves. Touches are dropped then and keys and text wait; hosts ask it before they deliver
+    // wheel scrolls.
     bool acceptsInput() const;
 
     // The first responder when it is a view in this window. A touch elsewhere does not resign it.
     UIResponder* firstResponder() const;
+    // The text field being edited: the first responder, when it is a text field in this window.
+    UITextField* editingField() const;
 
     // Stops drawing what a presented controller covers entirely (a full-screen presentation
     // that has finished moving) and draws again what is no longer covered.
@@ -86,6 +107,19 @@ private:
     enum class Delivery { Began, Moved, Ended, Cancelled };
     void deliver(Delivery delivery, CGPoint windowPoint, double timestamp);
 
+    // Keys and text held while a transition runs.
+    struct PendingInput {
+        enum class Kind { Key, Text, MarkedText } kind;
+        UIKey key;
+        std::string text;
+        double timestamp = 0;
+    };
+    UIKeyDelivery hold(PendingInput input);
+    void deliverHeldInput();
+    bool deliverKey(const UIKey& key, double timestamp);
+    bool pressWindowKey(const UIKey& key, double timestamp);
+    bool pressKeyEquivalent(const UIKey& key);
+
     std::shared_ptr<UIViewController> m_rootViewController;
     std::weak_ptr<UIWindowScene> m_windowScene;
     std::shared_ptr<UITouch> m_touch;
@@ -93,4 +127,5 @@ private:
     std::weak_ptr<UIScrollView> m_touchScrollView; // the one a drag of the touch would scroll
     bool m_touchDragging = false;
     std::vector<std::weak_ptr<UIView>> m_covered;
+    std::deque<PendingInput> m_heldInput;
 };

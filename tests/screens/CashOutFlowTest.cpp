@@ -187,15 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CashOut, AnArrowKeyMovesTheSliderOneSnapAsADragWould) {
     auto sheet = openSlider(96.4);
     auto window = host.window();
-    window->pressKey(UIKeyboardKey::RightArrow, 0);
+    window->sendKey({UIKeyCode::RightArrow}, 0);
     EXPECT_EQ(text(sheet->lblAmmount), "$96.4") << "already at the whole balance";
-    EXPECT_TRUE(window->pressKey(UIKeyboardKey::LeftArrow, 0));
+    EXPECT_EQ(window->sendKey({UIKeyCode::LeftArrow}, 0), UIKeyDelivery::Taken);
     EXPECT_EQ(slider()->value(), 90);
     EXPECT_EQ(text(sheet->lblAmmount), "$90");
-    window->pressKey(UIKeyboardKey::LeftArrow, 0);
+    window->sendKey({UIKeyCode::LeftArrow}, 0);
     EXPECT_EQ(text(sheet->lblAmmount), "$80");
-    window->pressKey(UIKeyboardKey::RightArrow, 0);
-    window->pressKey(UIKeyboardKey::RightArrow, 0);
+    window->sendKey({UIKeyCode::RightArrow}, 0);
+    window->sendKey({UIKeyCode::RightArrow}, 0);
     EXPECT_EQ(text(sheet->lblAmmount), "$96.4");
 }
 
@@ -250,19 +250,20 @@ TEST_F(CashOut, BarAndBackdropCloseTheSheetAloneAndChangeNothing) {
 
 TEST_F(CashOut, EscapeClosesSheetsWhereTheirBackdropWould) {
     auto window = host.window();
-    window->pressKey(UIKeyboardKey::Escape, 0);
-    EXPECT_EQ(top(), home()) << "home is no sheet";
+    const UIKey escape{UIKeyCode::Escape};
+    EXPECT_EQ(window->sendKey(escape, 0), UIKeyDelivery::Ignored) << "home is no sheet";
+    EXPECT_EQ(top(), home());
     auto sheet = openSlider(50);
     tap("btnAddAction:");
     finishMoving();
     ASSERT_TRUE(topAs<COConfirmationPOPUPVC>());
-    EXPECT_TRUE(window->pressKey(UIKeyboardKey::Escape, 0));
+    EXPECT_EQ(window->sendKey(escape, 0), UIKeyDelivery::Taken);
     finishMoving();
     EXPECT_EQ(top(), sheet) << "Escape closes the popup alone";
-    EXPECT_TRUE(window->pressKey(UIKeyboardKey::Escape, 0));
-    EXPECT_FALSE(window->pressKey(UIKeyboardKey::Escape, 0)) << "nothing while the sheet moves";
+    EXPECT_EQ(window->sendKey(escape, 0), UIKeyDelivery::Taken);
+    EXPECT_EQ(window->sendKey(escape, 0), UIKeyDelivery::Queued) << "it waits while the sheet moves";
     finishMoving();
-    EXPECT_EQ(top(), home());
+    EXPECT_EQ(top(), home()) << "and then finds no sheet to close";
     EXPECT_EQ(app().ammount, 50);
 }
 

@@ -55,13 +55,12 @@ TEST_F(WindowTouchTest, TouchesDuringATransitionAreNotDelivered) {
     EXPECT_EQ(recorder->total(), 0);
 }
 
-// Hosts deliver wheel scrolls, keys and typed text only when the window says so, so the rule
-// for touches holds for every kind of input.
-TEST_F(WindowTouchTest, TheWindowRefusesAllInputWhileATransitionMoves) {
+// Hosts deliver wheel scrolls only when the window says so; keys wait for the movement's end.
+TEST_F(WindowTouchTest, TheWindowRefusesInputWhileATransitionMoves) {
     EXPECT_TRUE(window->acceptsInput());
     home->presentViewController(screen(UIModalPresentationStyle::overFullScreen), true);
     EXPECT_FALSE(window->acceptsInput());
-    EXPECT_FALSE(window->pressKey(UIKeyboardKey::Escape, clock->now()));
+    EXPECT_EQ(window->sendKey({UIKeyCode::Escape}, clock->now()), UIKeyDelivery::Queued);
     finishTransition();
     EXPECT_TRUE(window->acceptsInput());
 }
