@@ -151,7 +151,7 @@ private:
     bool parseScene(const pugi::xml_node& node) {
         ResourceScene scene;
         scene.line = lineOf(node);
-        if (!checkAttributes(node, {"identifier", "class"})) return false;
+        if (!checkAttributes(node)) return false;
         scene.identifier = required(node, "identifier");
         if (scene.identifier.empty()) return false;
         std::string className = required(node, "class");
@@ -164,6 +164,15 @@ private:
         if (!controller || !scene.classInfo->isSubclassOf(*controller))
             return fail(node, "class '" + className + "' is not a view controller");
         if (!scene.classInfo->canCreate()) return fail(node, "class '" + className + "' cannot be created");
+        for (auto& attribute : node.attributes()) {
+            std::string name = attribute.name();
+            if (name == "identifier" || name == "class") continue;
+            if (!scene.classInfo->property(name))
+                return fail(node, "unknown property '" + name + "' for " + scene.classInfo->name());
+            if (std::string error = checkValue(*scene.classInfo, name, attribute.value()); !error.empty())
+                return fail(node, name + ": " + error);
+            scene.properties.emplace_back(name, attribute.value());
+        }
         m_owner = scene.classInfo;
         m_outlets.clear();
         for (pugi::xml_node child : node.children()) {

@@ -20,6 +20,9 @@
 //     </view>
 //   </interface>
 //
+// A scene's attributes besides `identifier` and `class` set the controller's registered
+// properties, such as `tabBarItem.accessibilityLabel`.
+//
 // Elements name a kind of view (view, label, button, imageView, textField, slider,
 // activityIndicator, tableView, scrollView, prototype); `class` names a registered subclass of
 // it. `outlet`, `action` (with `event`), on tables `dataSource`/`delegate`, on text fields
@@ -81,6 +84,8 @@ struct ResourceScene {
     std::string identifier;
     const ClassInfo* classInfo = nullptr;
     int line = 0;
+    // The controller's own properties, set from the scene's other attributes, in file order.
+    std::vector<std::pair<std::string, std::string>> properties;
     std::optional<ResourceNode> rootView;
 };
 

@@ -44,6 +44,9 @@ XMLStoryboard::instantiateViewControllerWithIdentifier(std::string_view identifi
         fatalAt(m_file->where(scene->line),
                 "class '" + scene->classInfo->name() + "' did not create a view controller");
     controller->setOrigin(m_file->where(scene->line));
+    for (auto& [name, value] : scene->properties)
+        if (std::string error = (*scene->classInfo->property(name))(*controller, value); !error.empty())
+            fatalAt(m_file->where(scene->line), name + ": " + error);
     controller->setStoryboard(std::static_pointer_cast<UIStoryboard>(shared_from_this()));
     auto file = m_file;
     controller->setViewLoader([file, scene](UIViewController& owner) -> std::shared_ptr<UIView> {

@@ -37,7 +37,16 @@ void TransitionCoordinator::run(const void* stack, std::function<void()> finish)
         auto idle = std::exchange(m_whenIdle, {});
         for (auto& work : idle)
             work();
+        if (!m_running.empty()) return;
+        std::erase_if(m_idleObservers, [](auto& observer) { return observer.first.expired(); });
+        auto observers = m_idleObservers;
+        for (auto& [owner, told] : observers)
+            if (auto alive = owner.lock()) told();
     });
+}
+
+void TransitionCoordinator::observeIdle(std::weak_ptr<const void> owner, std::function<void()> told) {
+    m_idleObservers.emplace_back(std::move(owner), std::move(told));
 }
 
 void TransitionCoordinator::whenIdle(std::function<void()> work) {

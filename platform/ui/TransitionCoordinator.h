@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class UIView;
@@ -31,6 +32,9 @@ public:
     // Runs work once no transition runs: now when none does, else after the finishing work of
     // the last one (a transition that finishing work starts is waited for too).
     void whenIdle(std::function<void()> work);
+    // Runs told every time the last running transition has finished, after the whenIdle work,
+    // for as long as owner lives.
+    void observeIdle(std::weak_ptr<const void> owner, std::function<void()> told);
 
     // Slides view's layer from its place offset by (fromX, fromY) to its place offset by
     // (toX, toY), eased in and out over the transition's duration. The view's own position is
@@ -57,6 +61,7 @@ private:
     };
     std::vector<Running> m_running;
     std::vector<std::function<void()>> m_whenIdle;
+    std::vector<std::pair<std::weak_ptr<const void>, std::function<void()>>> m_idleObservers;
     std::uint64_t m_nextId = 0;
 };
 

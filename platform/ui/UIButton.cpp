@@ -259,3 +259,16 @@ void UIButton::draw(platform::GraphicsContext& context, const CGRect&) {
     if (background->renderingMode() == UIImageRenderingMode::AlwaysTemplate) tint = tintColor();
     background->draw(context, bounds(), tint);
 }
+
+std::optional<std::string> UIButton::defaultAccessibilityLabel() const {
+    auto title = currentTitle();
+    if (!title || title->empty()) return std::nullopt;
+    return title;
+}
+
+UIAccessibilityTraits UIButton::defaultAccessibilityTraits() const {
+    UIAccessibilityTraits traits = UIAccessibilityTraitButton;
+    if (!isEnabled()) traits |= UIAccessibilityTraitNotEnabled;
+    if (isSelected()) traits |= UIAccessibilityTraitSelected;
+    return traits;
+}

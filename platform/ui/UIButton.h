@@ -64,6 +64,10 @@ public:
 
 protected:
     void stateDidChange() override;
+    // A button named by its title; one that shows only an image needs a label given.
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityLabel() const override;
+    UIAccessibilityTraits defaultAccessibilityTraits() const override;
 
 private:
     template <typename T>

@@ -50,7 +50,7 @@ constexpr KeyName kKeyNames[] = {
     {"Return", UIKeyCode::Return},
     {"Escape", UIKeyCode::Escape},
     {"Tab", UIKeyCode::Tab},
-    {"Space", static_cast<UIKeyCode>(' ')},
+    {"Space", UIKeyCode::Space},
     {"Keypad 0", UIKeyCode::Keypad0},
     {"Keypad 1", UIKeyCode::Keypad1},
     {"Keypad 2", UIKeyCode::Keypad2},

@@ -21,6 +21,7 @@ enum UIKeyModifierFlags : std::uint16_t {
 // UIKeyCode('a'), UIKeyCode(' ') for the space bar. The other keys have names.
 enum class UIKeyCode : std::uint16_t {
     Unidentified = 0,
+    Space = ' ',
     LeftArrow = 0x100,
     RightArrow,
     UpArrow,

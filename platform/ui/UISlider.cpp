@@ -4,6 +4,7 @@
 #include "platform/ui/PropertyParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -155,4 +156,16 @@ void UISlider::draw(platform::GraphicsContext& context, const CGRect&) {
     if (!isEnabled()) thumbColour = thumbColour.withAlpha(thumbColour.alpha * 0.5);
     context.fillRoundedRect(thumb.offsetBy(0, 1), kThumbDiameter / 2, UIColor::white(0, 0.15));
     context.fillRoundedRect(thumb, kThumbDiameter / 2, thumbColour);
+}
+
+std::optional<std::string> UISlider::defaultAccessibilityValue() const {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, m_value).ptr;
+    return std::string(text, end);
+}
+
+UIAccessibilityTraits UISlider::defaultAccessibilityTraits() const {
+    UIAccessibilityTraits traits = UIAccessibilityTraitAdjustable;
+    if (!isEnabled()) traits |= UIAccessibilityTraitNotEnabled;
+    return traits;
 }

@@ -33,8 +33,8 @@ public:
     double stepValue() const { return m_stepValue; }
     void setStepValue(double step) { m_stepValue = step; }
     // One step up or down, as a drag: clamped, and the change action sent when the value moved.
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
 
     std::optional<UIColor> minimumTrackTintColor() const { return m_minimumTrackTint; }
     void setMinimumTrackTintColor(std::optional<UIColor> colour);
@@ -55,6 +55,12 @@ public:
     CGSize sizeThatFits(CGSize size) const override;
     void draw(platform::GraphicsContext& context, const CGRect& rect) override;
     void tintColorDidChange() override { setNeedsDisplay(); }
+
+protected:
+    // Adjustable, with its value as the shortest text that reads back as it ("96.4").
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityValue() const override;
+    UIAccessibilityTraits defaultAccessibilityTraits() const override;
 
 private:
     void dragTo(const UITouch& touch, bool final);

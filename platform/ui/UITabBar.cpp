@@ -108,6 +108,18 @@ void UITabBar::touchesEnded(const UITouchSet& touches, const UIEvent*) {
     if (onSelectItem) onSelectItem(*pressed);
 }
 
+bool UITabBar::selectItemAsTap(std::size_t index) {
+    UIWindow* shown = window();
+    if (index >= m_items.size() || !shown || !shown->acceptsInput() || !canReceiveTouches()) return false;
+    auto keep = sharedView();
+    if (onSelectItem) onSelectItem(index);
+    return true;
+}
+
+std::vector<std::shared_ptr<NSObject>> UITabBar::accessibilityElements() const {
+    return {m_items.begin(), m_items.end()};
+}
+
 void UITabBar::touchesCancelled(const UITouchSet&, const UIEvent*) {
     m_pressedIndex.reset();
 }

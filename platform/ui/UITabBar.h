@@ -38,6 +38,11 @@ public:
 
     // Called with the index of the item the user tapped.
     std::function<void(std::size_t)> onSelectItem;
+    // What a tap on the item's slot does, for a key or an assistive tool: nothing while the
+    // window takes no input or touches cannot reach the bar. Returns whether it did it.
+    bool selectItemAsTap(std::size_t index);
+    // The items, one element each.
+    std::vector<std::shared_ptr<NSObject>> accessibilityElements() const override;
 
     // For automation: the slots in window points, and what each item shows now.
     std::vector<CGRect> itemFrames() const;

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/NSObject.h"
+#include "platform/ui/UIAccessibility.h"
 
 #include <memory>
 #include <string>
@@ -9,8 +10,10 @@
 class UIImage;
 class UITabBar;
 
-// The image pair and title that a controller shows in a tab bar.
-class UITabBarItem : public NSObject {
+// The image pair and title that a controller shows in a tab bar. The bar draws its items itself,
+// so each item is an accessibility element of its own: a tab named by its label (its title when
+// none is given), whose value is the text drawn into its image, if any (a balance).
+class UITabBarItem : public NSObject, public UIAccessibility {
     ORVALO_CLASS(UITabBarItem)
 public:
     UITabBarItem();
@@ -34,7 +37,18 @@ public:
     // The bar showing the item, which redraws when it changes.
     void setTabBar(const std::shared_ptr<UITabBar>& bar) { m_tabBar = bar; }
 
+    CGRect accessibilityFrame() const override;
+    // Selects the tab, as a tap on it does.
+    bool accessibilityActivate() override;
+
+protected:
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityLabel() const override;
+    std::optional<std::string> defaultAccessibilityValue() const override;
+    UIAccessibilityTraits defaultAccessibilityTraits() const override;
+
 private:
+    std::optional<std::size_t> indexInBar() const;
     void changed();
 
     std::string m_title;

@@ -2,6 +2,10 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/PropertyParser.h"
+#include "platform/ui/UIControl.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/accessibility_tree.h"
 
 namespace {
 
@@ -69,4 +73,49 @@ void UITableViewCell::draw(platform::GraphicsContext& context, const CGRect&) {
         context.fillRect(
             {area.minX() + separatorInset, area.maxY() - 0.5, area.width() - separatorInset, 0.5},
             *m_separator);
+}
+
+namespace {
+
+bool holdsControl(const UIView& view) {
+    for (auto& subview : view.subviews())
+        if (subview->isVisible() && (dynamic_cast<const UIControl*>(subview.get()) || holdsControl(*subview)))
+            return true;
+    return false;
+}
+
+void collectLabels(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UILabel>>& labels) {
+    if (!view->isVisible()) return;
+    if (auto label = std::dynamic_pointer_cast<UILabel>(view)) labels.push_back(label);
+    for (auto& subview : view->subviews())
+        collectLabels(subview, labels);
+}
+
+} // namespace
+
+bool UITableViewCell::defaultIsAccessibilityElement() const {
+    return !holdsControl(*this);
+}
+
+std::optional<std::string> UITableViewCell::defaultAccessibilityLabel() const {
+    std::vector<std::shared_ptr<UILabel>> labels;
+    collectLabels(m_contentView, labels);
+    std::vector<CGRect> frames;
+    for (auto& label : labels)
+        frames.push_back(label->convertRectToView(label->bounds(), nullptr));
+    std::string joined;
+    for (std::size_t index : platform::readingOrder(frames)) {
+        auto text = labels[index]->accessibilityLabel();
+        if (!text || text->empty()) continue;
+        joined += (joined.empty() ? "" : ", ") + *text;
+    }
+    if (joined.empty()) return std::nullopt;
+    return joined;
+}
+
+UIAccessibilityTraits UITableViewCell::defaultAccessibilityTraits() const {
+    for (const UIView* view = superview(); view; view = view->superview())
+        if (auto* table = dynamic_cast<const UITableView*>(view))
+            return table->allowsSelection() ? UIAccessibilityTraitButton : UIAccessibilityTraitStaticText;
+    return UIAccessibilityTraitStaticText;
 }

@@ -37,6 +37,13 @@ public:
 
     static constexpr CGFloat separatorInset = 16;
 
+protected:
+    // A row without controls of its own is one element, named by its labels' texts in reading
+    // order; a button when its table lets rows be chosen.
+    bool defaultIsAccessibilityElement() const override;
+    std::optional<std::string> defaultAccessibilityLabel() const override;
+    UIAccessibilityTraits defaultAccessibilityTraits() const override;
+
 private:
     std::shared_ptr<UIView> m_contentView;
     std::string m_reuseIdentifier;

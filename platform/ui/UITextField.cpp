@@ -571,3 +571,8 @@ void UITextField::keepCaretSolid() {
     blink->beginTime = platform::DispatchQueue::main().clock().now() + caretBlinkInterval;
     m_caretLayer->addAnimation(blink, kBlinkKey);
 }
+
+bool UITextField::accessibilityActivate() {
+    if (!isEnabled() || !canReceiveTouches()) return false;
+    return isFirstResponder() || becomeFirstResponder();
+}

@@ -133,6 +133,18 @@ public:
     // How long the caret stays on, and off, while it blinks.
     static constexpr double caretBlinkInterval = 0.5;
 
+    // Activating a field starts editing it.
+    bool accessibilityActivate() override;
+
+protected:
+    // Named by its placeholder unless given a label; its text is its value.
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityLabel() const override { return m_placeholder; }
+    std::optional<std::string> defaultAccessibilityValue() const override { return m_text; }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return isEnabled() ? UIAccessibilityTraits{UIAccessibilityTraitNone} : UIAccessibilityTraitNotEnabled;
+    }
+
 private:
     bool leftViewShown() const;
     // Asks the delegate, then applies the edit, puts the caret after the new text and reports

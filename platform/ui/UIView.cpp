@@ -90,6 +90,16 @@ ORVALO_REGISTER_CLASS(UIView, UIResponder) {
                     {"bottom", UIViewContentMode::Bottom},
                     {"left", UIViewContentMode::Left},
                     {"right", UIViewContentMode::Right}});
+    c.property("isAccessibilityElement", &UIView::setIsAccessibilityElement);
+    c.property("accessibilityLabel", &UIView::setAccessibilityLabel);
+    c.property("accessibilityValue", &UIView::setAccessibilityValue);
+    c.property("accessibilityHint", &UIView::setAccessibilityHint);
+    c.customProperty("accessibilityTraits", [](UIView& view, std::string_view text) {
+        std::string error;
+        auto traits = platform::accessibilityTraitsNamed(text, error);
+        if (traits) view.setAccessibilityTraits(*traits);
+        return error;
+    });
     c.enumProperty("overrideUserInterfaceStyle", &UIView::setOverrideUserInterfaceStyle,
                    {{"unspecified", UIUserInterfaceStyle::Unspecified},
                     {"light", UIUserInterfaceStyle::Light},
@@ -460,6 +470,10 @@ CGRect UIView::convertRectFromView(const CGRect& rect, const UIView* view) const
 UIResponder* UIView::nextResponder() const {
     if (m_controllerResponder) return m_controllerResponder;
     return m_superview;
+}
+
+CGRect UIView::accessibilityFrame() const {
+    return convertRectToView(bounds(), nullptr);
 }
 
 bool UIView::accessibilityActivate() {

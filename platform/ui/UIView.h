@@ -7,6 +7,7 @@
 #include "platform/animation/CALayer.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIResponder.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ enum class UIViewContentMode {
 
 enum class UIUserInterfaceStyle { Unspecified = 0, Light = 1, Dark = 2 };
 
-class UIView : public UIResponder, protected CALayerDelegate {
+class UIView : public UIResponder, public UIAccessibility, protected CALayerDelegate {
     ORVALO_CLASS(UIView)
 public:
     UIView();
@@ -176,10 +177,15 @@ public:
         m_controllerResponder = nullptr;
     }
 
+    // Accessibility. The view's bounds in window points.
+    CGRect accessibilityFrame() const override;
     // Does what a tap in the view's centre does, for a key or an assistive tool: the tap goes
     // through hit-testing like a finger's, when it lands on this view or inside it. Returns
     // whether it did.
-    virtual bool accessibilityActivate();
+    bool accessibilityActivate() override;
+    // The elements inside a view that is no element itself and draws them without subviews (a
+    // tab bar's items); empty for a view whose subviews are what it shows.
+    virtual std::vector<std::shared_ptr<NSObject>> accessibilityElements() const { return {}; }
 
     // Lifecycle hooks.
     virtual void didMoveToSuperview() {}

@@ -1,6 +1,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -23,7 +24,8 @@ std::weak_ptr<UIWindow> g_keyWindow;
 
 }
 
-UIWindow::UIWindow() : UIView(CGRect(CGPoint{}, screenSize)) {
+UIWindow::UIWindow()
+    : UIView(CGRect(CGPoint{}, screenSize)), m_keyboardFocus(std::make_unique<platform::KeyboardFocus>(*this)) {
     setHidden(true);
 }
 
@@ -50,6 +52,14 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
 
 void UIWindow::makeKeyAndVisible() {
     makeKeyWindow();
+    // Focus follows the screen on top whenever screens have finished moving.
+    if (!m_observesTransitions) {
+        m_observesTransitions = true;
+        std::weak_ptr<UIWindow> weak = weakAs<UIWindow>();
+        platform::TransitionCoordinator::shared().observeIdle(weak, [weak] {
+            if (auto window = weak.lock()) window->m_keyboardFocus->update();
+        });
+    }
     if (!isHidden()) return;
     if (m_rootViewController) m_rootViewController->beginAppearanceTransition(true, false);
     setHidden(false);
@@ -105,6 +115,7 @@ void UIWindow::sendTouchBegan(CGPoint windowPoint, double timestamp) {
     m_touch = std::make_shared<UITouch>();
     m_touch->windowLocation = m_touch->previousWindowLocation = windowPoint;
     m_touch->setWindow(sharedAs<UIWindow>());
+    m_keyboardFocus->touchBegan();
     m_touchDropped = !acceptsInput();
     if (m_touchDropped) return;
     layoutIfNeeded();
@@ -324,8 +335,12 @@ bool UIWindow::deliverKey(const UIKey& key, double timestamp) {
                          !key.has(UIKeyModifierCommand);
         if (typesText) return false;
     }
-    if (pressWindowKey(key, timestamp)) return true;
-    return !key.repeat && pressKeyEquivalent(key);
+    bool taken = m_keyboardFocus->handleKey(key) || pressWindowKey(key, timestamp) ||
+                 (!key.repeat && pressKeyEquivalent(key));
+    // A key may have changed what shows (a tab chosen); focus follows now, or once a transition
+    // it started has ended.
+    if (acceptsInput()) m_keyboardFocus->update();
+    return taken;
 }
 
 bool UIWindow::pressWindowKey(const UIKey& key, double timestamp) {

@@ -23,6 +23,10 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+class KeyboardFocus;
+}
+
 class UIScrollView;
 class UITextField;
 class UIViewController;
@@ -76,9 +80,10 @@ public:
 
     // A key from the keyboard. It goes to the text field being edited when one of its editing
     // commands is bound to it (a printable key stops there: its text arrives as text); else to
-    // the window's own keys: Left and Right step the screen's first slider (in reading order) as
-    // a drag by one step would, Escape taps its backdrop, so it closes the screen wherever such
-    // a tap does; else it presses the control on the screen on top whose key equivalent it is.
+    // keyboard focus (Tab, Space, Return, the arrows: KeyboardFocus.h); else to the window's own
+    // keys: Left and Right step the screen's first slider (in reading order) as a drag by one
+    // step would, Escape taps its backdrop, so it closes the screen wherever such a tap does;
+    // else it presses the control on the screen on top whose key equivalent it is.
     UIKeyDelivery sendKey(const UIKey& key, double timestamp);
     // Text typed, or an input method's composition so far, for the field being edited. False
     // when no field is being edited.
@@ -94,6 +99,7 @@ public:
     UIResponder* firstResponder() const;
     // The text field being edited: the first responder, when it is a text field in this window.
     UITextField* editingField() const;
+    platform::KeyboardFocus& keyboardFocus() const { return *m_keyboardFocus; }
 
     // Stops drawing what a presented controller covers entirely (a full-screen presentation
     // that has finished moving) and draws again what is no longer covered.
@@ -128,4 +134,6 @@ private:
     bool m_touchDragging = false;
     std::vector<std::weak_ptr<UIView>> m_covered;
     std::deque<PendingInput> m_heldInput;
+    std::unique_ptr<platform::KeyboardFocus> m_keyboardFocus;
+    bool m_observesTransitions = false;
 };

@@ -414,7 +414,7 @@ TEST(ResourceMutation, DuplicateNames) {
         edit(kStoryboard, "identifier=\"SearchVC\"", "identifier=\"WalletVC\""),
         edit(kStoryboard, "identifier=\"CellFunction\"", "identifier=\"CellCash\""),
         edit(kStoryboard, "text=\"Wallet\"", "text=\"Wallet\" text=\"Purse\""),
-        edit(kStoryboard, "class=\"HomeVC\">", "class=\"HomeVC\" class=\"HomeVC\">"),
+        edit(kStoryboard, "class=\"HomeVC\" tabBarItem", "class=\"HomeVC\" class=\"HomeVC\" tabBarItem"),
         edit(kStoryboard, "outlet=\"btnCopyA\"", "outlet=\"btnCopyR\""),
         edit(kStoryboard, "outlet=\"lblAboutTitle\"", "outlet=\"lblTitle\""),
         edit(kManifest, "</sceneManifest>", "<configuration name=\"Default Configuration\"/></sceneManifest>",
