@@ -1,5 +1,8 @@
 #include "platform/automation/FlowRunner.h"
 
+#include "platform/automation/AccessibilityAudit.h"
+#include "platform/ui/KeyboardFocus.h"
+
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/Monkey.h"
@@ -11,6 +14,7 @@
 #include "platform/foundation/user_settings.h"
 #include "platform/graphics/image_diff.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
@@ -316,6 +320,14 @@ const StepDefinition kSteps[] = {
      "checks "
      "(its ledger of the money it moved, what home shows)",
      checkNothing, &FlowRunner::assertInvariants},
+    {"assertFocused", "`\"name\"`",
+     "the element the keyboard has focused has that accessibility label; `\"\"` when nothing has focus",
+     checkText, &FlowRunner::assertFocused},
+    {"assertAccessible", "`{}`",
+     "the screen on top passes the accessibility audit: every interactive element has a name and a 44 × 44 "
+     "point target, text contrasts 4.5:1 with what is behind it (3:1 from 18 points), and the Tab key reaches "
+     "every control; known exceptions the app registers are allowed",
+     checkNothing, &FlowRunner::assertAccessible},
     {"dump", "`{}`", "prints the top screen's view tree as JSON lines, then the tab bar", checkNothing,
      &FlowRunner::dump},
     {"runFlow", "FILE",
@@ -670,6 +682,23 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
 
 std::string FlowRunner::assertInvariants(const FlowStep&) {
     return checkInvariants(*window(), m_options.checks);
+}
+
+std::string FlowRunner::assertFocused(const FlowStep& step) {
+    auto focused = window()->keyboardFocus().focused();
+    std::string actual = focused ? (*focused)->accessibilityLabel().value_or("") : "";
+    const std::string& expected = step.argument.Scalar();
+    if (actual == expected) return {};
+    if (!focused) return "expected focus on " + inQuotes(expected) + ", but nothing has focus";
+    return "expected focus on " + inQuotes(expected) + ", found it on " + inQuotes(actual);
+}
+
+std::string FlowRunner::assertAccessible(const FlowStep&) {
+    auto findings = auditScreen(*window());
+    std::erase_if(findings, [](const AccessibilityFinding& finding) { return finding.known != nullptr; });
+    if (findings.empty()) return {};
+    return std::to_string(findings.size()) + " finding" + (findings.size() == 1 ? "" : "s") + " on " +
+           (topScreen() ? topScreen()->className() : std::string("the window")) + ":\n" + describeFindings(findings);
 }
 
 std::string FlowRunner::dump(const FlowStep&) {

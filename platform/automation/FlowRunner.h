@@ -65,6 +65,8 @@ public:
     std::string assertScreenshot(const FlowStep& step);
     std::string dump(const FlowStep& step);
     std::string assertInvariants(const FlowStep& step);
+    std::string assertFocused(const FlowStep& step);
+    std::string assertAccessible(const FlowStep& step);
     std::string runFlow(const FlowStep& step);
     std::string repeat(const FlowStep& step);
 

@@ -3,6 +3,7 @@
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
+#include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/Monkey.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/user_settings.h"
@@ -64,6 +65,9 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     flow->add_flag("--list-steps", listSteps,
                    "List the steps a flow can take, as a Markdown table, and exit");
 
+    CLI::App* audit = app.add_subcommand(
+        "audit", "Walk every screen the app can reach headless and audit what a screen reader and the keyboard meet");
+
     platform::MonkeyOptions monkeyOptions;
     std::string monkeyResources;
     CLI::App* monkey = app.add_subcommand(
@@ -124,6 +128,7 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     if (monkey->parsed() && !monkeyResources.empty()) platform::setResourceDirectory(monkeyResources);
     platform::prepareResources();
     if (monkey->parsed()) return platform::runMonkey(delegateClassName, monkeyOptions, std::cout, std::cerr);
+    if (audit->parsed()) return platform::runAccessibilityAudit(delegateClassName, std::cout, std::cerr);
     if (flow->parsed())
         return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr, flowOptions);
     return platform::runWindow(delegateClassName, window);

@@ -89,13 +89,19 @@ std::vector<AccessibleElement> accessibleElementsIn(const std::shared_ptr<UIView
     return inReadingOrder(std::move(elements));
 }
 
-std::vector<AccessibleElement> accessibleElements(UIWindow& window) {
+std::shared_ptr<UIView> accessibleRoot(UIWindow& window) {
     auto screen = window.rootViewController();
-    if (!screen) return {};
+    if (!screen) return nullptr;
     while (auto presented = screen->presentedViewController())
         screen = presented;
     auto view = screen->viewIfLoaded();
-    if (!view || view->window() != &window) return {};
+    if (!view || view->window() != &window) return nullptr;
+    return view;
+}
+
+std::vector<AccessibleElement> accessibleElements(UIWindow& window) {
+    auto view = accessibleRoot(window);
+    if (!view) return {};
     window.layoutIfNeeded();
     auto elements = accessibleElementsIn(view);
     std::stable_partition(elements.begin(), elements.end(),

@@ -34,6 +34,9 @@ struct AccessibleElement {
 // first frame its middle lies within, each row from left to right.
 std::vector<std::size_t> readingOrder(const std::vector<CGRect>& frames);
 
+// The view whose elements the window shows now: the top presented screen's, else the root
+// screen's (tab bar included).
+std::shared_ptr<UIView> accessibleRoot(UIWindow& window);
 // The elements the window shows now, in reading order, the tab bar's items last.
 std::vector<AccessibleElement> accessibleElements(UIWindow& window);
 // The elements inside root (root itself when it is one), in reading order.
