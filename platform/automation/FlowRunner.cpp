@@ -274,11 +274,12 @@ const StepDefinition kSteps[] = {
     {"eraseText", "N", "N backspaces in the focused field, each erasing the character before the caret",
      checkBackspaces, &FlowRunner::eraseText},
     {"pressKey", "KEY",
-     "presses a key as the window maps it: `Left`, `Shift+Left`, `Home`, `End`, `Backspace`, `Delete`, "
-     "`Return`, "
-     "`Escape`, `Ctrl+A`/`C`/`X`/`V` in a focused field; the arrows and `Escape` on a screen; digits, `.` "
-     "and "
-     "`Backspace` on a keypad screen",
+     "presses a key as the window routes it: in a focused field its editing keys (`Left`, `Shift+Left`, "
+     "`Home`, `End`, `Backspace`, `Delete`, `Return`, `Ctrl+A`/`C`/`X`/`V`); then keyboard focus (`Tab`, "
+     "`Shift+Tab`, `Space`, `Return`, the arrows); then `Left`/`Right` on a screen's slider and `Escape` on a "
+     "sheet; else the control on screen whose key equivalent it is (a keypad's digits, `.` and `Backspace`, "
+     "`Return` for a keypad screen's main button). A key pressed while a screen moves waits for the end of "
+     "the movement",
      checkKey, &FlowRunner::pressKey},
     {"setClipboard", "`\"text\"`",
      "puts the text on the system clipboard, as another program would (for Ctrl+V)", checkText,

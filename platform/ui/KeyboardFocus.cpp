@@ -122,8 +122,20 @@ bool KeyboardFocus::handleKey(const UIKey& key) {
 
 bool KeyboardFocus::moveInOrder(int step) {
     auto elements = focusable();
-    if (elements.empty()) return false;
     auto current = focused();
+    // The tab bar is one stop, as a list of tabs is: its selected tab, or the tab focus is on.
+    auto isTab = [](const AccessibleElement& e) { return (e->accessibilityTraits() & UIAccessibilityTraitTabBar) != 0; };
+    bool onTab = current && isTab(*current);
+    auto firstTab = std::find_if(elements.begin(), elements.end(), isTab);
+    auto stop = std::find_if(elements.begin(), elements.end(), [&](const AccessibleElement& e) {
+        return isTab(e) && (onTab ? e == *current : (e->accessibilityTraits() & UIAccessibilityTraitSelected) != 0);
+    });
+    if (stop == elements.end()) stop = firstTab;
+    if (stop != elements.end()) {
+        AccessibleElement kept = *stop;
+        std::erase_if(elements, [&](const AccessibleElement& e) { return isTab(e) && !(e == kept); });
+    }
+    if (elements.empty()) return false;
     // From nothing, Tab starts at the field being edited, if any, else before the first element.
     if (!current)
         if (auto* field = m_window.editingField())

@@ -1,10 +1,10 @@
 #pragma once
 
 // Keyboard focus, for people who use no pointer: Tab and Shift+Tab move through the elements the
-// keyboard can act on (accessibility_tree.h) on the screen on top, in reading order, the tab bar
-// last, round and round; Space and Return activate the focused element as a tap would; the arrows
-// step a focused slider, or move to the nearest element that way (between keypad keys, between
-// tabs). A ring, 2 points wide in the accent green and rounded like the element, shows where
+// keyboard can act on (accessibility_tree.h) on the screen on top, in reading order, round and
+// round, the tab bar last and as one stop (its selected tab); Space and Return activate the
+// focused element as a tap would; the arrows step a focused slider, or move to the nearest
+// element that way (between keypad keys, between tabs). A ring, 2 points wide in the accent green and rounded like the element, shows where
 // focus is once the keyboard has moved it; a touch puts the ring away.
 //
 // When the screen on top changes, focus moves into the new screen, to its first element; when a

@@ -484,7 +484,6 @@ bool UIView::accessibilityActivate() {
     window->layoutIfNeeded();
     auto hit = window->hitTest(centre, nullptr);
     if (!hit || !(hit.get() == this || hit->isDescendantOfView(this))) return false;
-    window->sendTouchBegan(centre, 0);
-    window->sendTouchEnded(centre, 0);
+    window->sendTap(centre, 0);
     return true;
 }

@@ -115,7 +115,7 @@ void UIWindow::sendTouchBegan(CGPoint windowPoint, double timestamp) {
     m_touch = std::make_shared<UITouch>();
     m_touch->windowLocation = m_touch->previousWindowLocation = windowPoint;
     m_touch->setWindow(sharedAs<UIWindow>());
-    m_keyboardFocus->touchBegan();
+    if (!m_tapFromKeyboard) m_keyboardFocus->touchBegan();
     m_touchDropped = !acceptsInput();
     if (m_touchDropped) return;
     layoutIfNeeded();
@@ -128,6 +128,13 @@ void UIWindow::sendTouchBegan(CGPoint windowPoint, double timestamp) {
     }
     m_touch->setView(view);
     deliver(Delivery::Began, windowPoint, timestamp);
+}
+
+void UIWindow::sendTap(CGPoint windowPoint, double timestamp) {
+    m_tapFromKeyboard = true;
+    sendTouchBegan(windowPoint, timestamp);
+    m_tapFromKeyboard = false;
+    sendTouchEnded(windowPoint, timestamp);
 }
 
 void UIWindow::sendTouchMoved(CGPoint windowPoint, double timestamp) {
@@ -362,8 +369,7 @@ bool UIWindow::pressWindowKey(const UIKey& key, double timestamp) {
         if (key.repeat) return false;
         auto point = backdropPoint();
         if (!point) return false;
-        sendTouchBegan(*point, timestamp);
-        sendTouchEnded(*point, timestamp);
+        sendTap(*point, timestamp);
         return true;
     }
     default:

@@ -72,6 +72,9 @@ public:
     void sendTouchEnded(CGPoint windowPoint, double timestamp);
     void sendTouchCancelled(CGPoint windowPoint, double timestamp);
     bool isTrackingTouch() const { return m_touch != nullptr; }
+    // A tap a key or an assistive tool makes: a touch that begins and ends at the point, which
+    // leaves keyboard focus where it is.
+    void sendTap(CGPoint windowPoint, double timestamp);
 
     // Where a tap lands on the backdrop of the screen that receives touches: the first point, in
     // reading order on a 4-point grid, where hit-testing finds its root view itself. Nothing
@@ -136,4 +139,5 @@ private:
     std::deque<PendingInput> m_heldInput;
     std::unique_ptr<platform::KeyboardFocus> m_keyboardFocus;
     bool m_observesTransitions = false;
+    bool m_tapFromKeyboard = false;
 };

@@ -356,7 +356,7 @@ TEST(ResourceMutation, ValuesOfTheWrongType) {
         {"style=\"large\"", "style=\"huge\""},
         {"selectionStyle=\"none\"", "selectionStyle=\"faint\""},
         {"dataSource=\"owner\"", "dataSource=\"self\""},
-        {"delegate=\"owner\" frame=\"48 6", "delegate=\"PayVC\" frame=\"48 6"},
+        {"delegate=\"owner\" frame=\"48 4", "delegate=\"PayVC\" frame=\"48 4"},
         {"action=\"sliderChange:\"", "action=\"sliderChange:\" event=\"tap\""},
         {"minimumValue=\"0\"", "minimumValue=\"zero\""},
         {"text=\"Wallet\"", "text=\"Wallet\" event=\"touchDown\""},
