@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git dpkg-dev librsvg2-bin desktop-file-utils libxml2-utils
-  libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libx11-dev libxext-dev libxrandr-dev
+  libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libx11-dev libxext-dev libxrandr-dev libatk1.0-dev libatk-bridge2.0-0
   libpugixml-dev libyaml-cpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth xdotool
+  dbus at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/host/AppLauncher.h"
+#include "platform/host/AtspiBridge.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
 #include "platform/host/canvas_placement.h"
@@ -166,6 +167,7 @@ public:
             wanted = wantsFrame(window.get(), DispatchQueue::main().clock().now());
             reportScreen(window);
             placeInputMethod(window.get());
+            if (m_accessibility) m_accessibility->refresh();
 
             double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
@@ -177,12 +179,20 @@ public:
             bool still = !wanted && !m_continuing && m_firstFrameShown;
             if (still && !m_wasStill) malloc_trim(0);
             m_wasStill = still;
-            // A burst of events is handled in one go, and only then is a frame drawn.
-            m_window->waitForEvents(timeout, [&](const WindowEvent& event) {
-                running = handle(event, window);
-                return running;
-            });
+            // A burst of events is handled in one go, and only then is a frame drawn. Assistive
+            // tools' requests arrive beside the window's input.
+            m_watched.clear();
+            if (m_accessibility) m_accessibility->prepareWait(m_watched, timeout);
+            m_window->waitForEvents(
+                timeout,
+                [&](const WindowEvent& event) {
+                    running = handle(event, window);
+                    return running;
+                },
+                &m_watched);
+            if (m_accessibility) m_accessibility->dispatch(m_watched);
         }
+        m_accessibility.reset();
         tearDownApplication();
         if (m_options.stats) m_stats.print(DispatchQueue::main().clock().now() - started);
         struct rusage usage {};
@@ -271,9 +281,23 @@ private:
         if (!m_firstFrameShown) {
             m_firstFrameShown = true;
             report("first frame shown %.0f ms after the process started", secondsSinceProcessStart() * 1000);
-            // Opening the input method reads its compose tables: not before the first frame.
+            // Opening the input method reads its compose tables, and the accessibility bridge
+            // connects to its bus: neither before the first frame.
             m_window->openInputMethod();
+            startAccessibility();
         }
+    }
+
+    void startAccessibility() {
+        AtspiBridge::Hooks hooks;
+        hooks.window = [] { return mainWindow(); };
+        hooks.toScreen = [this](const CGRect& points) {
+            PixelRect window = m_window->frameOnScreen();
+            CGRect pixels = m_placement.pixelsFor(points);
+            return pixels.offsetBy(window.x, window.y);
+        };
+        m_accessibility = AtspiBridge::start(std::move(hooks));
+        if (m_accessibility) report("published to assistive tools over AT-SPI");
     }
 
     // After an exposure the buffer still holds the last frame: it is uploaded again, not redrawn.
@@ -400,6 +424,8 @@ private:
     bool m_continuing = false;    // the last frame showed an animation that goes on
     double m_nextChange = kNever; // when an animation next changes what the last frame showed
     std::unique_ptr<X11Window> m_window;
+    std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
+    std::vector<pollfd> m_watched;                // what the bridge waits on
     WindowBuffer m_buffer; // the one the frame draws into
     CanvasPlacement m_placement;
     std::shared_ptr<Bitmap> m_frame;

@@ -678,12 +678,18 @@ void X11Window::upload(const std::vector<PixelRect>& rects) {
         XFlush(s.display);
 }
 
-bool X11Window::waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler) {
+bool X11Window::waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler,
+                              std::vector<pollfd>* alsoWatched) {
     State& s = *m_state;
     if (XPending(s.display) == 0) {
-        pollfd descriptor{ConnectionNumber(s.display), POLLIN, 0};
+        std::vector<pollfd> descriptors{{ConnectionNumber(s.display), POLLIN, 0}};
+        if (alsoWatched) descriptors.insert(descriptors.end(), alsoWatched->begin(), alsoWatched->end());
         int milliseconds = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000));
-        if (poll(&descriptor, 1, milliseconds) <= 0) return false;
+        int ready = poll(descriptors.data(), descriptors.size(), milliseconds);
+        if (alsoWatched)
+            for (std::size_t i = 0; i < alsoWatched->size(); ++i)
+                (*alsoWatched)[i].revents = ready > 0 ? descriptors[i + 1].revents : 0;
+        if (ready <= 0 || !(descriptors[0].revents & POLLIN)) return false;
     }
     bool any = false;
     while (XPending(s.display) > 0) {
@@ -700,6 +706,15 @@ bool X11Window::waitForEvents(double timeout, const std::function<bool(const Win
         }
     }
     return any;
+}
+
+PixelRect X11Window::frameOnScreen() const {
+    State& s = *m_state;
+    if (!s.window) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(s.display, s.window, s.root, 0, 0, &x, &y, &child);
+    return {x, y, s.windowWidth, s.windowHeight};
 }
 
 void X11Window::openInputMethod() {

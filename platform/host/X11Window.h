@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,14 @@ public:
     // them, so the buffer may be drawn into again.
     void upload(const std::vector<PixelRect>& rects);
 
-    // Waits up to timeout seconds (forever when negative) for input, then hands every event that
-    // has arrived to the handler, which returns false to stop handing more. Returns whether any
+    // Waits up to timeout seconds (forever when negative) for input, or for one of the other
+    // descriptors watched to be ready (their revents say which), then hands every event that has
+    // arrived to the handler, which returns false to stop handing more. Returns whether any
     // event came.
-    bool waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler);
+    bool waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler,
+                       std::vector<pollfd>* alsoWatched = nullptr);
+    // Where the window's top left corner is on the screen, in pixels.
+    PixelRect frameOnScreen() const;
 
     // Opens the user's input method for typed text and compositions; until then keys type what
     // the keyboard map says.

@@ -3,6 +3,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/PropertyParser.h"
+#include "platform/ui/UIWindow.h"
 
 #include <algorithm>
 
@@ -135,7 +136,9 @@ void UIControl::sendActionsForControlEvents(UIControlEvents events) {
 }
 
 bool UIControl::accessibilityActivate() {
-    if (!m_enabled) return false;
+    // As for a finger: nothing while a screen moves, or where touches cannot reach.
+    UIWindow* shown = window();
+    if (!m_enabled || !shown || !shown->acceptsInput() || !canReceiveTouches()) return false;
     auto keep = sharedView();
     setHighlighted(true);
     sendActionsForControlEvents(UIControlEventTouchDown | UIControlEventTouchUpInside);

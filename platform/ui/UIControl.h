@@ -110,7 +110,8 @@ public:
     virtual void cancelTrackingWithEvent(const UIEvent* event);
 
     // A press without a finger: the control shows highlighted for pressDuration and sends what
-    // a tap does (touch down, then touch up inside). Nothing while disabled.
+    // a tap does (touch down, then touch up inside). Nothing while disabled, or when a finger
+    // could not press it now (off screen, or while a screen moves).
     bool accessibilityActivate() override;
     static constexpr double pressDuration = 0.12;
 

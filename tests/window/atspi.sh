@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Drives the app in a real window through AT-SPI alone, as a screen reader would
+# (tests/window/atspi_client.py), on a private session bus whose accessibility bus and registry
+# start on demand.
+set -euo pipefail
+app="$1"
+source "$(dirname "$0")/display.sh"
+
+status=0
+dbus-run-session -- bash -c '
+  "$1" --verbose --scale 1 2>"$2/log" &
+  app_pid=$!
+  status=0
+  /usr/bin/python3 "$3" >"$2/client.log" || status=$?
+  grep -v "^SpiRegistry" "$2/client.log"
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  exit $status
+' atspi "$app" "$work" "$(dirname "$0")/atspi_client.py" 2>"$work/bus.log" || status=$?
+if ((status != 0)); then
+  echo "atspi: the client failed; the bus and the app said:" >&2
+  grep -v "^dbus-daemon\|^SpiRegistry" "$work/bus.log" >&2 || true
+  cat "$work/log" >&2
+fi
+exit $status
