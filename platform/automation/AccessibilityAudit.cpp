@@ -186,6 +186,10 @@ void setKnownAccessibilityExceptions(std::vector<KnownAccessibilityException> ex
     knownExceptions() = std::move(exceptions);
 }
 
+const std::vector<KnownAccessibilityException>& knownAccessibilityExceptions() {
+    return knownExceptions();
+}
+
 double contrastRatio(double r1, double g1, double b1, double r2, double g2, double b2) {
     double a = luminance(r1, g1, b1), b = luminance(r2, g2, b2);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);

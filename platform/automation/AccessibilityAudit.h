@@ -28,6 +28,7 @@ struct KnownAccessibilityException {
 
 // The app's known exceptions, registered once at start-up.
 void setKnownAccessibilityExceptions(std::vector<KnownAccessibilityException> exceptions);
+const std::vector<KnownAccessibilityException>& knownAccessibilityExceptions();
 
 struct AccessibilityFinding {
     std::string check;

@@ -10,6 +10,7 @@
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
 #include "platform/host/canvas_placement.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScrollView.h"
@@ -213,9 +214,15 @@ private:
         if (!m_options.verbose || !window) return;
         auto top = window->topViewController();
         std::string name = top ? top->className() : "";
-        if (name == m_reportedScreen) return;
-        m_reportedScreen = name;
-        report("showing %s", name.c_str());
+        if (name != m_reportedScreen) {
+            m_reportedScreen = name;
+            report("showing %s", name.c_str());
+        }
+        auto focused = window->keyboardFocus().focused();
+        std::string focus = focused ? (*focused)->accessibilityLabel().value_or("unnamed") : "";
+        if (focus == m_reportedFocus) return;
+        m_reportedFocus = focus;
+        if (!focus.empty()) report("focus on \"%s\"", focus.c_str());
     }
 
     // Whether the window shows something new: after a resize or an exposure, where damaged, or
@@ -443,6 +450,7 @@ private:
     CGPoint m_lastPoint;
     PixelRect m_inputRect;
     std::string m_reportedScreen;
+    std::string m_reportedFocus;
 };
 
 } // namespace

@@ -306,6 +306,8 @@ UIKeyDelivery UIWindow::hold(PendingInput input) {
 
 void UIWindow::deliverHeldInput() {
     auto keep = sharedAs<UIWindow>();
+    // Keys typed ahead into a screen that has just come belong to it: focus moves in first.
+    if (!m_heldInput.empty() && acceptsInput()) m_keyboardFocus->update();
     while (!m_heldInput.empty()) {
         // A held key may start a transition (Escape closes a sheet): the rest wait for its end.
         if (!acceptsInput()) {

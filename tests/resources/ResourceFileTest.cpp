@@ -97,6 +97,21 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button action=\"btnGoAction:\" "
          "event=\"tap\"/></view></scene>",
          "event: expected one of touchUpInside, touchDown, valueChanged, editingChanged, got 'tap'"},
+        // A scene's other attributes are its controller's properties; views' accessibility and
+        // key equivalents are checked like any property.
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\" sparkle=\"yes\"><view/></scene>",
+         "Test.storyboard:2: unknown property 'sparkle' for ResourceTestScreen"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label accessibilityTraits=\"button "
+         "shiny\"/></view></scene>",
+         "Test.storyboard:2: accessibilityTraits: unknown trait 'shiny' (expected none or button, link, header"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
+         "accessibilityTraits=\" \"/></view></scene>",
+         "accessibilityTraits: expected trait names such as button or staticText, or none"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
+         "isAccessibilityElement=\"maybe\"/></view></scene>",
+         "isAccessibilityElement: expected true, false, YES or NO"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button keyEquivalent=\"Hyper+5\"/></view></scene>",
+         "Test.storyboard:2: keyEquivalent: 'Hyper+5' is not a key (for example 5, Backspace or Return)"},
     };
     for (const Case& c : cases) {
         std::string error = storyboardError(c.body);
