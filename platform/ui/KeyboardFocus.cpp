@@ -2,7 +2,10 @@
 
 #include "platform/animation/CALayer.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -59,6 +62,10 @@ std::vector<AccessibleElement> KeyboardFocus::focusable() const {
 
 std::optional<AccessibleElement> KeyboardFocus::focused() const {
     auto object = m_focused.lock();
+    if (m_row) {
+        auto table = m_row->table.lock();
+        object = table ? table->cellForRowAtIndexPath(m_row->path) : nullptr;
+    }
     if (!object) return std::nullopt;
     for (auto& element : focusable())
         if (element.object == object) return element;
@@ -73,6 +80,13 @@ void KeyboardFocus::focus(const AccessibleElement& element) {
 void KeyboardFocus::setFocused(std::optional<AccessibleElement> element) {
     auto before = m_focused.lock();
     m_focused = element ? element->object : nullptr;
+    m_row.reset();
+    if (auto* cell = element ? dynamic_cast<UITableViewCell*>(element->accessibility) : nullptr)
+        for (UIView* above = cell->superview(); above; above = above->superview())
+            if (auto* table = dynamic_cast<UITableView*>(above)) {
+                if (auto path = table->indexPathForCell(*cell)) m_row = RowPlace{table->weakAs<UITableView>(), *path};
+                break;
+            }
     m_screen = topScreen();
     // A field takes the keyboard's text while it has focus, and lets go of it with focus.
     UIResponder* first = m_window.firstResponder();
@@ -120,9 +134,8 @@ bool KeyboardFocus::handleKey(const UIKey& key) {
     }
 }
 
-bool KeyboardFocus::moveInOrder(int step) {
+std::vector<AccessibleElement> KeyboardFocus::tabOrder(const std::optional<AccessibleElement>& current) const {
     auto elements = focusable();
-    auto current = focused();
     // The tab bar is one stop, as a list of tabs is: its selected tab, or the tab focus is on.
     auto isTab = [](const AccessibleElement& e) { return (e->accessibilityTraits() & UIAccessibilityTraitTabBar) != 0; };
     bool onTab = current && isTab(*current);
@@ -135,19 +148,53 @@ bool KeyboardFocus::moveInOrder(int step) {
         AccessibleElement kept = *stop;
         std::erase_if(elements, [&](const AccessibleElement& e) { return isTab(e) && !(e == kept); });
     }
+    return elements;
+}
+
+namespace {
+
+UIScrollView* scrollViewAround(const UIView* view) {
+    for (const UIView* above = view ? view->superview() : nullptr; above; above = above->superview())
+        if (auto* scrolling = dynamic_cast<UIScrollView*>(const_cast<UIView*>(above));
+            scrolling && scrolling->isScrollEnabled())
+            return scrolling;
+    return nullptr;
+}
+
+} // namespace
+
+bool KeyboardFocus::revealBeyond(const AccessibleElement& current, const AccessibleElement& next, int step) {
+    UIScrollView* list = scrollViewAround(current.view);
+    if (!list || scrollViewAround(next.view) == list) return false;
+    CGFloat offset = list->contentOffset().y;
+    CGFloat room = step > 0 ? list->maximumContentOffset().y - offset : offset;
+    if (room <= 0) return false;
+    CGFloat by = std::min(room, current->accessibilityFrame().height());
+    list->scrollBy(0, step > 0 ? by : -by);
+    m_window.layoutIfNeeded();
+    return true;
+}
+
+bool KeyboardFocus::moveInOrder(int step) {
+    auto current = focused();
+    auto elements = tabOrder(current);
     if (elements.empty()) return false;
     // From nothing, Tab starts at the field being edited, if any, else before the first element.
     if (!current)
         if (auto* field = m_window.editingField())
             for (auto& element : elements)
                 if (element.accessibility == field) current = element;
-    long count = static_cast<long>(elements.size());
-    long index = step > 0 ? 0 : count - 1;
-    if (current) {
-        auto at = std::find(elements.begin(), elements.end(), *current);
-        index = ((at - elements.begin()) + step + count) % count;
-    }
-    focus(elements[static_cast<std::size_t>(index)]);
+    auto next = [&] {
+        long count = static_cast<long>(elements.size());
+        long index = step > 0 ? 0 : count - 1;
+        if (auto at = current ? std::find(elements.begin(), elements.end(), *current) : elements.end();
+            at != elements.end())
+            index = ((at - elements.begin()) + step + count) % count;
+        return elements[static_cast<std::size_t>(index)];
+    };
+    // Leaving a list whose rows go on out of sight scrolls them into reach first.
+    if (current && revealBeyond(*current, next(), step)) elements = tabOrder(current);
+    focus(next());
     return true;
 }
 
@@ -183,6 +230,7 @@ void KeyboardFocus::touchBegan() {
     m_ringShown = false;
     bool had = !m_focused.expired();
     m_focused.reset();
+    m_row.reset();
     placeRing();
     if (had && onFocusChange) onFocusChange(std::nullopt);
 }

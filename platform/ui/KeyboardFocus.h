@@ -9,8 +9,9 @@
 //
 // When the screen on top changes, focus moves into the new screen, to its first element; when a
 // screen closes, focus returns to the element it was on in the screen beneath, if that is still
-// there.
+// there. Tab past the last row a list shows scrolls the list on, so every row comes in reach.
 
+#include "platform/ui/NSIndexPath.h"
 #include "platform/ui/UIKey.h"
 #include "platform/ui/accessibility_tree.h"
 
@@ -21,6 +22,7 @@
 
 class CALayer;
 class NSObject;
+class UITableView;
 class UIViewController;
 class UIWindow;
 
@@ -55,12 +57,23 @@ private:
     std::shared_ptr<UIViewController> topScreen() const;
     std::vector<AccessibleElement> focusable() const;
     void setFocused(std::optional<AccessibleElement> element);
+    // The focusable elements in Tab order, the tab bar as one stop.
+    std::vector<AccessibleElement> tabOrder(const std::optional<AccessibleElement>& current) const;
     bool moveInOrder(int step);
+    // Scrolls the list current is in by a row when Tab would leave it for next while rows of it
+    // are still out of sight that way; returns whether it scrolled.
+    bool revealBeyond(const AccessibleElement& current, const AccessibleElement& next, int step);
     bool moveToward(UIKeyCode arrow);
     void placeRing();
 
     UIWindow& m_window;
     std::weak_ptr<NSObject> m_focused;
+    // A focused row is its place in its table: a reload may hand its cell to another row.
+    struct RowPlace {
+        std::weak_ptr<UITableView> table;
+        NSIndexPath path;
+    };
+    std::optional<RowPlace> m_row;
     std::weak_ptr<UIViewController> m_screen; // the screen on top when focus last moved
     // Where focus was in each screen that another covers now.
     std::vector<std::pair<std::weak_ptr<UIViewController>, std::weak_ptr<NSObject>>> m_remembered;
