@@ -5,12 +5,12 @@
 # compare like with like.
 #
 #   bash bench/perf.sh      RUNS=N sets the start-up runs of each program (default 10); PARTS
-#                           picks some of "drawing window start-up" (default all three)
+#                           picks some of "drawing window start-up accessibility" (default all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The bench-only tools: the Qt peer's headers, Xlib's damage extension for the probe.
-need=(qtbase5-dev libx11-dev libxdamage-dev xvfb xdotool)
+need=(qtbase5-dev libx11-dev libxdamage-dev xvfb xdotool dbus at-spi2-core python3-pyatspi)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -153,13 +153,13 @@ class Scenario:
         return rows
 
 
-def first_frames(probe, app, peer, runs):
+def first_frames(probe, app, peer, runs, env=None):
     """Alternates the app and the peer, each started by the probe, and returns the times (ms)
     until each showed its first lit pixel, with the app's own report of the same moment."""
     ours, theirs, reported, peaks = [], [], [], []
     for _ in range(runs):
         for command, times in (([app, "--scale", "1", "--verbose"], ours), ([peer], theirs)):
-            result = subprocess.run([probe, "first-frame", *command], capture_output=True, text=True)
+            result = subprocess.run([probe, "first-frame", *command], capture_output=True, text=True, env=env)
             if result.returncode != 0:
                 raise SystemExit(f"first-frame probe failed: {result.stderr}")
             shown, peak = result.stdout.split()
@@ -194,7 +194,7 @@ def micro(bench_program, out):
 def main():
     bench_program, app, probe, peer, work = sys.argv[1:6]
     runs = int(os.environ.get("RUNS", "10"))
-    parts = os.environ.get("PARTS", "drawing window start-up").split()
+    parts = os.environ.get("PARTS", "drawing window start-up accessibility").split()
     print(f"orvalo performance report — {time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, "
           f"commit {subprocess.run(['git', 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True).stdout.strip()}")
 
@@ -204,6 +204,8 @@ def main():
         window(app, probe, work)
     if "start-up" in parts:
         start_up(app, probe, peer, runs)
+    if "accessibility" in parts:
+        accessibility(app, probe, peer, runs)
 
 
 def drawing(bench_program, work):
@@ -277,6 +279,50 @@ def start_up(app, probe, peer, runs):
     if reported:
         print(f"orvalo --verbose reported a median {statistics.median(reported):.0f} ms for the same moment")
     print(f"target 4: orvalo / Qt = {mine / peer_ms:.2f} {'MET' if mine / peer_ms <= 0.5 else 'NOT MET'} (≤ 0.5)")
+
+
+def settled_session_peak(app, env, walk_tree):
+    """Peak memory (kB) of the app at 1× shown for two seconds, read from its own report at exit;
+    with walk_tree, a screen reader's walk of its whole tree over AT-SPI first."""
+    process = subprocess.Popen([app, "--scale", "1", "--verbose"], stderr=subprocess.PIPE, text=True, env=env)
+    time.sleep(2)
+    if walk_tree:
+        walk = ("import pyatspi\n"
+                "def walk(o):\n"
+                "    [walk(o.getChildAtIndex(i)) for i in range(o.childCount)]\n"
+                "d = pyatspi.Registry.getDesktop(0)\n"
+                "[walk(d.getChildAtIndex(i)) for i in range(d.childCount) if d.getChildAtIndex(i).name == 'Orvalo']\n")
+        subprocess.run(["/usr/bin/python3", "-c", walk], env=env, capture_output=True, timeout=30)
+    window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Orvalo$"], capture_output=True,
+                            text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "key", "--window", window, "ctrl+q"], capture_output=True)
+    _, log = process.communicate(timeout=30)
+    peak = re.search(r"peak memory ([\d.]+) MB", log)
+    published = "published to assistive tools" in log
+    return (float(peak.group(1)) * 1000 if peak else float("nan")), published
+
+
+def accessibility(app, probe, peer, runs):
+    """Start-up and memory on a desktop with an accessibility bus, beside the same without one:
+    the bridge loads only when a bus is there, and only after the first frame."""
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True)
+    address, pid = bus.stdout.split()
+    with_bus = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    without_bus = {k: v for k, v in os.environ.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+    try:
+        print(f"\n== With and without an accessibility bus, at 1×, {runs} alternating runs each ==")
+        ours_with, theirs_with, _, _ = first_frames(probe, app, peer, runs, with_bus)
+        ours_without, theirs_without, _, _ = first_frames(probe, app, peer, runs, without_bus)
+        ratio_with = statistics.median(ours_with) / statistics.median(theirs_with)
+        ratio_without = statistics.median(ours_without) / statistics.median(theirs_without)
+        print(f"first lit pixel, orvalo / Qt: {ratio_with:.2f} with a bus, {ratio_without:.2f} without")
+        peak_with, published = settled_session_peak(app, with_bus, True)
+        peak_without, _ = settled_session_peak(app, without_bus, False)
+        print(f"peak memory of a session shown two seconds: {peak_with / 1000:.1f} MB with a bus and a screen "
+              f"reader's walk of the tree{'' if published else ' (NOT published)'}, {peak_without / 1000:.1f} MB without")
+    finally:
+        subprocess.run(["kill", pid])
 
 
 if __name__ == "__main__":
