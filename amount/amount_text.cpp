@@ -39,6 +39,12 @@ double roundedToCents(double value) {
     return std::round(value * 100) / 100;
 }
 
+std::int64_t shareOfCents(std::int64_t cents, std::int64_t basisPoints) {
+    constexpr std::int64_t whole = 10'000; // basis points in the whole
+    std::int64_t magnitude = (std::abs(cents) * basisPoints + whole / 2) / whole;
+    return cents < 0 ? -magnitude : magnitude;
+}
+
 int decimalPlaces(double value) {
     std::string text = platform::shortestText(value);
     std::string_view rest = text;

@@ -41,6 +41,11 @@ std::string groupedText(std::int64_t value);
 // 1.005 gives 1.0 (1.005 × 100 is 100.49999999999999).
 double roundedToCents(double value);
 
+// basisPoints hundredths of a percent of an amount in cents, in whole cents, halves away from
+// zero: worked in whole numbers, so that a share that ends in exactly half a cent ($0.105 of $6)
+// rounds as written, not as a double's product happens to fall beside the half.
+std::int64_t shareOfCents(std::int64_t cents, std::int64_t basisPoints);
+
 // Digits after the point in the shortest text of the value as stored (12.0 → 0, 12.25 → 2,
 // 0.1 + 0.2 → 17). Meaningful only where that text is in plain form; a text without a point
 // ("1e-05", "inf", "nan") gives 0.

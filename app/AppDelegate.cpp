@@ -74,7 +74,7 @@ void AppDelegate::setupTabBar(double balance) {
         setTabImages(*home, renderTabImage<TabImageNView>("TabImageNView", balance),
                      renderTabImage<TabImageSView>("TabImageSView", balance));
     else
-        setTabImages(*home, UIImage::imageNamed("Group 9"), UIImage::imageNamed("Home_selected"));
+        setTabImages(*home, UIImage::imageNamed(emptyBalanceIcon), UIImage::imageNamed("Home_selected"));
 
     auto wallet = screenWithIdentifier<WalletVC>(*storyboardMain, "WalletVC");
     if (!wallet) return;

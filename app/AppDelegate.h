@@ -34,6 +34,8 @@ public:
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<UIStoryboard> storyboardMain;
     double ammount;
+    // The home tab's icon while the balance is nothing; above nothing, the icon shows the balance.
+    static constexpr const char* emptyBalanceIcon = "Group 9";
     // Told of every amount the app moves into the balance (positive) or out of it (negative), as
     // it moves it, for checks that keep a ledger of their own.
     std::function<void(double amount)> moneyMoved;

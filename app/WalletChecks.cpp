@@ -1,15 +1,12 @@
-// What the wallet holds true after every event of the monkey (platform/automation/Monkey.h):
-// the balance is a real amount, it equals a ledger of the money the app itself reports moving,
-// and home, when it shows, shows that balance in its row and on its tab.
+// What the wallet holds true after every event of the monkey (platform/automation/Monkey.h): the
+// money adds up in the monkey's own account (WalletModel), kept from what was pressed and what the
+// screens said; the balance is a real amount that the account agrees with; and, as a second
+// check, it equals a ledger of the money the app itself reports moving.
 
 #include "amount/amount_text.h"
 #include "app/AppDelegate.h"
+#include "app/WalletModel.h"
 #include "platform/automation/Monkey.h"
-#include "platform/automation/ViewDump.h"
-#include "platform/ui/TransitionCoordinator.h"
-#include "platform/ui/UINavigationController.h"
-#include "screens/home/CellHome.h"
-#include "screens/home/HomeVC.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,42 +30,27 @@ public:
         AppDelegate::shared().moneyMoved = [this](double amount) { m_ledger += amount; };
     }
 
+    void actionWillBeSent(const platform::SentAction& action) override { m_model.actionWillBeSent(action); }
+    void stepDidRun(const platform::ShownTexts& shown) override { m_model.stepDidRun(shown); }
+
     std::string check() override {
-        AppDelegate& app = AppDelegate::shared();
-        double balance = app.ammount;
+        if (!m_model.failure().empty()) return m_model.failure();
+        double balance = AppDelegate::shared().ammount;
         if (!std::isfinite(balance))
             return "balance: it is not a number of dollars (" + dollars(balance) + ")";
         if (balance < 0) return "balance: it is negative (" + dollars(balance) + ")";
         if (balance > largestAmount)
             return "balance: it is above the largest amount (" + dollars(balance) + ")";
+        if (std::llround(balance * 100) != m_model.balance())
+            return "money: the balance is " + dollars(balance) + ", but what was added and cashed out leaves " +
+                   WalletModel::dollarsText(m_model.balance());
         if (std::abs(balance - m_ledger) > kLedgerTolerance)
-            return "ledger: the balance " + dollars(balance) + " is not the money moved, " +
-                   dollars(m_ledger);
-        return homeCheck(app, balance);
-    }
-
-private:
-    // Home, shown and settled, shows the balance in its row and on its tab's icon.
-    static std::string homeCheck(AppDelegate& app, double balance) {
-        auto tabs = app.tabBarController;
-        if (!tabs || tabs->presentedViewController() || tabs->selectedIndex() != 0 ||
-            platform::TransitionCoordinator::shared().isTransitionRunning())
-            return {};
-        auto navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->selectedViewController());
-        auto home = navigation ? std::dynamic_pointer_cast<HomeVC>(navigation->topViewController()) : nullptr;
-        if (!home) return {};
-        std::string expected = HomeVC::balanceText();
-        if (auto table = home->uitable.lock())
-            if (auto cell = std::dynamic_pointer_cast<CellHome>(table->cellForRowAtIndexPath({0, 0})))
-                if (auto label = cell->labelBalance.lock(); label && label->text() != expected)
-                    return "home: the balance row shows " + label->text().value_or("nothing") + ", not " +
-                           expected;
-        std::string icon = balance > 0 ? "$" + abbreviatedAmount(saturatingWholeDollars(balance)) : "Group 9";
-        std::string shown = platform::imageDescription(home->tabBarItem()->image());
-        if (shown != icon) return "home: the tab icon shows " + shown + ", not " + icon;
+            return "ledger: the balance " + dollars(balance) + " is not the money moved, " + dollars(m_ledger);
         return {};
     }
 
+private:
+    WalletModel m_model;
     double m_ledger = 0;
 };
 

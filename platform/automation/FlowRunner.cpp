@@ -318,8 +318,8 @@ const StepDefinition kSteps[] = {
      checkAssertScreenshot, &FlowRunner::assertScreenshot},
     {"assertInvariants", "`{}`",
      "what the monkey checks after every event holds: no screen is left without a way on, and the app's own "
-     "checks "
-     "(its ledger of the money it moved, what home shows)",
+     "checks (an account of the money kept from what the flow pressed and what the screens said, against the "
+     "balance, the messages, home and its tab icon; and the app's ledger)",
      checkNothing, &FlowRunner::assertInvariants},
     {"assertFocused", "`\"name\"`",
      "the element the keyboard has focused has that accessibility label; `\"\"` when nothing has focus",
@@ -372,6 +372,7 @@ std::string FlowRunner::runSteps(const std::vector<FlowStep>& steps) {
     for (const FlowStep& step : steps) {
         m_failed = nullptr;
         std::string failure = (this->*step.definition->run)(step);
+        if (m_options.checks && step.steps.empty()) m_options.checks->stepDidRun(shownTexts(*window()));
         if (failure.empty()) continue;
         // A step inside a repeat or a sub-flow has already named itself.
         if (m_failed) return failure;

@@ -3,6 +3,7 @@
 #include "platform/automation/Flow.h"
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/user_settings.h"
@@ -13,14 +14,17 @@
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -236,9 +240,9 @@ ChildResult inChild(const std::function<int()>& body) {
         dup2(ends[1], STDERR_FILENO);
         close(ends[1]);
         int status = body();
-        std::fflush(nullptr);
         std::cerr.flush();
-        std::_Exit(status);
+        // A normal exit, so that a leak checker in the build looks at what the run left behind.
+        std::exit(status);
     }
     close(ends[1]);
     ChildResult result;
@@ -276,9 +280,37 @@ std::string failureOf(const ChildResult& result) {
            said.substr(line == std::string::npos ? 0 : line + 1);
 }
 
-// The kind of a failure, which shrinking keeps: the words before the first colon.
-std::string kindOf(const std::string& failure) {
-    return failure.substr(0, failure.find(':'));
+// A file with no name, open for reading and writing, that goes when the last descriptor on it
+// closes: nothing another user of the temporary folder can plant or read.
+int anonymousFile(std::string& error) {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    if (ec) folder = "/tmp";
+    int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // Without O_TMPFILE: a fresh name that only this process can have made (O_EXCL), gone at once.
+    std::string name = (folder / "orvalo-monkey-XXXXXX").string();
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        unlink(name.c_str());
+        return fd;
+    }
+    error = folder.string() + ": cannot make the step log: " + std::strerror(errno);
+    return -1;
+}
+
+// Everything in a file from its start.
+std::string readFrom(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return text;
 }
 
 // Replays steps on a fresh app with the checks after each.
@@ -297,7 +329,38 @@ ChildResult replay(const std::string& delegateClassName, std::uint64_t seed,
     });
 }
 
+void collectTexts(const UIView& view, OutletTexts& out) {
+    if (!view.isShown()) return;
+    if (!view.outletName().empty())
+        if (auto text = displayedText(view)) out.emplace_back(view.outletName(), *text);
+    for (auto& subview : view.subviews())
+        collectTexts(*subview, out);
+}
+
 } // namespace
+
+OutletTexts outletTexts(const UIViewController& screen) {
+    OutletTexts texts;
+    if (auto root = screen.viewIfLoaded()) collectTexts(*root, texts);
+    return texts;
+}
+
+ShownTexts shownTexts(UIWindow& window) {
+    ShownTexts shown;
+    shown.settled = !TransitionCoordinator::shared().isTransitionRunning();
+    if (auto top = window.topViewController()) {
+        shown.screen = top->className();
+        shown.texts = outletTexts(*top);
+    }
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(window.rootViewController()))
+        for (auto& tab : tabs->viewControllers())
+            shown.tabImages.push_back(imageDescription(tab->tabBarItem()->image()));
+    return shown;
+}
+
+MonkeyChecks::~MonkeyChecks() {
+    UIControl::setActionObserver(nullptr);
+}
 
 void setMonkeyChecks(std::function<std::unique_ptr<MonkeyChecks>()> make) {
     checksMaker() = std::move(make);
@@ -306,7 +369,19 @@ void setMonkeyChecks(std::function<std::unique_ptr<MonkeyChecks>()> make) {
 std::unique_ptr<MonkeyChecks> makeMonkeyChecks() {
     if (!checksMaker()) return nullptr;
     auto checks = checksMaker()();
-    if (checks) checks->appDidLaunch();
+    if (!checks) return nullptr;
+    checks->appDidLaunch();
+    UIControl::setActionObserver(
+        [told = checks.get()](const UIControl& sender, std::string_view selector, const NSObject& receiver) {
+            SentAction action;
+            action.selector = selector;
+            action.receiver = receiver.className();
+            action.senderText = displayedText(sender).value_or("");
+            action.senderTag = sender.tag();
+            if (auto* screen = dynamic_cast<const UIViewController*>(&receiver))
+                action.screenTexts = outletTexts(*screen);
+            told->actionWillBeSent(action);
+        });
     return checks;
 }
 
@@ -318,9 +393,14 @@ std::string checkInvariants(UIWindow& window, MonkeyChecks* checks) {
 int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options, std::ostream& out,
               std::ostream& err) {
     // The child writes each step to the log before it runs it, so that a crash still names it.
-    fs::path log = fs::temp_directory_path() / ("orvalo-monkey-" + std::to_string(getpid()) + ".log");
+    std::string logError;
+    int log = anonymousFile(logError);
+    if (log < 0) {
+        err << "monkey: " << logError << "\n";
+        return 2;
+    }
     ChildResult run = inChild([&] {
-        std::FILE* written = std::fopen(log.c_str(), "w");
+        std::FILE* written = fdopen(dup(log), "w");
         if (!written) return 2;
         Session session(delegateClassName, options.seed);
         Monkey monkey(options.seed);
@@ -354,7 +434,8 @@ int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options
 
     std::vector<std::string> steps;
     {
-        std::ifstream in(log);
+        std::istringstream in(readFrom(log));
+        close(log);
         for (std::string line; std::getline(in, line);) {
             if (line == "# did nothing") {
                 if (!steps.empty()) steps.pop_back();
@@ -363,21 +444,19 @@ int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options
             }
         }
     }
-    std::error_code ec;
-    fs::remove(log, ec);
 
     if (run.status == 0) {
         out << "monkey: " << options.events << " events with seed " << options.seed << ": every check held\n";
         return 0;
     }
-    std::string failure = failureOf(run);
+    const std::string failure = failureOf(run);
     err << "monkey: seed " << options.seed << ": after " << steps.size() << " events: " << failure << "\n";
 
-    // Shrinking by halving: drop ever smaller runs of events, but never the last, while the same
-    // kind of failure still comes.
-    const std::string kind = kindOf(failure);
+    // Shrinking by halving: drop ever smaller runs of events, but never the last, while the very
+    // failure found still comes: the same check with the same values, so that the reproducer
+    // shows what the run found and not another fault met on the way.
     int attempts = 0;
-    const int mostAttempts = 400;
+    const int mostAttempts = options.shrinkAttempts;
     for (std::size_t chunk = steps.size() / 2; chunk >= 1 && attempts < mostAttempts; chunk /= 2)
         for (std::size_t start = 0; start + chunk < steps.size() && attempts < mostAttempts;) {
             std::vector<std::string> trial(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(start));
@@ -385,16 +464,16 @@ int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options
                          steps.end());
             ++attempts;
             ChildResult result = replay(delegateClassName, options.seed, trial);
-            if (result.status != 0 && kindOf(failureOf(result)) == kind) {
+            if (result.status != 0 && failureOf(result) == failure)
                 steps = std::move(trial);
-                failure = failureOf(result);
-            } else {
+            else
                 start += chunk;
-            }
         }
 
     std::ofstream reproducer(options.reproducer);
-    reproducer << "# The monkey's seed " << options.seed << " failed: " << failure << "\n"
+    std::string said = failure;
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    reproducer << "# The monkey's seed " << options.seed << " failed: " << said << "\n"
                << "# Shrunk to " << steps.size() << " steps; run it with orvalo flow.\n"
                << header(options.seed);
     for (const std::string& step : steps)

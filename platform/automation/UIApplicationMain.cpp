@@ -86,6 +86,11 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         ->type_name("FILE.yaml");
     monkey->add_option("--memory-every", monkeyOptions.memoryEvery, "Report the memory in use every N events")
         ->type_name("N");
+    monkey
+        ->add_option("--shrink-attempts", monkeyOptions.shrinkAttempts,
+                     "How many shorter runs shrinking a failure may try (default 400; 0 keeps the whole run)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 100'000).description(""));
 
     try {
         app.parse(argc, argv);

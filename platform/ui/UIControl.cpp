@@ -9,6 +9,11 @@
 
 namespace {
 
+UIControl::ActionObserver& actionObserver() {
+    static UIControl::ActionObserver observer;
+    return observer;
+}
+
 bool sameTarget(const UIControlTargetAction& entry, const std::shared_ptr<NSObject>& target) {
     if (!target) return entry.toResponderChain;
     return !entry.toResponderChain && entry.target.lock() == target;
@@ -149,6 +154,10 @@ bool UIControl::accessibilityActivate() {
     return true;
 }
 
+void UIControl::setActionObserver(ActionObserver observer) {
+    actionObserver() = std::move(observer);
+}
+
 void UIControl::sendAction(std::string_view selector, const std::shared_ptr<NSObject>& target) {
     auto sender = shared_from_this();
     if (target) {
@@ -156,12 +165,14 @@ void UIControl::sendAction(std::string_view selector, const std::shared_ptr<NSOb
         if (!action)
             platform::fatal(target->className() + " has no action '" + std::string(selector) +
                             "' sent by a " + className());
+        if (actionObserver()) actionObserver()(*this, selector, *target);
         (*action)(*target, sender);
         return;
     }
     for (UIResponder* responder = this; responder; responder = responder->nextResponder())
         if (const auto* action = responder->classInfo().action(selector)) {
             auto receiver = responder->shared_from_this(); // the action may release it
+            if (actionObserver()) actionObserver()(*this, selector, *receiver);
             (*action)(*receiver, sender);
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/ui/UIView.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,12 @@ public:
     // first responder from this control up the chain that has it. A target without that action
     // is a programming error and stops the process.
     void sendAction(std::string_view selector, const std::shared_ptr<NSObject>& target);
+
+    // Told of every action a control sends, just before its receiver acts on it: for tools that
+    // watch what a person presses (the monkey's checks). One observer at a time; none clears it.
+    using ActionObserver =
+        std::function<void(const UIControl& sender, std::string_view selector, const NSObject& receiver)>;
+    static void setActionObserver(ActionObserver observer);
 
     // Touch tracking, as the touch methods drive it. Returning false from begin or continue
     // ends the tracking.

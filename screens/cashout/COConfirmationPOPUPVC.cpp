@@ -6,6 +6,8 @@
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/screen_support.h"
 
+#include <cmath>
+
 ORVALO_REGISTER_CLASS(COConfirmationPOPUPVC, UIViewController) {
     c.outlet("lblHeaderTitle", &COConfirmationPOPUPVC::lblHeaderTitle);
     c.outlet("lblFee", &COConfirmationPOPUPVC::lblFee);
@@ -32,7 +34,15 @@ void COConfirmationPOPUPVC::viewDidLoad() {
     percent = amountFromText(ammount) / 100 * instantFeePercent;
     requiredOutlet(*this, btnStandard, "btnStandard")
         ->setTitle("Standard (" + standardDayName() + ")", UIControlStateNormal);
-    requiredOutlet(*this, lblFee, "lblFee")->setText(centsText(roundedToCents(percent)) + " FEE");
+    requiredOutlet(*this, lblFee, "lblFee")->setText(centsText(static_cast<double>(feeCents()) / 100) + " FEE");
+}
+
+std::int64_t COConfirmationPOPUPVC::feeCents() const {
+    return shareOfCents(std::llround(amountFromText(ammount) * 100), instantFeeBasisPoints);
+}
+
+std::int64_t COConfirmationPOPUPVC::instantNetCents() const {
+    return std::llround(amountFromText(ammount) * 100) - feeCents();
 }
 
 std::string COConfirmationPOPUPVC::standardDayName() {
@@ -72,11 +82,9 @@ void COConfirmationPOPUPVC::btnStandardAction(const std::shared_ptr<NSObject>&) 
 
 void COConfirmationPOPUPVC::btnInstantAction(const std::shared_ptr<NSObject>&) {
     if (m_optionChosen) return;
-    double amount = amountFromText(ammount);
-    debit(amount);
-    double fee = percent;
+    debit(amountFromText(ammount));
     auto loader = cashOutLoader();
-    loader->ammount = centsText(roundedToCents(amount - fee));
+    loader->ammount = centsText(static_cast<double>(instantNetCents()) / 100);
     loader->completion = [self = sharedAs<COConfirmationPOPUPVC>()] { self->finishFlow(); };
     presentViewController(loader, true);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ public:
     // The instant fee in dollars, unrounded.
     double percent = 0;
 
-    static constexpr double instantFeePercent = 1.75;
+    static constexpr std::int64_t instantFeeBasisPoints = 175;
+    static constexpr double instantFeePercent = instantFeeBasisPoints / 100.0;
     static constexpr int standardDepositDays = 3;
 
     void viewDidLoad() override;
@@ -42,6 +44,9 @@ public:
 private:
     // Lowers the balance by the whole amount and marks an option as chosen.
     void debit(double amount);
+    // The instant fee in whole cents, and what reaches the bank after it: the amount less that fee.
+    std::int64_t feeCents() const;
+    std::int64_t instantNetCents() const;
     std::shared_ptr<AddLoaderVC> cashOutLoader() const;
 
     // Once an option is chosen the popup takes no other: a second tap while the loader comes

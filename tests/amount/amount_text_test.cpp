@@ -89,6 +89,20 @@ TEST(RoundedToCents, RoundsHalvesAwayFromZeroInDoublePrecision) {
         EXPECT_EQ(roundedToCents(c.value), c.rounded) << c.value;
 }
 
+TEST(ShareOfCents, RoundsExactHalvesOfACentAwayFromZero) {
+    const struct {
+        std::int64_t cents, basisPoints, share;
+    } cases[] = {
+        {600, 175, 11},   // $0.105, which 6 / 100 * 1.75 puts below the half
+        {3000, 175, 53},  // $0.525
+        {1000, 175, 18},  // $0.175
+        {10000, 175, 175}, {123450, 175, 2160}, {100, 175, 2}, {0, 175, 0}, {1, 175, 0}, {-600, 175, -11},
+        {largestAmountCents, 175, 17'500'000'000'000}, // the largest amount's, with no overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shareOfCents(c.cents, c.basisPoints), c.share) << c.cents << " × " << c.basisPoints;
+}
+
 TEST(DecimalPlaces, CountsTheDigitsAfterThePointOfTheNumberAsStored) {
     const struct {
         double value;

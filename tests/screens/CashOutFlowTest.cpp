@@ -311,6 +311,10 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FeeCases,
                                            FeeCase{"$1,234.5", 2000, "$21.60 FEE", "$1,212.90", 765.5},
                                            FeeCase{"$96.4", 96.4, "$1.69 FEE", "$94.71", 0},
                                            FeeCase{"$1", 0.7 + 0.1 + 0.2, "$0.02 FEE", "$0.98", 0},
+                                           // Fees of exactly half a cent, which a double's product
+                                           // puts below the half ($0.105) or above it ($0.525 net).
+                                           FeeCase{"$6", 10, "$0.11 FEE", "$5.89", 4},
+                                           FeeCase{"$30", 50, "$0.53 FEE", "$29.47", 20},
                                            FeeCase{"not a number", 50, "$0 FEE", "$0", 50},
                                            FeeCase{"", 0.004, "$0 FEE", "$0", 0}));
 
@@ -466,7 +470,8 @@ TEST_F(CashOutEndToEnd, StandardDepositClosesEverythingAndRefreshesHome) {
 TEST_F(CashOutEndToEnd, InstantDepositNamesTheNetAmount) {
     auto message = runToMessage("btnInstantAction:");
     ASSERT_TRUE(message);
-    EXPECT_EQ(text(message->lblAmmount), "$49.13 was instantly deposited to your bank account");
+    // $50 less its fee as the popup showed it, $0.88: the two add up to the amount.
+    EXPECT_EQ(text(message->lblAmmount), "$49.12 was instantly deposited to your bank account");
     auto sheet = std::dynamic_pointer_cast<SetSlideAmmountVC>(home()->presentedViewController());
     tap("btnAddAction:");
     expectChainCloses(sheet, 50);

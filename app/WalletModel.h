@@ -1,0 +1,57 @@
+#pragma once
+
+// The monkey's own account of the wallet's money, kept apart from the code it checks: it follows
+// what was pressed (the preset tapped, the amount typed on the keypad as the keypad showed it, the
+// amount chosen on the slider, the cash-out option taken) and what the screens said (the success
+// and cash-out messages, the fee, the balance on home and on its tab), and does its own
+// arithmetic in whole cents. What does not add up is kept as the first failure.
+
+#include "platform/automation/Monkey.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class WalletModel {
+public:
+    void actionWillBeSent(const platform::SentAction& action);
+    void stepDidRun(const platform::ShownTexts& shown);
+
+    // In cents.
+    std::int64_t balance() const { return m_balance; }
+    // The first thing seen that does not add up; empty while everything does.
+    const std::string& failure() const { return m_failure; }
+
+    // Its arithmetic, written out on its own.
+
+    // The cents of an amount text: "$", whole dollars with or without "," between groups of three,
+    // and at most two digits after an optional point ("$1,234.5", "$12.", "$0.05"); nothing for
+    // anything else, a third fraction digit included.
+    static std::optional<std::int64_t> centsOf(std::string_view text);
+    // How many digits follow the point of an amount text ("$1.234" → 3).
+    static int fractionDigits(std::string_view text);
+    // Home's balance: "$1,234.50".
+    static std::string homeText(std::int64_t cents);
+    // The tab icon's short form of whole dollars: "999", "1K", "1.2K" (the fraction rounded to
+    // hundredths, then cut to tenths), "2.0K" for 1,999, on to "T".
+    static std::string shortText(std::int64_t dollars);
+    // The instant option's fee: 1.75 % of the amount, rounded to cents half away from zero.
+    static std::int64_t instantFee(std::int64_t cents);
+    // "$1,234.50" without trailing zeros of the cents: how the cash-out texts write an amount is
+    // theirs to choose, so texts are compared by their cents.
+    static std::string dollarsText(std::int64_t cents);
+
+private:
+    void fail(std::string what);
+    void add(std::int64_t cents);
+    // An amount a screen shows, checked against what the model expects there.
+    void expectAmount(const char* where, std::string_view shown, std::optional<std::int64_t> expected);
+
+    std::int64_t m_balance = 0;
+    std::optional<std::int64_t> m_added;     // the last add, for its success message
+    std::optional<std::int64_t> m_cashOut;   // the amount of the cash-out popup now open
+    bool m_optionTaken = false;              // whether that popup has debited its amount
+    std::optional<std::int64_t> m_deposited; // what the cash-out message should name
+    std::string m_failure;
+};
