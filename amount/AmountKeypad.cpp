@@ -1,6 +1,7 @@
 #include "AmountKeypad.h"
 
 #include "amount/amount_text.h"
+#include "amount/fault_switches.h"
 #include "platform/foundation/number_text.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ namespace {
 
 constexpr std::size_t maxFractionDigits = amountFractionDigits;
 static_assert(amountFractionDigits == 2, "the largest amount is compared in cents");
+
+// The fraction digits a typed amount keeps.
+std::size_t keptFractionDigits() {
+    return maxFractionDigits + (ORVALO_FAULT(KeypadThirdDigit) ? 1 : 0);
+}
 
 // An amount as decimal digits: the whole part without leading zeros ("" for none) and, when
 // the amount has a point, the digits after it.
@@ -80,26 +86,28 @@ void increment(std::string& digits) {
 // Cuts the fraction to whole cents, rounding half to even on the decimal digits themselves. Only
 // a text the keypad did not write can hold more.
 void roundFraction(Digits& digits) {
-    if (!digits.fraction || digits.fraction->size() <= maxFractionDigits) return;
+    const std::size_t kept = keptFractionDigits();
+    if (!digits.fraction || digits.fraction->size() <= kept) return;
     std::string& fraction = *digits.fraction;
-    std::string_view rest = std::string_view(fraction).substr(maxFractionDigits);
+    std::string_view rest = std::string_view(fraction).substr(kept);
     bool beyondHalf = rest.find_first_not_of('0', 1) != std::string_view::npos;
-    bool odd = (fraction[maxFractionDigits - 1] - '0') % 2 == 1;
+    bool odd = (fraction[kept - 1] - '0') % 2 == 1;
     bool up = rest[0] > '5' || (rest[0] == '5' && (beyondHalf || odd));
-    fraction.resize(maxFractionDigits);
+    fraction.resize(kept);
     if (!up) return;
     std::string all = digits.whole + fraction;
     increment(all);
-    digits.whole = all.substr(0, all.size() - maxFractionDigits);
-    fraction = all.substr(all.size() - maxFractionDigits);
+    digits.whole = all.substr(0, all.size() - kept);
+    fraction = all.substr(all.size() - kept);
 }
 
 // Compares whole cents as digit strings, so that no double rounds the comparison away
 // (9,999,999,999,999.99 and its neighbours a cent apart are barely apart as doubles).
 bool exceedsLargestAmount(const Digits& digits) {
     static const std::string largest = std::to_string(largestAmountCents);
-    std::string cents = digits.whole + digits.fraction.value_or("");
-    cents.append(maxFractionDigits - digits.fraction.value_or("").size(), '0');
+    std::string fraction = digits.fraction.value_or("").substr(0, maxFractionDigits);
+    std::string cents = digits.whole + fraction;
+    cents.append(maxFractionDigits - fraction.size(), '0');
     dropLeadingZeros(cents);
     if (cents.size() != largest.size()) return cents.size() > largest.size();
     return cents > largest;
@@ -156,7 +164,7 @@ AmountKeypad::Result AmountKeypad::applyKey(std::string_view text, long tag) {
         std::string typed = std::string(text) + std::to_string(tag);
         // Money moves in whole cents: a digit past them is refused, as one past the largest
         // amount is, rather than rounded into a cent that was never typed.
-        if (auto digits = typedDigits(typed); digits && digits->fraction && digits->fraction->size() > maxFractionDigits)
+        if (auto digits = typedDigits(typed); digits && digits->fraction && digits->fraction->size() > keptFractionDigits())
             return {Effect::Refused, {}};
         Digits amount = amountOf(typed);
         if (exceedsLargestAmount(amount)) return {Effect::Refused, {}};

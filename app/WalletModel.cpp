@@ -87,10 +87,8 @@ std::string WalletModel::homeText(std::int64_t cents) {
 }
 
 std::string WalletModel::dollarsText(std::int64_t cents) {
-    std::int64_t rest = cents % kCentsPerDollar;
-    if (rest == 0) return "$" + grouped(cents / kCentsPerDollar);
-    return "$" + grouped(cents / kCentsPerDollar) + "." + (rest < 10 ? "0" : "") +
-           std::to_string(rest % 10 == 0 ? rest / 10 : rest);
+    if (cents % kCentsPerDollar == 0) return "$" + grouped(cents / kCentsPerDollar);
+    return homeText(cents);
 }
 
 std::string WalletModel::shortText(std::int64_t dollars) {

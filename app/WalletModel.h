@@ -38,8 +38,9 @@ public:
     static std::string shortText(std::int64_t dollars);
     // The instant option's fee: 1.75 % of the amount, rounded to cents half away from zero.
     static std::int64_t instantFee(std::int64_t cents);
-    // "$1,234.50" without trailing zeros of the cents: how the cash-out texts write an amount is
-    // theirs to choose, so texts are compared by their cents.
+    // An amount for messages: "$1,234.50", or "$1,234" when it is whole dollars. How a screen
+    // writes an amount is its own to choose ("$12.5" or "$12.50"), so its texts are compared by
+    // their cents.
     static std::string dollarsText(std::int64_t cents);
 
 private:

@@ -262,7 +262,30 @@ ChildResult inChild(const std::function<int()>& body) {
 constexpr int kCheckFailed = 3;
 const std::string kFailurePrefix = "monkey failure: ";
 
-// What a child's failure was: the check's message, or how the app stopped.
+// The first loss a leak checker reports, by the place the memory was allocated: the first frame
+// of its stack outside the checker, without the size, which changes as shrinking drops events.
+std::optional<std::string> leakOf(const std::string& errors) {
+    std::size_t report = errors.find("ERROR: LeakSanitizer");
+    if (report == std::string::npos) return std::nullopt;
+    std::istringstream lines(errors.substr(report));
+    for (std::string line; std::getline(lines, line);) {
+        // "    #1 0x55d0c3a1b2c4 in FUNCTION FILE:LINE", or "… in FUNCTION (LIBRARY+0x…)"
+        std::size_t hash = line.find_first_not_of(' ');
+        std::size_t in = line.find(" in ");
+        if (hash == std::string::npos || line[hash] != '#' || in == std::string::npos) continue;
+        std::string frame = line.substr(in + 4);
+        if (frame.find("libsanitizer") != std::string::npos) continue;
+        std::size_t space = frame.rfind(' ');
+        if (space == std::string::npos) return "leaked: memory allocated in " + frame;
+        std::string place = frame.substr(space + 1);
+        if (place.starts_with("(")) return "leaked: memory allocated in " + frame.substr(0, space);
+        return "leaked: memory allocated in " + frame.substr(0, space) + " (" +
+               fs::path(place).filename().string() + ")";
+    }
+    return "leaked: memory the leak checker named no place for";
+}
+
+// What a child's failure was: the check's message, a leak, or how the app stopped.
 std::string failureOf(const ChildResult& result) {
     if (result.status == kCheckFailed) {
         auto at = result.errors.rfind(kFailurePrefix);
@@ -271,6 +294,7 @@ std::string failureOf(const ChildResult& result) {
             message.pop_back();
         return message;
     }
+    if (auto leak = leakOf(result.errors)) return *leak;
     if (result.status < 0) return "crashed: signal " + std::to_string(-result.status);
     std::string said = result.errors;
     while (!said.empty() && said.back() == '\n')

@@ -1,6 +1,7 @@
 #include "screens/addcash/AddCashVC.h"
 
 #include "amount/amount_text.h"
+#include "amount/fault_switches.h"
 #include "app/AppDelegate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
@@ -53,8 +54,10 @@ void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
     auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
     if (preset) {
-        AppDelegate::shared().ammount += preset->amount;
-        AppDelegate::shared().noteMoneyMoved(preset->amount);
+        if (!ORVALO_FAULT(AddLost)) {
+            AppDelegate::shared().ammount += preset->amount;
+            AppDelegate::shared().noteMoneyMoved(preset->amount);
+        }
         loader->ammount = preset->text;
     }
     loader->completion = forwarder();

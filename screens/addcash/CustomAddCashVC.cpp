@@ -1,6 +1,7 @@
 #include "screens/addcash/CustomAddCashVC.h"
 
 #include "amount/amount_text.h"
+#include "amount/fault_switches.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
 #include "screens/keypad_support.h"
@@ -41,8 +42,10 @@ void CustomAddCashVC::btnAddAction() {
         shakeView(*label);
         return;
     }
-    delegate.ammount += value;
-    delegate.noteMoneyMoved(value);
+    for (int adds = ORVALO_FAULT(AddDoubled) ? 2 : 1; adds > 0; --adds) {
+        delegate.ammount += value;
+        delegate.noteMoneyMoved(value);
+    }
 
     auto loader = instantiateScreen<AddLoaderVC>("AddLoaderVC");
     loader->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);

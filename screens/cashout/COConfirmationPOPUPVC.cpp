@@ -1,6 +1,7 @@
 #include "screens/cashout/COConfirmationPOPUPVC.h"
 
 #include "amount/amount_text.h"
+#include "amount/fault_switches.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddLoaderVC.h"
@@ -38,11 +39,14 @@ void COConfirmationPOPUPVC::viewDidLoad() {
 }
 
 std::int64_t COConfirmationPOPUPVC::feeCents() const {
-    return shareOfCents(std::llround(amountFromText(ammount) * 100), instantFeeBasisPoints);
+    return shareOfCents(std::llround(amountFromText(ammount) * 100),
+                        ORVALO_FAULT(FeeWrongSize) ? 150 : instantFeeBasisPoints);
 }
 
 std::int64_t COConfirmationPOPUPVC::instantNetCents() const {
-    return std::llround(amountFromText(ammount) * 100) - feeCents();
+    std::int64_t cents = std::llround(amountFromText(ammount) * 100);
+    if (ORVALO_FAULT(NetDepositWrong)) return cents - cents * instantFeeBasisPoints / 10'000;
+    return cents - feeCents();
 }
 
 std::string COConfirmationPOPUPVC::standardDayName() {
@@ -83,6 +87,7 @@ void COConfirmationPOPUPVC::btnStandardAction(const std::shared_ptr<NSObject>&) 
 void COConfirmationPOPUPVC::btnInstantAction(const std::shared_ptr<NSObject>&) {
     if (m_optionChosen) return;
     debit(amountFromText(ammount));
+    if (ORVALO_FAULT(CashOutDebitedTwice)) debit(amountFromText(ammount));
     auto loader = cashOutLoader();
     loader->ammount = centsText(static_cast<double>(instantNetCents()) / 100);
     loader->completion = [self = sharedAs<COConfirmationPOPUPVC>()] { self->finishFlow(); };
@@ -98,6 +103,7 @@ void COConfirmationPOPUPVC::touchesBegan(const UITouchSet& touches, const UIEven
 }
 
 void COConfirmationPOPUPVC::finishFlow() {
+    if (ORVALO_FAULT(PopupDebitsAgain)) debit(amountFromText(ammount));
     if (completion) completion();
     dismissViewControllerAnimated(true);
 }

@@ -1,6 +1,7 @@
 #include "screens/home/HomeVC.h"
 
 #include "amount/amount_text.h"
+#include "amount/fault_switches.h"
 #include "app/AppDelegate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "screens/addcash/AddCashVC.h"
@@ -10,6 +11,7 @@
 #include "screens/screen_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 ORVALO_REGISTER_CLASS(HomeVC, UIViewController) {
     c.outlet("uitable", &HomeVC::uitable);
@@ -77,14 +79,14 @@ void HomeVC::dismissAndRefresh() {
 
 void HomeVC::refreshAfterFlow() {
     AppDelegate& delegate = AppDelegate::shared();
-    delegate.setupTabBar(delegate.ammount);
+    if (!ORVALO_FAULT(TabIconStale)) delegate.setupTabBar(delegate.ammount);
     requiredOutlet(*this, uitable, "uitable")->reloadData();
 }
 
 std::string HomeVC::balanceText() {
     double balance = AppDelegate::shared().ammount;
     if (!(balance > 0)) return "$0.00";
-    double cents = roundedToCents(balance);
+    double cents = ORVALO_FAULT(HomeWholeDollars) ? std::trunc(balance) : roundedToCents(balance);
     std::string text = "$" + groupedText(cents);
     switch (decimalPlaces(cents)) {
     case 0:
