@@ -1,14 +1,15 @@
 #include "platform/automation/Flow.h"
 
 #include "platform/automation/FlowSteps.h"
+#include "platform/foundation/file_text.h"
 #include "platform/foundation/text_units.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/parser.h>
@@ -17,11 +18,15 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-std::string yamlQuoted(std::string_view text) {
-    std::string out = "\"";
+namespace {
+
+// The text with control characters as escapes, and with quote and backslash escaped too when
+// it is to go between quotes.
+std::string escaped(std::string_view text, bool quoting) {
+    std::string out;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (quoting && (c == '"' || c == '\\')) {
             out += '\\';
             out += c;
         } else if (c == '\n') {
@@ -36,7 +41,17 @@ std::string yamlQuoted(std::string_view text) {
             out += c;
         }
     }
-    return out + "\"";
+    return out;
+}
+
+} // namespace
+
+std::string yamlQuoted(std::string_view text) {
+    return "\"" + escaped(text, true) + "\"";
+}
+
+std::string oneLine(std::string_view text) {
+    return escaped(text, false);
 }
 
 std::string FlowStep::where() const {
@@ -53,44 +68,116 @@ std::string where(const fs::path& path, int line) {
     return path.string() + ":" + std::to_string(line);
 }
 
-std::optional<std::string> readText(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A line of a text for a message: a mark's line, or the last line when the mark lies past it (the
+// YAML library marks the end of a text that ends in a line break on the line after).
+int lineIn(std::string_view text, const YAML::Mark& mark) {
+    auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    if (text.empty() || text.back() != '\n') ++lines;
+    return std::clamp(mark.line + 1, 1, std::max(lines, 1));
 }
 
-// Where each document's content begins, as the parser reads the documents one by one.
-class DocumentStarts : public YAML::EventHandler {
+// The text handed to the YAML library a piece at a time, counting what could end a token (brackets,
+// commas, colons, quotes, anchors, aliases and tags) since the parser last gave a value. The
+// library keeps every token of a list or map in brackets until it knows whether the list is a
+// key, so a bracketed list that never ends (or a nest of brackets) would be read whole into
+// memory before any check could see it; the count stops it first.
+class MeteredText : public std::streambuf {
 public:
-    std::vector<YAML::Mark> starts;
+    static constexpr long kMostAhead = 100'000;
+    struct TooMuchAhead {
+        std::size_t offset; // where reading stopped
+    };
+
+    explicit MeteredText(std::string_view text) : m_text(text) {}
+    void valueGiven() { m_ahead = 0; }
+
+protected:
+    int_type underflow() override {
+        if (m_next >= m_text.size()) return traits_type::eof();
+        std::size_t size = std::min<std::size_t>(kPiece, m_text.size() - m_next);
+        char* piece = const_cast<char*>(m_text.data() + m_next);
+        for (std::size_t i = 0; i < size; ++i)
+            if (std::string_view("[]{},:\"'&*!").find(piece[i]) != std::string_view::npos && ++m_ahead > kMostAhead)
+                throw TooMuchAhead{m_next + i};
+        setg(piece, piece, piece + size);
+        m_next += size;
+        return traits_type::to_int_type(*piece);
+    }
+
+private:
+    static constexpr std::size_t kPiece = 4096;
+    std::string_view m_text;
+    std::size_t m_next = 0;
+    long m_ahead = 0;
+};
+
+// What the parser gives, looked at before anything is kept: where each document begins, how many
+// values there are, and whether each quoted text is closed (the library takes a quote left open
+// at the very end for a closed one).
+class FlowScan : public YAML::EventHandler {
+public:
+    struct TooManyValues {
+        YAML::Mark mark;
+    };
+    struct OpenQuote {
+        YAML::Mark mark;
+    };
+
+    FlowScan(std::string_view text, MeteredText& metered) : m_text(text), m_metered(metered) {}
+
+    std::vector<YAML::Mark> starts; // of each document's content
 
     void OnDocumentStart(const YAML::Mark&) override { m_open = true; }
     void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
-    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { content(mark); }
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { value(mark); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { value(mark); }
     void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
-        content(mark);
+        value(mark);
+        checkQuote(mark);
     }
     void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
                          YAML::EmitterStyle::value) override {
-        content(mark);
+        value(mark);
     }
-    void OnSequenceEnd() override {}
+    void OnSequenceEnd() override { m_metered.valueGiven(); }
     void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
                     YAML::EmitterStyle::value) override {
-        content(mark);
+        value(mark);
     }
-    void OnMapEnd() override {}
+    void OnMapEnd() override { m_metered.valueGiven(); }
 
 private:
-    void content(const YAML::Mark& mark) {
+    void value(const YAML::Mark& mark) {
+        m_metered.valueGiven();
+        if (++m_values > kMaximumFlowValues) throw TooManyValues{mark};
         if (m_open) starts.push_back(mark);
         m_open = false;
     }
+
+    // A quoted text begins at its mark (after any anchor or tag) with its quote.
+    void checkQuote(const YAML::Mark& mark) {
+        if (mark.pos < 0 || static_cast<std::size_t>(mark.pos) >= m_text.size()) return;
+        std::size_t at = static_cast<std::size_t>(mark.pos);
+        char quote = m_text[at];
+        if (quote != '"' && quote != '\'') return;
+        for (std::size_t i = at + 1; i < m_text.size(); ++i) {
+            if (quote == '"' && m_text[i] == '\\') {
+                ++i;
+            } else if (m_text[i] == quote) {
+                // In single quotes, two quotes stand for one.
+                if (quote == '\'' && i + 1 < m_text.size() && m_text[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                return;
+            }
+        }
+        throw OpenQuote{mark};
+    }
+
+    std::string_view m_text;
+    MeteredText& m_metered;
+    long m_values = 0;
     bool m_open = false;
 };
 
@@ -125,7 +212,7 @@ bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& err
         for (const YAML::Node& item : node)
             if (!checkMapKeys(item, path, error, checked)) return false;
     } else {
-        std::vector<std::string> seen;
+        std::unordered_set<std::string> seen;
         for (auto entry : node) {
             if (!entry.first.IsScalar()) {
                 error =
@@ -133,11 +220,10 @@ bool checkMapKeys(const YAML::Node& node, const fs::path& path, std::string& err
                 return false;
             }
             const std::string& key = entry.first.Scalar();
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-                error = where(path, lineOf(entry.first)) + ": the key '" + key + "' appears twice";
+            if (!seen.insert(key).second) {
+                error = where(path, lineOf(entry.first)) + ": the key '" + oneLine(key) + "' appears twice";
                 return false;
             }
-            seen.push_back(key);
             if (!checkMapKeys(entry.second, path, error, checked)) return false;
         }
     }
@@ -163,28 +249,38 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
     }
     const std::size_t most = headerless ? 1 : 2;
     std::vector<YAML::Node> documents;
+    auto fail = [&](const YAML::Mark& mark, const std::string& what) {
+        error = where(path, lineIn(text, mark)) + ": " + what;
+        return std::nullopt;
+    };
     try {
-        // The documents are counted before they are loaded, stopping at the first one too many:
-        // on some malformed texts (a "," outside brackets) the parser gives empty documents
-        // without reading on, and yaml-cpp's LoadAll would collect them for ever.
-        std::istringstream stream(text);
+        // The whole text is looked at before it is loaded. The documents are counted, stopping at
+        // the first one too many: on some malformed texts (a "," outside brackets) the parser
+        // gives empty documents without reading on, and yaml-cpp's LoadAll would collect them
+        // for ever.
+        MeteredText metered(text);
+        std::istream stream(&metered);
+        stream.exceptions(std::ios::badbit);
         YAML::Parser parser(stream);
-        DocumentStarts counted;
-        for (std::size_t read = 0; read <= most && parser.HandleNextDocument(counted); ++read) {
+        FlowScan scan(text, metered);
+        for (std::size_t read = 0; read <= most && parser.HandleNextDocument(scan); ++read) {
         }
-        if (counted.starts.size() > most) {
-            error = where(path, counted.starts[most].line + 1) +
-                    ": a flow holds a header, '---' and a list of steps; found another document";
-            return std::nullopt;
-        }
+        if (scan.starts.size() > most)
+            return fail(scan.starts[most], "a flow holds a header, '---' and a list of steps; found another document");
         documents = YAML::LoadAll(text);
+    } catch (const MeteredText::TooMuchAhead& e) {
+        YAML::Mark mark;
+        mark.line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(e.offset), '\n'));
+        return fail(mark, "a list or map in brackets runs on past " + std::to_string(MeteredText::kMostAhead) +
+                              " brackets, commas, colons and quotes: a bracket is not closed, or it nests too deep");
+    } catch (const FlowScan::TooManyValues& e) {
+        return fail(e.mark, "the file holds more than " + std::to_string(kMaximumFlowValues) + " values");
+    } catch (const FlowScan::OpenQuote& e) {
+        return fail(e.mark, "a quoted text is not closed");
     } catch (const YAML::DeepRecursion& e) {
-        error = where(path, e.mark.line + 1) + ": lists and maps nest too deep (" +
-                std::to_string(e.depth()) + " levels)";
-        return std::nullopt;
+        return fail(e.mark, "lists and maps nest too deep (" + std::to_string(e.depth()) + " levels)");
     } catch (const YAML::Exception& e) {
-        error = where(path, e.mark.line + 1) + ": malformed YAML: " + e.msg;
-        return std::nullopt;
+        return fail(e.mark, "malformed YAML: " + e.msg);
     }
     NodeTable<bool> checked;
     for (const YAML::Node& document : documents)
@@ -212,7 +308,7 @@ public:
             std::string key = entry.first.Scalar();
             int line = lineOf(entry.first);
             const YAML::Node& value = entry.second;
-            if (!value.IsScalar()) return fail(flow.path, line, key + " must be a plain value");
+            if (!value.IsScalar()) return fail(flow.path, line, oneLine(key) + " must be a plain value");
             if (key == "locale") {
                 flow.locale = value.Scalar();
                 flow.localeLine = line;
@@ -233,7 +329,7 @@ public:
                 flow.seedLine = line;
             } else {
                 return fail(flow.path, line,
-                            "unknown header key '" + key + "' (expected locale, timeZone, now or seed)");
+                            "unknown header key '" + oneLine(key) + "' (expected locale, timeZone, now or seed)");
             }
         }
         return true;
@@ -260,13 +356,13 @@ public:
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(path, ec);
         if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
-            return fail(runner.file, runner.line, "runFlow: '" + runner.argument.Scalar() + "' runs itself");
+            return fail(runner.file, runner.line, "runFlow: '" + oneLine(runner.argument.Scalar()) + "' runs itself");
         // A sub-flow that runs many times is read from its file once.
         auto read = m_files.find(canonical);
         if (read == m_files.end()) {
-            auto text = readText(path);
-            if (!text)
-                return fail(runner.file, runner.line, "runFlow: '" + path.string() + "' cannot be opened");
+            std::string why;
+            auto text = readTextFile(path, why);
+            if (!text) return fail(runner.file, runner.line, "runFlow: '" + oneLine(path.string()) + "': " + why);
             auto documents = documentsOf(*text, path, m_error);
             if (!documents) return false;
             read = m_files.emplace(canonical, std::move(*documents)).first;
@@ -313,7 +409,8 @@ private:
             return fail(file, step.line, tooManySteps(step.name));
         ++m_read;
         step.definition = findFlowStep(step.name);
-        if (!step.definition) return fail(file, step.line, step.name + ": unknown step");
+        if (step.name.empty()) return fail(file, step.line, "a step has no name");
+        if (!step.definition) return fail(file, step.line, oneLine(step.name) + ": unknown step");
         if (std::string problem = step.definition->check(step.argument); !problem.empty())
             return fail(file, step.line, step.name + ": " + problem);
         if (step.definition->nested == StepDefinition::Nested::None) return true;
@@ -398,9 +495,10 @@ std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path,
 }
 
 std::optional<Flow> parseFlow(const fs::path& path, std::string& error) {
-    auto text = readText(path);
+    std::string why;
+    auto text = readTextFile(path, why);
     if (!text) {
-        error = path.string() + ":1: cannot be opened";
+        error = path.string() + ": " + why;
         return std::nullopt;
     }
     return parseFlowText(*text, path, error);

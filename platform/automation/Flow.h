@@ -57,9 +57,17 @@ struct Flow {
 // repeats and sub-flows are counted out: a flow is a script for a person's minutes, not a loop.
 inline constexpr int kMaximumFlowNesting = 16;
 inline constexpr long kMaximumFlowSteps = 1'000'000;
+// How many YAML values (keys, texts, numbers, lists and maps) one flow file may hold, sub-flows
+// each on their own: some 20,000 steps, more than a long recording or a monkey's shrunk run holds.
+// A file that holds more is refused as soon as the count passes, before any of it is kept; one at
+// the limit is kept in some 50 MB.
+inline constexpr long kMaximumFlowValues = 100'000;
 
 // A text as a flow file writes it: YAML double-quoted, with escapes for what needs them.
 std::string yamlQuoted(std::string_view text);
+// A name from a flow (a key, a step's name, an outlet) as a message shows it, on one line: line
+// breaks and other control characters written as escapes.
+std::string oneLine(std::string_view text);
 
 // Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
 std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);

@@ -8,6 +8,8 @@
 #include "platform/automation/Monkey.h"
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/automation/output_paths.h"
+#include "platform/automation/pipe_reading.h"
 #include "platform/foundation/number_text.h"
 #include "platform/foundation/random_source.h"
 #include "platform/foundation/text_units.h"
@@ -73,7 +75,7 @@ bool isNothing(const YAML::Node& node) {
 }
 
 std::string inQuotes(const std::string& text) {
-    return "\"" + text + "\"";
+    return yamlQuoted(text);
 }
 
 // Checks of arguments, used by the table.
@@ -87,7 +89,7 @@ std::string checkKeys(const YAML::Node& node, std::initializer_list<const char*>
             std::string expected;
             for (const char* name : allowed)
                 expected += (expected.empty() ? "" : ", ") + std::string(name);
-            return "unknown key '" + key + "' (expected " + expected + ")";
+            return "unknown key '" + oneLine(key) + "' (expected " + expected + ")";
         }
     }
     return {};
@@ -304,9 +306,9 @@ const StepDefinition kSteps[] = {
      "for none",
      checkTabImages, &FlowRunner::assertTabImages},
     {"screenshot", "PATH or `{path: PATH, scale: S}`",
-     "writes a PNG of the window at S pixels per point (1 by default, 0.25 to 4); a relative PATH is taken "
-     "from the "
-     "working directory, or from the flow's folder in `--output`; missing folders are made",
+     "writes a PNG of the window at S pixels per point (1 by default, 0.25 to 4); PATH is taken as written, "
+     "a relative one from the working directory; with `--output`, from the flow's folder there, which it may "
+     "not leave (an absolute PATH, `..` out of it or a link on the way is an error); missing folders are made",
      checkScreenshot, &FlowRunner::screenshot},
     {"assertScreenshot", "REF or `{path: REF, scale: S, tolerance: T}`",
      "compares the window drawn at scale S (1 by default) with the reference PNG REF (relative to the flow's "
@@ -413,19 +415,15 @@ std::optional<CGPoint> FlowRunner::touchPoint(const UIView& view, std::string& e
     return tapPoint(*window(), view, &error);
 }
 
-fs::path FlowRunner::outputPath(const fs::path& path) const {
-    if (path.is_absolute() || !m_options.outputDirectory || !m_flow) return path;
-    return *m_options.outputDirectory / m_flow->path.stem() / path;
+std::optional<fs::path> FlowRunner::outputPath(const fs::path& path, std::string& why) const {
+    if (!m_options.outputDirectory || !m_flow) return path;
+    return pathInside(*m_options.outputDirectory / m_flow->path.stem(), path, why);
 }
 
 namespace {
 
 std::string writePicture(const Bitmap& picture, const fs::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (!picture.writePNG(path.string(), &error)) return "cannot write " + path.string() + ": " + error;
-    return {};
+    return writeInPlace(path, [&](const std::string& file, std::string& error) { return picture.writePNG(file, &error); });
 }
 
 } // namespace
@@ -641,7 +639,10 @@ std::string FlowRunner::screenshot(const FlowStep& step) {
     const YAML::Node& argument = step.argument;
     fs::path path = argument.IsScalar() ? argument.Scalar() : argument["path"].Scalar();
     double scale = argument.IsMap() ? readNumber(argument["scale"]).value_or(1) : 1;
-    return writePicture(*m_host.render(scale), outputPath(path));
+    std::string why;
+    auto target = outputPath(path, why);
+    if (!target) return why;
+    return writePicture(*m_host.render(scale), *target);
 }
 
 std::string FlowRunner::assertScreenshot(const FlowStep& step) {
@@ -654,31 +655,31 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
     if (m_options.updateReferences) return writePicture(*actual, reference);
 
     // Pictures of a mismatch go beside the reference, or into the flow's output folder.
-    fs::path stem = reference.stem();
-    fs::path folder = m_options.outputDirectory && m_flow ? *m_options.outputDirectory / m_flow->path.stem()
-                                                          : reference.parent_path();
-    fs::path actualPath = folder / (stem.string() + ".actual.png"),
-             diffPath = folder / (stem.string() + ".diff.png");
+    std::string stem = reference.stem().string(), why;
+    bool beside = !m_options.outputDirectory || !m_flow;
+    auto actualPath = beside ? reference.parent_path() / (stem + ".actual.png") : outputPath(stem + ".actual.png", why);
+    auto diffPath = beside ? reference.parent_path() / (stem + ".diff.png") : outputPath(stem + ".diff.png", why);
+    if (!actualPath || !diffPath) return why;
 
     std::string error;
     auto expected = Bitmap::readPNG(reference.string(), scale, &error);
     if (!expected) return "cannot read the reference " + error;
     if (expected->width() != actual->width() || expected->height() != actual->height()) {
-        std::string written = writePicture(*actual, actualPath);
+        std::string written = writePicture(*actual, *actualPath);
         return "the reference " + reference.string() + " is " + std::to_string(expected->width()) + " × " +
                std::to_string(expected->height()) + " pixels, the window at scale " + shortestText(scale) +
                " is " + std::to_string(actual->width()) + " × " + std::to_string(actual->height()) +
-               (written.empty() ? "; wrote " + actualPath.string() : "; " + written);
+               (written.empty() ? "; wrote " + actualPath->string() : "; " + written);
     }
     ImageDifference difference = compareImages(*expected, *actual);
     if (difference.share() <= tolerance) return {};
-    std::string written = writePicture(*actual, actualPath);
-    if (written.empty()) written = writePicture(*difference.diff, diffPath);
+    std::string written = writePicture(*actual, *actualPath);
+    if (written.empty()) written = writePicture(*difference.diff, *diffPath);
     char share[32];
     std::snprintf(share, sizeof share, "%.3f %%", difference.share() * 100);
     return std::to_string(difference.differing) + " of " + std::to_string(difference.total) + " pixels (" +
            share + ") differ from " + reference.string() + " (tolerance " + shortestText(tolerance) + ")" +
-           (written.empty() ? "; wrote " + actualPath.string() + " and " + diffPath.string()
+           (written.empty() ? "; wrote " + actualPath->string() + " and " + diffPath->string()
                             : "; " + written);
 }
 
@@ -769,19 +770,6 @@ int runOneFlow(const std::string& file, const std::string& delegateClassName, st
     return 1;
 }
 
-// Everything that comes through a pipe until its other end is closed.
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return text;
-}
-
 void writeAll(int fd, const std::string& text) {
     for (std::size_t done = 0; done < text.size();) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -845,8 +833,9 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         }
         close(pipeEnds[1]);
         close(messageEnds[1]);
-        std::string written = readAll(pipeEnds[0]);
-        std::string reported = readAll(messageEnds[0]);
+        auto outputs = readUntilClosed({pipeEnds[0], messageEnds[0]});
+        const std::string& written = outputs[0];
+        const std::string& reported = outputs[1];
         err << written;
         int status = 0;
         waitpid(child, &status, 0);

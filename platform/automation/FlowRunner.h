@@ -80,8 +80,9 @@ private:
     // The centre of the view's part on screen, checked to be where a finger would touch it.
     std::optional<CGPoint> touchPoint(const UIView& view, std::string& error) const;
     std::string drag(const FlowStep& step, bool contentFollows);
-    // Where a picture the flow writes goes: relative paths in the flow's output folder if any.
-    std::filesystem::path outputPath(const std::filesystem::path& path) const;
+    // Where a picture the flow writes goes: relative paths in the flow's output folder if any,
+    // never out of it (output_paths.h); nothing, with why, when the path would leave it.
+    std::optional<std::filesystem::path> outputPath(const std::filesystem::path& path, std::string& why) const;
 
     HeadlessHost& m_host;
     std::ostream& m_out;

@@ -1,5 +1,7 @@
 #include "platform/automation/ViewQuery.h"
 
+#include "platform/automation/Flow.h"
+
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
@@ -15,10 +17,10 @@ namespace platform {
 std::string ViewSelector::describe() const {
     std::string out;
     auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
-    if (id) add("id: " + *id);
+    if (id) add("id: " + oneLine(*id));
     if (tag) add("tag: " + std::to_string(*tag));
-    if (text) add("text: \"" + *text + "\"");
-    if (className) add("class: " + *className);
+    if (text) add("text: " + yamlQuoted(*text));
+    if (className) add("class: " + oneLine(*className));
     if (index) add("index: " + std::to_string(*index));
     return "{" + out + "}";
 }
@@ -40,7 +42,11 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
             const YAML::Node& value = entry.second;
             if (std::find(extraKeys.begin(), extraKeys.end(), key) != extraKeys.end()) continue;
             if (!value.IsScalar()) {
-                error = "selector key '" + key + "' needs a plain value";
+                error = "selector key '" + oneLine(key) + "' needs a plain value";
+                return std::nullopt;
+            }
+            if ((key == "id" || key == "class") && value.Scalar().empty()) {
+                error = "selector key '" + key + "' is empty: it names no outlet, action or class";
                 return std::nullopt;
             }
             if (key == "id")
@@ -58,7 +64,7 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
                     return std::nullopt;
                 }
             } else {
-                error = "unknown selector key '" + key + "' (expected id, tag, text, class or index)";
+                error = "unknown selector key '" + oneLine(key) + "' (expected id, tag, text, class or index)";
                 return std::nullopt;
             }
         }

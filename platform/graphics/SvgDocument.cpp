@@ -1,5 +1,7 @@
 #include "platform/graphics/SvgDocument.h"
 
+#include "platform/foundation/file_text.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <dlfcn.h>
@@ -11,7 +13,7 @@ namespace {
 
 // The few entry points used, looked up once when the library is first needed.
 struct Library {
-    decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
     decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels = nullptr;
     decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
     decltype(&rsvg_handle_render_document) renderDocument = nullptr;
@@ -21,8 +23,8 @@ struct Library {
             void* handle = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
             if (!handle) return nullptr;
             static Library loaded;
-            loaded.newFromFile = reinterpret_cast<decltype(&rsvg_handle_new_from_file)>(
-                dlsym(handle, "rsvg_handle_new_from_file"));
+            loaded.newFromData = reinterpret_cast<decltype(&rsvg_handle_new_from_data)>(
+                dlsym(handle, "rsvg_handle_new_from_data"));
             loaded.intrinsicSizeInPixels =
                 reinterpret_cast<decltype(&rsvg_handle_get_intrinsic_size_in_pixels)>(
                     dlsym(handle, "rsvg_handle_get_intrinsic_size_in_pixels"));
@@ -30,7 +32,7 @@ struct Library {
                 dlsym(handle, "rsvg_handle_get_intrinsic_dimensions"));
             loaded.renderDocument = reinterpret_cast<decltype(&rsvg_handle_render_document)>(
                 dlsym(handle, "rsvg_handle_render_document"));
-            bool complete = loaded.newFromFile && loaded.intrinsicSizeInPixels &&
+            bool complete = loaded.newFromData && loaded.intrinsicSizeInPixels &&
                             loaded.intrinsicDimensions && loaded.renderDocument;
             return complete ? &loaded : nullptr;
         }();
@@ -46,8 +48,15 @@ std::shared_ptr<SvgDocument> SvgDocument::open(const std::string& path, std::str
         if (why) *why = "the SVG library (librsvg-2.so.2) cannot be loaded";
         return nullptr;
     }
+    // Read here rather than by the library, so that only a regular file of a sane size is.
+    std::string unreadable;
+    auto bytes = readTextFile(path, unreadable);
+    if (!bytes) {
+        if (why) *why = unreadable;
+        return nullptr;
+    }
     GError* error = nullptr;
-    RsvgHandle* handle = library->newFromFile(path.c_str(), &error);
+    RsvgHandle* handle = library->newFromData(reinterpret_cast<const guint8*>(bytes->data()), bytes->size(), &error);
     if (!handle) {
         if (why) {
             // Library messages may end in, or hold, line breaks; a diagnostic is one line.

@@ -1,5 +1,6 @@
 #include "platform/graphics/UIImage.h"
 
+#include "platform/foundation/file_text.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageAssets.h"
@@ -56,11 +57,6 @@ std::shared_ptr<UIImage::Content> vectorContent(const std::string& path, CGSize 
 
 // why, when given, receives what is wrong with the file.
 std::shared_ptr<UIImage::Content> loadSVG(const std::string& path, std::string* why = nullptr) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (why) *why = std::filesystem::exists(path, ec) ? "not a file" : "no such file";
-        return nullptr;
-    }
     auto document = platform::SvgDocument::open(path, why);
     if (!document) return nullptr;
     if (!(document->size().width > 0 && document->size().height > 0)) {
@@ -75,13 +71,12 @@ std::shared_ptr<UIImage::Content> loadSVG(const std::string& path, std::string* 
 // A digest of a file's bytes (64-bit FNV-1a), so that rasters made from one file are never
 // taken for another's; nothing when it is not a readable file.
 std::optional<std::uint64_t> fileDigest(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    std::string why;
+    auto bytes = platform::readTextFile(path, why);
+    if (!bytes) return std::nullopt;
     std::uint64_t digest = 14695981039346656037ull;
-    for (auto it = std::istreambuf_iterator<char>(file); it != std::istreambuf_iterator<char>(); ++it)
-        digest = (digest ^ static_cast<unsigned char>(*it)) * 1099511628211ull;
+    for (char byte : *bytes)
+        digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
     return digest;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/resources/ResourceFile.h"
 
 #include "platform/foundation/Fatal.h"
+#include "platform/foundation/file_text.h"
 #include "platform/foundation/text_units.h"
 #include "platform/ui/UITableView.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -378,23 +378,10 @@ std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::pat
     return parseResourceText(*text, path, kind, error);
 }
 
-std::optional<std::string> missingFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    return std::filesystem::exists(path, ec) ? "not a file" : "no such file";
-}
-
 std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error) {
-    if (auto missing = missingFile(path)) {
-        error = {path.string(), *missing};
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = {path.string(), "cannot be read"};
-        return std::nullopt;
-    }
+    std::string why;
+    auto text = readTextFile(path, why);
+    if (!text) error = {path.string(), why};
     return text;
 }
 
@@ -423,6 +410,28 @@ std::string hexByte(unsigned char byte) {
 bool isXMLCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A comment left open runs on to the end of the next one, taking what lies between with it; XML
+// forbids "--" inside a comment, which pugixml does not check, so the first "--" after "<!--"
+// must be its end. As (offset of the comment, what), or nothing.
+std::optional<std::pair<size_t, std::string>> openComment(std::string_view text) {
+    for (size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
+        if (text.compare(at, 9, "<![CDATA[") == 0) {
+            at = text.find("]]>", at);
+            if (at == std::string_view::npos) return std::nullopt;
+            continue;
+        }
+        if (text.compare(at, 4, "<!--") != 0) continue;
+        size_t dashes = text.find("--", at + 4);
+        if (dashes == std::string_view::npos)
+            return std::pair{at, std::string("a comment is not closed")};
+        if (text.compare(dashes, 3, "-->") != 0)
+            return std::pair{at, "a comment is not closed before the '--' on line " +
+                                     std::to_string(lineAtOffset(text, static_cast<std::ptrdiff_t>(dashes)))};
+        at = dashes;
+    }
+    return std::nullopt;
 }
 
 // The first fault in the characters of text, as (offset, what), before the text is read as XML:
@@ -469,6 +478,7 @@ std::optional<ResourceError> readResourceXML(std::string_view text, const std::f
     };
     if (auto fault = characterFault(text))
         return at(static_cast<std::ptrdiff_t>(fault->first), fault->second);
+    if (auto fault = openComment(text)) return at(static_cast<std::ptrdiff_t>(fault->first), fault->second);
     // As a fragment, so that text or a second element beside the root is kept, to be reported.
     auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment,
                                        pugi::encoding_utf8);

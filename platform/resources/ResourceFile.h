@@ -114,9 +114,8 @@ struct ResourceError {
     std::string text() const { return where + ": " + message; }
 };
 
-// Why there is no file to read at path ("no such file", "not a file"); nothing when there is.
-std::optional<std::string> missingFile(const std::filesystem::path& path);
-// The whole text of a file; nothing, with the error, when it cannot be read.
+// The whole text of a file; nothing, with the error, when it cannot be read (platform/foundation/
+// file_text.h says which files are).
 std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error);
 // Where a node starts in its file's text, for FILE:LINE messages: an element at its "<", text at
 // its first character that is not a blank.

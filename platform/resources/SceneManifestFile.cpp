@@ -1,6 +1,7 @@
 #include "platform/resources/SceneManifestFile.h"
 
 #include "platform/foundation/Fatal.h"
+#include "platform/foundation/file_text.h"
 #include "platform/resources/ResourceLoader.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ SceneManifest loadSceneManifest(const std::filesystem::path& path) {
         std::string what = "storyboard '" + configuration.storyboardName + "': ";
         auto storyboard = resourceFilePath(configuration.storyboardName, ResourceKind::Storyboard);
         if (!storyboard) fatalAt(configuration.origin, what + "not a name of a file in the resources folder");
-        if (auto missing = missingFile(*storyboard))
+        if (auto missing = unreadableFile(*storyboard))
             fatalAt(configuration.origin, what + storyboard->string() + ": " + *missing);
     }
     return *manifest;

@@ -225,8 +225,8 @@ TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
     };
     const Case cases[] = {
         {"- runFlow: nowhere.yaml\n",
-         "main.yaml:2: runFlow: '" + (dir / "nowhere.yaml").string() + "' cannot be opened"},
-        {"- runFlow: parts\n", "main.yaml:2: runFlow: '" + (dir / "parts").string() + "' cannot be opened"},
+         "main.yaml:2: runFlow: '" + (dir / "nowhere.yaml").string() + "': no such file"},
+        {"- runFlow: parts\n", "main.yaml:2: runFlow: '" + (dir / "parts").string() + "': a folder, not a regular file"},
         {"- runFlow: self.yaml\n", "self.yaml:2: runFlow: 'self.yaml' runs itself"},
         {"- runFlow: a.yaml\n", "b.yaml:2: runFlow: 'a.yaml' runs itself"},
         {"- runFlow: header.yaml\n", "header.yaml:1: a sub-flow has no header"},
