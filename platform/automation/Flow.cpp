@@ -84,9 +84,7 @@ int lineIn(std::string_view text, const YAML::Mark& mark) {
 class MeteredText : public std::streambuf {
 public:
     static constexpr long kMostAhead = 100'000;
-    struct TooMuchAhead {
-        std::size_t offset; // where reading stopped
-    };
+    struct TooMuchAhead {};
 
     explicit MeteredText(std::string_view text) : m_text(text) {}
     void valueGiven() { m_ahead = 0; }
@@ -98,7 +96,7 @@ protected:
         char* piece = const_cast<char*>(m_text.data() + m_next);
         for (std::size_t i = 0; i < size; ++i)
             if (std::string_view("[]{},:\"'&*!").find(piece[i]) != std::string_view::npos && ++m_ahead > kMostAhead)
-                throw TooMuchAhead{m_next + i};
+                throw TooMuchAhead{};
         setg(piece, piece, piece + size);
         m_next += size;
         return traits_type::to_int_type(*piece);
@@ -126,6 +124,7 @@ public:
     FlowScan(std::string_view text, MeteredText& metered) : m_text(text), m_metered(metered) {}
 
     std::vector<YAML::Mark> starts; // of each document's content
+    YAML::Mark last;                // of the last value given
 
     void OnDocumentStart(const YAML::Mark&) override { m_open = true; }
     void OnDocumentEnd() override {}
@@ -149,6 +148,7 @@ public:
 private:
     void value(const YAML::Mark& mark) {
         m_metered.valueGiven();
+        last = mark;
         if (++m_values > kMaximumFlowValues) throw TooManyValues{mark};
         if (m_open) starts.push_back(mark);
         m_open = false;
@@ -253,26 +253,24 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
         error = where(path, lineIn(text, mark)) + ": " + what;
         return std::nullopt;
     };
+    // The whole text is looked at before it is loaded. The documents are counted, stopping at the
+    // first one too many: on some malformed texts (a "," outside brackets) the parser gives empty
+    // documents without reading on, and yaml-cpp's LoadAll would collect them for ever.
+    MeteredText metered(text);
+    FlowScan scan(text, metered);
     try {
-        // The whole text is looked at before it is loaded. The documents are counted, stopping at
-        // the first one too many: on some malformed texts (a "," outside brackets) the parser
-        // gives empty documents without reading on, and yaml-cpp's LoadAll would collect them
-        // for ever.
-        MeteredText metered(text);
         std::istream stream(&metered);
         stream.exceptions(std::ios::badbit);
         YAML::Parser parser(stream);
-        FlowScan scan(text, metered);
         for (std::size_t read = 0; read <= most && parser.HandleNextDocument(scan); ++read) {
         }
         if (scan.starts.size() > most)
             return fail(scan.starts[most], "a flow holds a header, '---' and a list of steps; found another document");
         documents = YAML::LoadAll(text);
-    } catch (const MeteredText::TooMuchAhead& e) {
-        YAML::Mark mark;
-        mark.line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(e.offset), '\n'));
-        return fail(mark, "a list or map in brackets runs on past " + std::to_string(MeteredText::kMostAhead) +
-                              " brackets, commas, colons and quotes: a bracket is not closed, or it nests too deep");
+    } catch (const MeteredText::TooMuchAhead&) {
+        // Named by the last value read before it, at the start of the list that runs on.
+        return fail(scan.last, "a list or map in brackets runs on past " + std::to_string(MeteredText::kMostAhead) +
+                                   " brackets, commas, colons and quotes: a bracket is not closed, or it nests too deep");
     } catch (const FlowScan::TooManyValues& e) {
         return fail(e.mark, "the file holds more than " + std::to_string(kMaximumFlowValues) + " values");
     } catch (const FlowScan::OpenQuote& e) {
@@ -361,7 +359,7 @@ public:
         auto read = m_files.find(canonical);
         if (read == m_files.end()) {
             std::string why;
-            auto text = readTextFile(path, why);
+            auto text = readTextFile(path, kLargestFlowFile, why);
             if (!text) return fail(runner.file, runner.line, "runFlow: '" + oneLine(path.string()) + "': " + why);
             auto documents = documentsOf(*text, path, m_error);
             if (!documents) return false;
@@ -496,7 +494,7 @@ std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path,
 
 std::optional<Flow> parseFlow(const fs::path& path, std::string& error) {
     std::string why;
-    auto text = readTextFile(path, why);
+    auto text = readTextFile(path, kLargestFlowFile, why);
     if (!text) {
         error = path.string() + ": " + why;
         return std::nullopt;

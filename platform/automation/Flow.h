@@ -57,6 +57,9 @@ struct Flow {
 // repeats and sub-flows are counted out: a flow is a script for a person's minutes, not a loop.
 inline constexpr int kMaximumFlowNesting = 16;
 inline constexpr long kMaximumFlowSteps = 1'000'000;
+// The largest flow file read, sub-flows each on their own: four times the largest texts a flow
+// types or pastes in tests, small enough that the YAML library reads it within a second.
+inline constexpr std::uintmax_t kLargestFlowFile = 4 * 1024 * 1024;
 // How many YAML values (keys, texts, numbers, lists and maps) one flow file may hold, sub-flows
 // each on their own: some 20,000 steps, more than a long recording or a monkey's shrunk run holds.
 // A file that holds more is refused as soon as the count passes, before any of it is kept; one at

@@ -10,8 +10,10 @@ namespace platform {
 
 namespace {
 
-std::string tooLarge() {
-    return "larger than " + std::to_string(kLargestReadFile / (1024 * 1024)) + " MiB";
+std::string tooLarge(std::uintmax_t largest) {
+    constexpr std::uintmax_t mebibyte = 1024 * 1024;
+    if (largest % mebibyte == 0) return "larger than " + std::to_string(largest / mebibyte) + " MiB";
+    return "larger than " + std::to_string(largest) + " bytes";
 }
 
 // What stands at a path that is not a regular file.
@@ -31,21 +33,21 @@ std::string cannot(const char* what, int error) {
 }
 
 // Why the file described by info is not one to read; nothing when it is.
-std::optional<std::string> refusal(const struct stat& info) {
+std::optional<std::string> refusal(const struct stat& info, std::uintmax_t largest) {
     if (!S_ISREG(info.st_mode)) return notRegular(info.st_mode);
-    if (static_cast<std::uintmax_t>(info.st_size) > kLargestReadFile) return tooLarge();
+    if (static_cast<std::uintmax_t>(info.st_size) > largest) return tooLarge(largest);
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::string> unreadableFile(const std::filesystem::path& path) {
+std::optional<std::string> unreadableFile(const std::filesystem::path& path, std::uintmax_t largest) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return cannot("cannot be read", errno);
-    return refusal(info);
+    return refusal(info, largest);
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& why) {
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest, std::string& why) {
     // Opened without waiting, so that a FIFO with no writer does not hold the program, then
     // looked at through what was opened, so that nothing can be put in its place in between.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -54,7 +56,7 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
         return std::nullopt;
     }
     struct stat info {};
-    std::optional<std::string> refused = fstat(fd, &info) != 0 ? cannot("cannot be read", errno) : refusal(info);
+    std::optional<std::string> refused = fstat(fd, &info) != 0 ? cannot("cannot be read", errno) : refusal(info, largest);
     std::string text;
     if (!refused) {
         text.reserve(static_cast<std::size_t>(info.st_size));
@@ -69,8 +71,8 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
             if (n == 0) break;
             text.append(buffer, static_cast<std::size_t>(n));
             // A file that grows while it is read stops at the limit all the same.
-            if (text.size() > kLargestReadFile) {
-                refused = tooLarge();
+            if (text.size() > largest) {
+                refused = tooLarge(largest);
                 break;
             }
         }

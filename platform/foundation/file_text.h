@@ -1,9 +1,9 @@
 #pragma once
 
 // Reading the files the program is handed to read, flows and resource files, whole and safely:
-// only a regular file of at most kLargestReadFile bytes is read. A FIFO, a device (which may
-// never end) or a folder in its place is refused at once, without waiting on it, and so is a
-// file past the limit, before any of it is parsed.
+// only a regular file within a size its reader states is read. A FIFO, a device (which may never
+// end) or a folder in its place is refused at once, without waiting on it, and so is a file past
+// the size, before any of it is parsed.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,14 +12,15 @@
 
 namespace platform {
 
-inline constexpr std::uintmax_t kLargestReadFile = 16 * 1024 * 1024;
+// The largest resource file (a storyboard, an interface file, the scene manifest, an image) read.
+inline constexpr std::uintmax_t kLargestResourceFile = 16 * 1024 * 1024;
 
-// Why path names nothing readTextFile would read ("no such file", "a FIFO, not a regular file",
-// "larger than 16 MiB"); nothing when it names a file that it would.
-std::optional<std::string> unreadableFile(const std::filesystem::path& path);
+// Why path names nothing readTextFile would read with that size ("no such file", "a FIFO, not a
+// regular file", "larger than 16 MiB"); nothing when it names a file that it would.
+std::optional<std::string> unreadableFile(const std::filesystem::path& path, std::uintmax_t largest);
 
-// The whole of the regular file at path; nothing, with why in `why`, when it is not one, is too
-// large or cannot be read ("cannot be read: Permission denied").
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& why);
+// The whole of the regular file at path; nothing, with why in `why`, when it is not one, holds
+// more than largest bytes or cannot be read ("cannot be read: Permission denied").
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest, std::string& why);
 
 } // namespace platform

@@ -50,7 +50,7 @@ std::shared_ptr<SvgDocument> SvgDocument::open(const std::string& path, std::str
     }
     // Read here rather than by the library, so that only a regular file of a sane size is.
     std::string unreadable;
-    auto bytes = readTextFile(path, unreadable);
+    auto bytes = readTextFile(path, kLargestResourceFile, unreadable);
     if (!bytes) {
         if (why) *why = unreadable;
         return nullptr;

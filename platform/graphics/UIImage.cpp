@@ -72,7 +72,7 @@ std::shared_ptr<UIImage::Content> loadSVG(const std::string& path, std::string* 
 // taken for another's; nothing when it is not a readable file.
 std::optional<std::uint64_t> fileDigest(const std::string& path) {
     std::string why;
-    auto bytes = platform::readTextFile(path, why);
+    auto bytes = platform::readTextFile(path, platform::kLargestResourceFile, why);
     if (!bytes) return std::nullopt;
     std::uint64_t digest = 14695981039346656037ull;
     for (char byte : *bytes)

@@ -380,7 +380,7 @@ std::shared_ptr<const ResourceFile> parseResourceFile(const std::filesystem::pat
 
 std::optional<std::string> readResourceText(const std::filesystem::path& path, ResourceError& error) {
     std::string why;
-    auto text = readTextFile(path, why);
+    auto text = readTextFile(path, kLargestResourceFile, why);
     if (!text) error = {path.string(), why};
     return text;
 }

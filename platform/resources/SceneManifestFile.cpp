@@ -75,7 +75,7 @@ SceneManifest loadSceneManifest(const std::filesystem::path& path) {
         std::string what = "storyboard '" + configuration.storyboardName + "': ";
         auto storyboard = resourceFilePath(configuration.storyboardName, ResourceKind::Storyboard);
         if (!storyboard) fatalAt(configuration.origin, what + "not a name of a file in the resources folder");
-        if (auto missing = unreadableFile(*storyboard))
+        if (auto missing = unreadableFile(*storyboard, kLargestResourceFile))
             fatalAt(configuration.origin, what + storyboard->string() + ": " + *missing);
     }
     return *manifest;

@@ -76,7 +76,15 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
         {"colour: red\n---\n- wait: 1\n", "f.yaml:1: unknown header key 'colour'"},
         {"---\n- {wait: 1, dump: {}}\n", "f.yaml:2: each step is one 'name: argument' entry"},
         {"---\nwait: 1\n", "f.yaml:2: the steps must be a list"},
-        {"---\n- tapOn: [\n", "f.yaml:"},
+        // Marks past the end of the text are the last line's.
+        {"---\n- tapOn: [\n", "f.yaml:2: malformed YAML"},
+        {"---\n- wait: 1\n- inputText: \"abc\n", "f.yaml:3: a quoted text is not closed"},
+        {"- inputText: 'abc\n", "f.yaml:1: a quoted text is not closed"},
+        {"- tapOn: {text: \"abc}\n", "f.yaml:1: a quoted text is not closed"},
+        {"- \"\": 1\n", "f.yaml:1: a step has no name"},
+        // Names and keys with line breaks stay on the message's one line.
+        {"- \"spin\\nround\": 1\n", "f.yaml:1: spin\\nround: unknown step"},
+        {"\"co\\nlour\": red\n---\n- wait: 1\n", "f.yaml:1: unknown header key 'co\\nlour'"},
         {"seed: 1\n---\n- wait: 1\n---\n- dump\n",
          "f.yaml:5: a flow holds a header, '---' and a list of steps"},
         {"---\n- wait: 1\n---\n- dump\n", "f.yaml:4: a flow holds a header, '---' and a list of steps"},
@@ -103,6 +111,8 @@ TEST(FlowFile, ArgumentsAreCheckedWhenTheFileIsRead) {
         {"- tapOn: [1, 2]", "tapOn: expected a selector"},
         {"- tapOn: {colour: red}", "tapOn: unknown selector key 'colour'"},
         {"- tapOn: {tag: x}", "tapOn: tag and index must be whole numbers"},
+        {"- tapOn: {id: \"\"}", "tapOn: selector key 'id' is empty: it names no outlet, action or class"},
+        {"- assertVisible: {class: \"\", tag: 1}", "assertVisible: selector key 'class' is empty"},
         {"- longPressOn: {text: Add, duration: -1}",
          "longPressOn: duration in seconds must be a number from 0"},
         {"- tapBackground: 3", "tapBackground: takes no argument"},
@@ -476,6 +486,60 @@ TEST_F(FlowSteps, ScreenshotChecksCompareWithAReferenceAndShowTheDifference) {
     EXPECT_EQ(run("- screenshot: shots/a.png\n", output, file), "");
     EXPECT_TRUE(std::filesystem::exists(dir / "out/t/shots/a.png"));
     std::filesystem::remove_all(dir);
+}
+
+// In an output folder a flow writes only inside its own folder there, and never through a link.
+TEST_F(FlowSteps, PicturesStayInTheFlowsOutputFolder) {
+    namespace fs = std::filesystem;
+    auto dir = fs::temp_directory_path() / ("orvalo-escape-" + std::to_string(getpid()));
+    fs::create_directories(dir / "out/t");
+    std::ofstream(dir / "victim.png") << "untouched";
+    fs::create_symlink(dir / "victim.png", dir / "out/t/planted.png");
+    fs::create_symlink(dir, dir / "out/t/away");
+    auto file = dir / "t.yaml";
+    FlowRunOptions output;
+    output.outputDirectory = dir / "out";
+    const struct {
+        std::string step;
+        std::string error; // empty when the picture is written
+    } cases[] = {
+        {"screenshot: shots/a.png", ""},
+        {"screenshot: ./b.png", ""},
+        {"screenshot: c/../d.png", ""},
+        {"screenshot: ../escaped.png", "screenshot: ../escaped.png leaves the output folder"},
+        {"screenshot: a/../../escaped.png", "screenshot: a/../../escaped.png leaves the output folder"},
+        {"screenshot: {path: \"" + (dir / "escaped.png").string() + "\"}",
+         "screenshot: " + (dir / "escaped.png").string() + " is absolute: it would leave the output folder"},
+        {"screenshot: planted.png", "screenshot: planted.png leaves the output folder through the link"},
+        {"screenshot: away/escaped.png", "screenshot: away/escaped.png leaves the output folder through the link"},
+        {"screenshot: shots/..", "screenshot: shots/.. names a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        std::string failure = run("- " + c.step + "\n", output, file);
+        if (c.error.empty())
+            EXPECT_EQ(failure, "") << c.step;
+        else
+            EXPECT_NE(failure.find("t.yaml:2: " + c.error), std::string::npos) << c.step << ": " << failure;
+    }
+    EXPECT_TRUE(fs::exists(dir / "out/t/shots/a.png"));
+    EXPECT_TRUE(fs::exists(dir / "out/t/b.png"));
+    EXPECT_TRUE(fs::exists(dir / "out/t/d.png"));
+    EXPECT_FALSE(fs::exists(dir / "escaped.png"));
+    EXPECT_FALSE(fs::exists(dir / "out/escaped.png"));
+    std::ifstream victim(dir / "victim.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "untouched");
+
+    // Nor through a link planted where a failed check's picture goes.
+    fs::create_symlink(dir / "victim.png", dir / "out/t/window.actual.png");
+    FlowRunOptions update;
+    update.updateReferences = true;
+    EXPECT_EQ(run("- assertScreenshot: window.png\n", update, file), "");
+    title->setText("Changed");
+    std::string failure = run("- assertScreenshot: window.png\n", output, file);
+    EXPECT_NE(failure.find("leaves the output folder through the link"), std::string::npos) << failure;
+    std::ifstream still(dir / "victim.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "untouched");
+    fs::remove_all(dir);
 }
 
 TEST(JUnitReport, EscapesWhatXMLCannotHold) {

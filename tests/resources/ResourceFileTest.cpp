@@ -1,5 +1,6 @@
 #include "platform/resources/ResourceFile.h"
 
+#include "platform/foundation/file_text.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/SceneManifestFile.h"
 #include "platform/ui/ClassRegistry.h"
@@ -7,7 +8,11 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -112,6 +117,12 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
          "isAccessibilityElement: expected true, false, YES or NO"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button keyEquivalent=\"Hyper+5\"/></view></scene>",
          "Test.storyboard:2: keyEquivalent: 'Hyper+5' is not a key (for example 5, Backspace or Return)"},
+        // A comment left open runs on to the end of the next, swallowing the scenes between.
+        {"<!-- left open\n<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>\n<!-- x -->",
+         "Test.storyboard:2: a comment is not closed before the '--' on line 4"},
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>\n<!-- never closed",
+         "Test.storyboard:3: a comment is not closed"},
+        {"<!-- a -- b -->", "Test.storyboard:2: a comment is not closed before the '--' on line 2"},
     };
     for (const Case& c : cases) {
         std::string error = storyboardError(c.body);
@@ -121,6 +132,33 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
 
 // A row height reads as any number in its range; one too small for a double, or below a point,
 // is an error that names the line, never a crash.
+// Only a regular file is read: a FIFO or a device that never ends in a file's place is refused at
+// once (this test would hang otherwise, until CTest stops it).
+TEST(ResourceFile, OnlyRegularFilesWithinTheLimitAreRead) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("orvalo-resource-files-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    mkfifo((dir / "Fifo.storyboard").c_str(), 0600);
+    fs::create_symlink("/dev/zero", dir / "Zero.storyboard");
+    std::ofstream(dir / "Large.storyboard") << std::string(kLargestResourceFile + 1, ' ');
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"Fifo.storyboard", "a FIFO, not a regular file"},
+        {"Zero.storyboard", "a device, not a regular file"},
+        {"Large.storyboard", "larger than 16 MiB"},
+        {"Missing.storyboard", "no such file"},
+        {".", "a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ResourceError error;
+        EXPECT_FALSE(parseResourceFile(dir / c.name, ResourceKind::Storyboard, error)) << c.name;
+        EXPECT_EQ(error.text(), (dir / c.name).string() + ": " + c.error);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ResourceFile, RowHeightsReadAnyNumberInTheirRange) {
     const struct {
         const char* text;
