@@ -216,12 +216,10 @@ void LayerRenderer::addUniform(const CALayer& layer, GraphicsContext& context, c
         !axisAligned(toRoot) || !axisAligned(m_rootToDevice))
         return;
     // The whole pixels inside the square part of the fill, as far as the clip lets it reach.
-    CGRect pixels = m_rootToDevice.apply(toRoot.apply(squareInterior(layer)));
-    CGFloat x0 = std::ceil(pixels.minX() - 1e-6), y0 = std::ceil(pixels.minY() - 1e-6);
-    CGFloat x1 = std::floor(pixels.maxX() + 1e-6), y1 = std::floor(pixels.maxY() + 1e-6);
-    if (x1 <= x0 || y1 <= y0) return;
+    CGRect pixels = wholePixelsInside(m_rootToDevice.apply(toRoot.apply(squareInterior(layer))));
+    if (pixels.isEmpty()) return;
     CGRect area = m_rootToDevice.inverted()
-                      .apply(CGRect(x0, y0, x1 - x0, y1 - y0))
+                      .apply(pixels)
                       .intersection(toRoot.apply(context.clipBoundingBox()))
                       .intersection(m_uniform.front().area);
     if (area.isEmpty()) return;
@@ -255,13 +253,11 @@ void LayerRenderer::fillUncovered(const CALayer& layer, GraphicsContext& context
             cover.layer->backgroundColor() == layer.backgroundColor())
             continue;
         // Only whole pixels: the cover's antialiased edges blend with what lies beneath them.
-        CGRect pixels = toDevice.apply(cover.area);
-        CGFloat x0 = std::ceil(pixels.minX() - 1e-6), y0 = std::ceil(pixels.minY() - 1e-6);
-        CGFloat x1 = std::floor(pixels.maxX() + 1e-6), y1 = std::floor(pixels.maxY() + 1e-6);
+        CGRect pixels = wholePixelsInside(toDevice.apply(cover.area));
         // A small hole saves less than the pieces it makes cost.
         constexpr CGFloat kSmallestHole = 32 * 32;
-        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kSmallestHole) continue;
-        CGRect hole = fromDevice.apply(CGRect(x0, y0, x1 - x0, y1 - y0));
+        if (pixels.isEmpty() || pixels.width() * pixels.height() < kSmallestHole) continue;
+        CGRect hole = fromDevice.apply(pixels);
         rest.clear();
         for (const CGRect& piece : pieces)
             subtract(piece, hole, rest);
@@ -425,12 +421,9 @@ bool LayerRenderer::maskCutsNothing(CALayer& layer, GraphicsContext& context, do
     if (std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
                     [](const auto& sublayer) { return !sublayer->isHidden(); }))
         return false;
-    CGRect inside = context.deviceTransform().apply(squareInterior(layer));
+    CGRect inside = wholePixelsInside(context.deviceTransform().apply(squareInterior(layer)));
     CGRect pixels = keptContent(layer, context, time)->deviceArea(context);
-    return pixels.isEmpty() || (pixels.minX() >= std::ceil(inside.minX() - 1e-6) &&
-                                pixels.minY() >= std::ceil(inside.minY() - 1e-6) &&
-                                pixels.maxX() <= std::floor(inside.maxX() + 1e-6) &&
-                                pixels.maxY() <= std::floor(inside.maxY() + 1e-6));
+    return pixels.isEmpty() || inside.contains(pixels);
 }
 
 void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, double time,
@@ -477,13 +470,7 @@ void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double 
         // Under an opaque fill the shadow is painted over at once: only its rim is composited.
         CGRect hole;
         CGAffineTransform device = context.deviceTransform();
-        if (fillsOpaque(layer) && axisAligned(device)) {
-            CGRect inner = device.apply(squareInterior(layer));
-            hole = CGRect(std::ceil(inner.minX()), std::ceil(inner.minY()),
-                          std::floor(inner.maxX()) - std::ceil(inner.minX()),
-                          std::floor(inner.maxY()) - std::ceil(inner.minY()));
-            if (hole.width() <= 0 || hole.height() <= 0) hole = {};
-        }
+        if (fillsOpaque(layer) && axisAligned(device)) hole = wholePixelsInside(device.apply(squareInterior(layer)));
         if (auto beneath = uniformBeneath(kept->deviceArea()))
             kept->drawOver(context, shade, *beneath, hole);
         else

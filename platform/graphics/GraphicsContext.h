@@ -101,7 +101,6 @@ public:
     const std::vector<std::string>& drawnTexts() const { return m_drawnTexts; }
 
 private:
-    bool fillRoundedRectInPieces(const CGRect& rect, CGFloat cornerRadius, const UIColor& colour);
     void appendPath(const CGPath& path);
 
     cairo_t* m_cr;
