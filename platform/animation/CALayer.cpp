@@ -131,10 +131,7 @@ void CALayer::removeFromSuperlayer() {
     CALayer* parent = m_superlayer;
     if (!parent) return;
     // It leaves the place where it was last shown, which an animation may have moved.
-    if (m_retained.shownMoved)
-        parent->reportDamage(m_retained.shownMoved->apply(visualBounds()));
-    else
-        reportDamage(visualBounds());
+    reportMoved(MovedLayer::Change::Leaving);
     auto keep = shared_from_this();
     auto& list = parent->m_sublayers;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -158,6 +155,15 @@ void CALayer::reportDamage(const CGRect& localRect) {
     CALayer* root = rootLayer();
     if (!root->m_damageHandler) return;
     root->m_damageHandler(convertRectToRoot(localRect));
+}
+
+void CALayer::reportMoved(MovedLayer::Change change) {
+    CALayer* root = rootLayer();
+    CGRect resting = convertRectToRoot(visualBounds());
+    if (root->m_movedLayerHandler)
+        root->m_movedLayerHandler({change, this, resting});
+    else if (change == MovedLayer::Change::Leaving && root->m_damageHandler)
+        root->m_damageHandler(resting);
 }
 
 CGRect CALayer::convertRectToRoot(const CGRect& rect) const {
@@ -250,7 +256,10 @@ void CALayer::removeAnimationsWhere(const std::function<bool(const AnimationEntr
     if (!any) return;
     std::erase_if(m_animations, removed);
     // Animations that only moved the layer, last drawn where it rests, leave the screen as it is.
-    if (!moves || m_retained.shownMoved) reportDamage(visualBounds());
+    if (moves)
+        reportMoved(MovedLayer::Change::StoppedMoving);
+    else
+        reportDamage(visualBounds());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {

@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,9 +22,7 @@ class UIImage;
 class CAAnimation;
 
 namespace platform {
-class ContentRaster;
 class GraphicsContext;
-class ShadowMask;
 }
 
 class CALayer;
@@ -125,6 +124,20 @@ public:
     void setDamageHandler(std::function<void(const CGRect&)> handler) {
         m_damageHandler = std::move(handler);
     }
+    // What a layer that animations may have moved says of itself, for a renderer that remembers
+    // where it showed layers away from where they rest: it is leaving its superlayer, or the
+    // animations that only moved it have ended. The area is where it rests, in root coordinates.
+    // Without this handler on the root, a leaving layer damages where it rests, as if it had
+    // been shown there, and the end of moving damages nothing.
+    struct MovedLayer {
+        enum class Change { Leaving, StoppedMoving };
+        Change change;
+        const CALayer* layer;
+        CGRect restingArea;
+    };
+    void setMovedLayerHandler(std::function<void(const MovedLayer&)> handler) {
+        m_movedLayerHandler = std::move(handler);
+    }
     CGRect convertRectToRoot(const CGRect& rect) const;
     CGPoint convertPointToRoot(const CGPoint& point) const;
     CGPoint convertPointFromRoot(const CGPoint& point) const;
@@ -143,29 +156,15 @@ public:
     virtual CGRect paintedArea(const CGAffineTransform& toRoot, double time) const;
     // Whether drawContent paints the same at every moment, so that its pixels can be kept.
     virtual bool contentIsStill() const { return true; }
-
-    // What the layer paints at time t under toRoot, in root coordinates, when that is nothing but
-    // a stroke along part of a circle: a turning arc then changes only around its two ends from
-    // one moment to the next.
-    virtual std::optional<StrokedArc> strokedArc(const CGAffineTransform&, double) const {
-        return std::nullopt;
-    }
-
-    // What the renderer keeps of the layer between frames: its own content as pixels, until
-    // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for;
-    // where a window last showed it, when an animation had moved it away from where it rests
-    // (its transform to the superlayer then).
-    struct Retained {
-        std::shared_ptr<platform::ContentRaster> content;
-        std::shared_ptr<platform::ShadowMask> shadow;
-        std::optional<CGAffineTransform> shownMoved;
-    };
-    Retained& retained() const { return m_retained; }
+    // Changes whenever what drawContent paints may have changed (setNeedsDisplay, a new size, a
+    // subclass's own properties), so that pixels kept of it know when they are out of date.
+    std::uint64_t contentVersion() const { return m_contentVersion; }
 
 protected:
     void reportDamage(const CGRect& localRect);
-    // Forgets the kept pixels of drawContent; for subclasses whose own properties it draws.
-    void contentChanged() { m_retained.content.reset(); }
+    void reportMoved(MovedLayer::Change change);
+    // What drawContent paints has changed; for subclasses whose own properties it draws.
+    void contentChanged() { ++m_contentVersion; }
 
 private:
     struct AnimationEntry {
@@ -195,5 +194,6 @@ private:
     CALayerDelegate* m_delegate = nullptr;
     std::vector<AnimationEntry> m_animations;
     std::function<void(const CGRect&)> m_damageHandler;
-    mutable Retained m_retained;
+    std::function<void(const MovedLayer&)> m_movedLayerHandler;
+    std::uint64_t m_contentVersion = 0;
 };

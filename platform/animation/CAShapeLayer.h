@@ -42,7 +42,6 @@ public:
     // Only the part of the path stroked at time t, turned with the layer: a spinner's arc, not
     // the square it turns in.
     CGRect paintedArea(const CGAffineTransform& toRoot, double time) const override;
-    std::optional<StrokedArc> strokedArc(const CGAffineTransform& toRoot, double time) const override;
     // Its stroke range and width may be animated.
     bool contentIsStill() const override { return !hasAnimations(); }
 

@@ -1,6 +1,7 @@
 #include "platform/animation/LayerRenderer.h"
 
 #include "platform/animation/CALayer.h"
+#include "platform/animation/CAShapeLayer.h"
 #include "platform/animation/DamageTracker.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CGPath.h"
@@ -86,6 +87,35 @@ CGRect arcPieceArea(const StrokedArc& arc, CGFloat a, CGFloat b) {
         .insetBy(-reach, -reach);
 }
 
+// What the layer paints at time t under toRoot, in root coordinates, when that is nothing but a
+// stroke along part of a circle (a spinner's arc): a turning arc then changes only around its two
+// ends from one moment to the next.
+std::optional<StrokedArc> strokedArcOf(const CALayer& layer, const CGAffineTransform& toRoot, double time) {
+    const auto* shape = dynamic_cast<const CAShapeLayer*>(&layer);
+    if (!shape || shape->path().isEmpty() || shape->fillColor() || !shape->strokeColor() || layer.backgroundColor() ||
+        layer.borderWidth() > 0 || layer.shadowOpacity() > 0 || layer.delegate() || !layer.sublayers().empty())
+        return std::nullopt;
+    // Turned and scaled alike in both directions, without a mirror: a circle stays a circle and
+    // its angles only shift.
+    CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
+    CGFloat scale = std::sqrt(std::abs(det));
+    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale || std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
+        return std::nullopt;
+    double from = std::clamp(layer.presentationValue("strokeStart", time), 0.0, 1.0);
+    double to = std::clamp(layer.presentationValue("strokeEnd", time), 0.0, 1.0);
+    double width = layer.presentationValue("lineWidth", time);
+    if (!(from < to) || !(width > 0)) return std::nullopt;
+    CGPath stroked = from <= 0 && to >= 1 ? shape->path() : shape->path().trimmed(from, to);
+    const CGPath::Element* arc = stroked.loneArc();
+    if (!arc) return std::nullopt;
+    CGFloat turn = std::atan2(toRoot.b, toRoot.a);
+    CGFloat start = std::min(arc->startAngle, arc->endAngle), end = std::max(arc->startAngle, arc->endAngle);
+    // A whole circle or more has no ends to follow.
+    if (end - start >= 2 * kPi) return std::nullopt;
+    return StrokedArc{toRoot.apply(arc->point), arc->radius * scale, start + turn, end + turn,
+                      smoothStrokeReach(width * scale, shape->lineCap())};
+}
+
 // Damages what changes between two strokes of one arc: where the circle, pen or overlap differ,
 // both whole; else the two stretches that the ends swept, each with the caps at both of its ends.
 void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea, const CGRect& isArea,
@@ -112,6 +142,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
                            std::optional<CGRect> damage) {
     if (damage) return render(layer, context, time, std::vector<CGRect>{*damage});
     m_layersDrawn = 0;
+    m_cache.forgetGone();
     layer.pruneFinishedAnimations(time);
     // Drawn whole, nothing needs to be known of what covers what.
     m_found = {};
@@ -121,6 +152,7 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
                            const std::vector<CGRect>& damage) {
     m_layersDrawn = 0;
+    m_cache.forgetGone();
     if (damage.empty()) return;
     layer.pruneFinishedAnimations(time);
     // What covers what is the same for every rectangle of one moment.
@@ -405,7 +437,7 @@ void LayerRenderer::drawOwnContent(CALayer& layer, GraphicsContext& context, dou
 }
 
 std::shared_ptr<ContentRaster>& LayerRenderer::keptContent(CALayer& layer, GraphicsContext& context, double time) {
-    auto& kept = layer.retained().content;
+    auto& kept = m_cache.of(layer).content;
     if (!kept || !kept->matches(context)) kept = recordContent(layer, context, time, false);
     return kept;
 }
@@ -444,7 +476,7 @@ void LayerRenderer::drawSublayers(CALayer& layer, GraphicsContext& context, doub
             transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
         }
         if (m_followsDamage) {
-            auto& shownMoved = sublayer->retained().shownMoved;
+            auto& shownMoved = m_cache.of(*sublayer).shownMoved;
             if (sublayer->hasAnimations() && transform != sublayer->transformToSuperlayer())
                 shownMoved = transform;
             else
@@ -464,7 +496,7 @@ void LayerRenderer::drawShadow(CALayer& layer, GraphicsContext& context, double 
     ShadowMask::Shape shape{fromShape ? layer.bounds() : subtreeArea(layer, time, {}), layer.shadowOffset(),
                             std::max<CGFloat>(0, layer.shadowRadius()), fromShape ? layer.cornerRadius() : 0};
     if (fromShape) {
-        auto& kept = layer.retained().shadow;
+        auto& kept = m_cache.of(layer).shadow;
         if (!kept || !kept->fits(context, shape)) kept = ShadowMask::makeRoundedRect(context, shape);
         if (!kept) return;
         // Under an opaque fill the shadow is painted over at once: only its rim is composited.
@@ -510,12 +542,13 @@ void LayerRenderer::walk(CALayer& layer, double time, const CGAffineTransform& t
     std::size_t first = out.animated.size();
     bool solid = false;
     if (!insideAnimated && layer.hasAnimations()) {
-        const auto& kept = layer.retained().content;
+        const RenderCache::Kept* kept = m_cache.find(layer);
         solid = aligned && layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
-                layer.borderWidth() == 0 && !layer.contents() && kept && kept->byteCount() == 0;
+                layer.borderWidth() == 0 && !layer.contents() && kept && kept->content &&
+                kept->content->byteCount() == 0;
         out.animated.push_back({layer.weak_from_this(),
                                 solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
-                                solid, 0, solid ? std::nullopt : layer.strokedArc(toRoot, time),
+                                solid, 0, solid ? std::nullopt : strokedArcOf(layer, toRoot, time),
                                 layer.weak_from_this(), layer.animationsOnlyMove()});
         insideAnimated = true;
     }
@@ -548,9 +581,9 @@ std::vector<LayerRenderer::Animated> LayerRenderer::uncoveredAnimations(CALayer&
     return uncovered;
 }
 
-bool LayerRenderer::cameToRest(const Animated& animated) {
+bool LayerRenderer::cameToRest(const Animated& animated) const {
     auto mover = animated.mover.lock();
-    return animated.onlyMoves && mover && !mover->hasAnimations() && !mover->retained().shownMoved;
+    return animated.onlyMoves && mover && !mover->hasAnimations() && !m_cache.shownMoved(*mover);
 }
 
 void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
@@ -591,6 +624,22 @@ void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker
             tracker.add(strip.insetBy(-kEdge, -kEdge));
     }
     m_lastAnimated = std::move(now);
+}
+
+std::optional<CGRect> LayerRenderer::damageOfMovedLayer(const CALayer::MovedLayer& moved) const {
+    auto shown = m_cache.shownMoved(*moved.layer);
+    switch (moved.change) {
+    case CALayer::MovedLayer::Change::Leaving:
+        // Where it was last shown, which is not where it rests when an animation moved it.
+        if (const CALayer* parent = moved.layer->superlayer(); shown && parent)
+            return parent->convertRectToRoot(shown->apply(moved.layer->visualBounds()));
+        return moved.restingArea;
+    case CALayer::MovedLayer::Change::StoppedMoving:
+        // It comes back to where it rests from where it was shown, if that was elsewhere.
+        if (shown) return moved.restingArea;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 double LayerRenderer::nextChange(CALayer& root, double time) {

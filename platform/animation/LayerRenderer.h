@@ -6,7 +6,7 @@
 // A layer with opacity below 1 is composited as a group.
 //
 // What does not change between frames is not drawn again: a layer's own content is kept as
-// pixels (CALayer::retained) and composited, shadows keep their blurred masks, and within a
+// pixels (RenderCache.h) and composited, shadows keep their blurred masks, and within a
 // damaged rectangle drawing starts at the last opaque layer that covers all of it, so nothing
 // beneath is drawn, and an opaque fill of the colour already there is skipped. A square fill
 // leaves out the whole pixels that opaque layers of another colour paint over later, and kept
@@ -20,6 +20,8 @@
 // layer that only moves while it draws nothing but a rectangle of colour damages only the strips
 // it uncovers and covers, besides what moves inside it.
 
+#include "platform/animation/CALayer.h"
+#include "platform/animation/RenderCache.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
@@ -28,8 +30,6 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-class CALayer;
 
 namespace platform {
 
@@ -53,6 +53,13 @@ public:
     // Adds the areas that animated layers cover at time t, and those they covered when last
     // asked, so that the frame at t redraws both where they were and where they are.
     void addAnimationDamage(CALayer& root, double time, DamageTracker& tracker);
+
+    // What a layer that animations may have moved damages as it leaves or stops moving (the root's
+    // moved-layer handler): where this renderer last showed it, when that was away from where it
+    // rests.
+    std::optional<CGRect> damageOfMovedLayer(const CALayer::MovedLayer& moved) const;
+    // The layers' kept pixels and shadows, and where they were shown moved.
+    const RenderCache& cache() const { return m_cache; }
 
     // When what the tree shows next changes through an animation of a layer that is not covered:
     // t while something moves, infinity when nothing will.
@@ -81,7 +88,7 @@ private:
     };
     // Whether the animations that moved it are gone and it was last drawn where it now rests, so
     // that the pixels already show it as it stays.
-    static bool cameToRest(const Animated& animated);
+    bool cameToRest(const Animated& animated) const;
     struct Walk {
         std::vector<Cover> covers;
         std::vector<Animated> animated;
@@ -128,6 +135,7 @@ private:
     void spoil(const CGRect& rootArea);
 
     int m_layersDrawn = 0;
+    RenderCache m_cache;
     std::vector<Animated> m_lastAnimated;
     // A renderer that follows damage draws a screen that stays between frames (a window's): it
     // records where it showed each moving layer, so that an animation that ends where the layer

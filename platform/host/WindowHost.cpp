@@ -242,6 +242,9 @@ private:
     void watch(UIWindow& window) {
         m_damageSource = &window;
         window.layer().setDamageHandler([this](const CGRect& rect) { m_damage.push_back(rect); });
+        window.layer().setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
+            if (auto rect = m_renderer.damageOfMovedLayer(moved)) m_damage.push_back(*rect);
+        });
         m_fullRedraw = true;
     }
 
