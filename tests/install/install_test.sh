@@ -20,6 +20,6 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 unset ORVALO_RESOURCES
 "$work/prefix/bin/orvalo" --version | grep -q '^orvalo [0-9]'
-"$work/prefix/bin/orvalo" flow "$source/tests/flows/launch.yaml"
-[[ -s screenshots/launch.png ]] || { echo "install: the flow wrote no screenshot" >&2; exit 1; }
+"$work/prefix/bin/orvalo" flow --output pictures "$source/tests/flows/launch.yaml"
+[[ -s pictures/launch/screenshots/launch.png ]] || { echo "install: the flow wrote no screenshot" >&2; exit 1; }
 echo "install: laid out, and the installed program ran a flow from another directory"
