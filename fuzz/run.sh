@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
+bash scripts/install-deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 

@@ -1,24 +1,89 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing, fuzzing and running Orvalo need.
+# Installs the Debian 12 packages that a purpose needs, and nothing more; several purposes may be
+# named at once. Each script asks for its own:
+#   run      building the app and running it: compilers and build tools, the libraries it links,
+#            the tools its build runs, and the fonts it draws with (scripts/run.sh)
+#   test     run, and what the tests use: GoogleTest, a private X server and xdotool for the window
+#            tests, validators (scripts/test.sh)
+#   package  run, and what builds and checks the Debian package (scripts/package.sh)
+#   fuzz     run, and clang with libFuzzer (fuzz/run.sh)
+#   bench    run, and Google Benchmark (the README's benchmark commands)
+#   perf     bench, and what the performance report compares with and measures by (bench/perf.sh)
+# Says in one line what it is about to install and how large it is, shows its progress on one
+# line, and keeps apt's own output in a log that it shows only when something fails.
+#
+#   bash scripts/install-deps.sh PURPOSE...
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git dpkg-dev librsvg2-bin desktop-file-utils libxml2-utils
+run=(
+  build-essential cmake ninja-build pkg-config librsvg2-bin help2man
   libicu-dev libcairo2-dev libpango1.0-dev librsvg2-dev libx11-dev libxext-dev libxrandr-dev
   libpugixml-dev libyaml-cpp-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth xdotool
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
+test=(libgtest-dev libgmock-dev xvfb xauth xdotool desktop-file-utils libxml2-utils)
+package=(file lintian appstream desktop-file-utils)
+fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+bench=(libbenchmark-dev)
+perf=(libbenchmark-dev qtbase5-dev libxdamage-dev xvfb xdotool python3)
+
+declare -A said=(
+  [run]="building and running Orvalo" [test]="testing Orvalo" [package]="building its Debian package"
+  [fuzz]="fuzzing" [bench]="its benchmarks" [perf]="its performance report"
+)
+(($# > 0)) || { echo "usage: $0 run|test|package|fuzz|bench|perf..." >&2; exit 2; }
+wanted=("${run[@]}")
+purposes=()
+for purpose in "$@"; do
+  [[ -n "${said[$purpose]:-}" ]] || { echo "install-deps: no purpose called '$purpose'" >&2; exit 2; }
+  declare -n list="$purpose"
+  wanted+=("${list[@]}")
+  purposes+=("${said[$purpose]}")
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 ((${#missing[@]} == 0)) && exit 0
 
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "install-deps: run this as root, or install sudo" >&2; exit 1; }
+  as_root=(sudo)
+fi
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
+log="$(mktemp -t orvalo-install-deps.XXXXXX)"
+failed() {
+  echo >&2
+  tail -n 40 "$log" >&2
+  echo "install-deps: apt-get failed; its whole output is in $log" >&2
+  exit 1
+}
+
+"${apt[@]}" update >>"$log" 2>&1 || failed
+plan="$("${apt[@]}" install --no-install-recommends --assume-no "${missing[@]}" 2>>"$log" || true)"
+count="$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$plan")"
+# "Need to get 3195 kB/14.2 MB of archives": what is not in apt's cache yet, of the whole.
+download="$(sed -n 's/^Need to get \([^/]*\).* of archives\./\1/p' <<<"$plan")"
+disk="$(sed -n 's/^After this operation, \([0-9.,]* [kMG]\{0,1\}B\) of additional disk space.*/\1/p' <<<"$plan")"
+[[ -n "$count" ]] || { echo "$plan" >>"$log"; failed; }
+echo "install-deps: installing ${count} Debian packages for $(printf '%s, ' "${purposes[@]}" | sed 's/, $//'):" \
+  "${download:-0 B} to download, ${disk:-0 B} on disk"
+
+# apt reports its progress on a descriptor of its own (opened inside, as sudo closes the ones it
+# is given): one line, rewritten, on a terminal.
+show() { if [[ -t 1 ]]; then printf '\r  %-70.70s' "$1"; fi; }
+started=$SECONDS
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C sh -c \
+  'exec 3>&1 >>"$0" 2>&1; exec apt-get install -y --no-install-recommends -o APT::Status-Fd=3 "$@"' \
+  "$log" "${missing[@]}" |
+  while IFS=: read -r kind _ percent what; do
+    case "$kind" in
+      dlstatus) show "downloading: ${percent%%.*} %" ;;
+      pmstatus) show "installing: ${percent%%.*} % (${what})" ;;
+    esac
+  done || failed
+if [[ -t 1 ]]; then printf '\r%78s\r' ""; fi
+rm -f "$log"
+echo "install-deps: installed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
