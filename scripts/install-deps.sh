@@ -28,14 +28,15 @@ bench=(libbenchmark-dev)
 perf=(libbenchmark-dev qtbase5-dev libxdamage-dev xvfb xdotool python3)
 
 declare -A said=(
-  [run]="building and running Orvalo" [test]="testing Orvalo" [package]="building its Debian package"
-  [fuzz]="fuzzing" [bench]="its benchmarks" [perf]="its performance report"
+  [run]="build and run Orvalo" [test]="test it" [package]="package it" [fuzz]="fuzz it"
+  [bench]="benchmark it" [perf]="measure its performance"
 )
 (($# > 0)) || { echo "usage: $0 run|test|package|fuzz|bench|perf..." >&2; exit 2; }
 wanted=("${run[@]}")
-purposes=()
+purposes=("${said[run]}")
 for purpose in "$@"; do
   [[ -n "${said[$purpose]:-}" ]] || { echo "install-deps: no purpose called '$purpose'" >&2; exit 2; }
+  [[ "$purpose" == run ]] && continue
   declare -n list="$purpose"
   wanted+=("${list[@]}")
   purposes+=("${said[$purpose]}")
@@ -68,8 +69,9 @@ count="$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$pla
 download="$(sed -n 's/^Need to get \([^/]*\).* of archives\./\1/p' <<<"$plan")"
 disk="$(sed -n 's/^After this operation, \([0-9.,]* [kMG]\{0,1\}B\) of additional disk space.*/\1/p' <<<"$plan")"
 [[ -n "$count" ]] || { echo "$plan" >>"$log"; failed; }
-echo "install-deps: installing ${count} Debian packages for $(printf '%s, ' "${purposes[@]}" | sed 's/, $//'):" \
-  "${download:-0 B} to download, ${disk:-0 B} on disk"
+what="$(printf '%s, ' "${purposes[@]}" | sed 's/, $//; s/\(.*\), /\1 and /')"
+echo "install-deps: installing ${count} Debian packages to ${what}: ${download:-0 B} to download," \
+  "${disk:-0 B} on disk"
 
 # apt reports its progress on a descriptor of its own (opened inside, as sudo closes the ones it
 # is given): one line, rewritten, on a terminal.
