@@ -5,7 +5,10 @@
 #            the tools its build runs, and the fonts it draws with (scripts/run.sh)
 #   test     run, and what the tests use: GoogleTest, a private X server and xdotool for the window
 #            tests, validators (scripts/test.sh)
-#   package  run, and what builds and checks the Debian package (scripts/package.sh)
+#   package  run, and what builds the Debian package (scripts/package.sh)
+#   package-checks
+#            package, and what checks it: lintian, appstreamcli, desktop-file-validate
+#            (tests/install/check_package.sh)
 #   fuzz     run, and clang with libFuzzer (fuzz/run.sh)
 #   bench    run, and Google Benchmark (the README's benchmark commands)
 #   perf     bench, and what the performance report compares with and measures by (bench/perf.sh)
@@ -22,22 +25,24 @@ run=(
   fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 test=(libgtest-dev libgmock-dev xvfb xauth xdotool desktop-file-utils libxml2-utils)
-package=(file lintian appstream desktop-file-utils)
+package=(file)
+package_checks=("${package[@]}" lintian appstream desktop-file-utils)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 bench=(libbenchmark-dev)
-perf=(libbenchmark-dev qtbase5-dev libxdamage-dev xvfb xdotool python3)
+perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3)
 
 declare -A said=(
-  [run]="build and run Orvalo" [test]="test it" [package]="package it" [fuzz]="fuzz it"
-  [bench]="benchmark it" [perf]="measure its performance"
+  [run]="build and run Orvalo" [test]="test it" [package]="package it"
+  [package-checks]="package and check it" [fuzz]="fuzz it" [bench]="benchmark it"
+  [perf]="measure its performance"
 )
-(($# > 0)) || { echo "usage: $0 run|test|package|fuzz|bench|perf..." >&2; exit 2; }
+(($# > 0)) || { echo "usage: $0 run|test|package|package-checks|fuzz|bench|perf..." >&2; exit 2; }
 wanted=("${run[@]}")
 purposes=("${said[run]}")
 for purpose in "$@"; do
   [[ -n "${said[$purpose]:-}" ]] || { echo "install-deps: no purpose called '$purpose'" >&2; exit 2; }
   [[ "$purpose" == run ]] && continue
-  declare -n list="$purpose"
+  declare -n list="${purpose//-/_}"
   wanted+=("${list[@]}")
   purposes+=("${said[$purpose]}")
 done

@@ -5,6 +5,7 @@
 set -euo pipefail
 package="$1"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
+bash "$source/scripts/install-deps.sh" package-checks
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
