@@ -95,12 +95,12 @@ void writeBashCompletion(std::ostream& out, const CLI::App& app, const CLI::App&
         app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); });
     std::vector<const CLI::App*> commands{&app};
     commands.insert(commands.end(), subcommands.begin(), subcommands.end());
-    auto optionNames = [&](const CLI::App& command) {
-        std::vector<std::string> names;
+    auto optionNames = [](const CLI::App& command) {
+        std::string names;
         for (const CLI::Option* option : command.get_options())
             for (const std::string& name : option->get_lnames())
-                names.push_back("--" + name);
-        return join(names, " ", [](const std::string& name) { return name; });
+                names += (names.empty() ? "--" : " --") + name;
+        return names;
     };
     auto subcommandName = [](const CLI::App* sub) { return sub->get_name(); };
 
