@@ -9,7 +9,7 @@
 #   package-checks
 #            package, and what checks it: lintian, appstreamcli, desktop-file-validate
 #            (tests/install/check_package.sh)
-#   fuzz     run, and clang with libFuzzer (fuzz/run.sh)
+#   fuzz     run, and clang with libFuzzer and the symbolizer for its findings (fuzz/run.sh)
 #   bench    run, and Google Benchmark (the README's benchmark commands)
 #   perf     bench, and what the performance report compares with and measures by (bench/perf.sh)
 # Says in one line what it is about to install and how large it is, shows its progress on one
@@ -27,7 +27,7 @@ run=(
 test=(libgtest-dev libgmock-dev xvfb xauth xdotool desktop-file-utils libxml2-utils)
 package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils)
-fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 bench=(libbenchmark-dev)
 perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3)
 
