@@ -58,7 +58,8 @@ if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "install-deps: run this as root, or install sudo" >&2; exit 1; }
   as_root=(sudo)
 fi
-apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
+# apt runs as root, asks nothing, and speaks the C locale in which its plan is read below.
+as_root+=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C)
 log="$(mktemp -t orvalo-install-deps.XXXXXX)"
 failed() {
   echo >&2
@@ -67,8 +68,8 @@ failed() {
   exit 1
 }
 
-"${apt[@]}" update >>"$log" 2>&1 || failed
-plan="$("${apt[@]}" install --no-install-recommends --assume-no "${missing[@]}" 2>>"$log" || true)"
+"${as_root[@]}" apt-get update >>"$log" 2>&1 || failed
+plan="$("${as_root[@]}" apt-get install --no-install-recommends --assume-no "${missing[@]}" 2>>"$log" || true)"
 count="$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$plan")"
 # "Need to get 3195 kB/14.2 MB of archives": what is not in apt's cache yet, of the whole.
 download="$(sed -n 's/^Need to get \([^/]*\).* of archives\./\1/p' <<<"$plan")"
@@ -82,13 +83,13 @@ echo "install-deps: installing ${count} Debian packages to ${what}: ${download:-
 # is given): one line, rewritten, on a terminal.
 show() { if [[ -t 1 ]]; then printf '\r  %-70.70s' "$1"; fi; }
 started=$SECONDS
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C sh -c \
+"${as_root[@]}" sh -c \
   'exec 3>&1 >>"$0" 2>&1; exec apt-get install -y --no-install-recommends -o APT::Status-Fd=3 "$@"' \
   "$log" "${missing[@]}" |
-  while IFS=: read -r kind _ percent what; do
+  while IFS=: read -r kind _ percent step; do
     case "$kind" in
       dlstatus) show "downloading: ${percent%%.*} %" ;;
-      pmstatus) show "installing: ${percent%%.*} % (${what})" ;;
+      pmstatus) show "installing: ${percent%%.*} % (${step})" ;;
     esac
   done || failed
 if [[ -t 1 ]]; then printf '\r%78s\r' ""; fi
