@@ -11,7 +11,8 @@
 #            (tests/install/check_package.sh)
 #   fuzz     run, and clang with libFuzzer and the symbolizer for its findings (fuzz/run.sh)
 #   bench    run, and Google Benchmark (the README's benchmark commands)
-#   perf     bench, and what the performance report compares with and measures by (bench/perf.sh)
+#   perf     bench, and what the performance report compares with, measures by and names its
+#            commit with (bench/perf.sh)
 # Says in one line what it is about to install and how large it is, shows its progress on one
 # line, and keeps apt's own output in a log that it shows only when something fails.
 #
@@ -29,7 +30,7 @@ package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 bench=(libbenchmark-dev)
-perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3)
+perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3 git)
 
 declare -A said=(
   [run]="build and run Orvalo" [test]="test it" [package]="package it"
