@@ -82,7 +82,12 @@ echo "install-deps: installing ${count} Debian packages to ${what}: ${download:-
 
 # apt reports its progress on a descriptor of its own (opened inside, as sudo closes the ones it
 # is given): one line, rewritten, on a terminal.
-show() { if [[ -t 1 ]]; then printf '\r  %-70.70s' "$1"; fi; }
+shown=""
+show() {
+  [[ -t 1 && "$1" != "$shown" ]] || return 0
+  shown="$1"
+  printf '\r  %-70.70s' "$1"
+}
 started=$SECONDS
 "${as_root[@]}" sh -c \
   'exec 3>&1 >>"$0" 2>&1; exec apt-get install -y --no-install-recommends -o APT::Status-Fd=3 "$@"' \
