@@ -100,6 +100,16 @@ private:
     std::vector<double> m_intervals;
 };
 
+// What shows around the canvas when the window is not its shape: the window's background, else
+// its root screen's.
+UIColor surroundColour(const UIWindow& window) {
+    if (auto colour = window.backgroundColor()) return *colour;
+    if (auto root = window.rootViewController())
+        if (auto view = root->viewIfLoaded())
+            if (auto colour = view->backgroundColor()) return *colour;
+    return UIColor::blackColor();
+}
+
 // The system clipboard, through the window, behind the app's pasteboard.
 class SystemClipboard final : public PasteboardStore {
 public:
@@ -124,16 +134,18 @@ public:
     bool open(std::string& error) {
         m_window = X11Window::connect(error);
         if (!m_window) return false;
-        double scale = m_options.scale;
-        if (scale <= 0) {
-            // The largest scale that fits the screen, less a title bar's height.
-            PixelRect usable = m_window->usableArea();
-            scale = std::clamp(std::min(usable.width / kCanvas.width(), (usable.height - 48) / kCanvas.height()),
-                               0.5, 3.0);
-        }
+        PixelRect usable = m_window->usableArea();
+        WindowScale chosen = windowScale(m_options.scale > 0 ? std::optional(m_options.scale) : std::nullopt,
+                                         desktopScale(std::getenv("GDK_SCALE"), m_window->xftDpi()),
+                                         kCanvas.size, usable.width, usable.height);
+        if (!chosen.warning.empty()) std::fprintf(stderr, "orvalo: %s\n", chosen.warning.c_str());
         if (auto rate = m_window->refreshRate()) m_frameInterval = 1.0 / *rate;
-        if (!m_window->create(static_cast<int>(std::lround(kCanvas.width() * scale)),
-                              static_cast<int>(std::lround(kCanvas.height() * scale)), "Orvalo", error))
+        auto pixels = [](double points, double scale) {
+            return static_cast<int>(std::lround(points * scale));
+        };
+        if (!m_window->create(pixels(kCanvas.width(), chosen.scale), pixels(kCanvas.height(), chosen.scale),
+                              pixels(kCanvas.width(), kMinimumWindowScale),
+                              pixels(kCanvas.height(), kMinimumWindowScale), "Orvalo", error))
             return false;
         UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>(*m_window));
         return true;
@@ -250,8 +262,9 @@ private:
 
     void present(UIWindow& window, double now) {
         WindowBuffer buffer = m_window->buffer();
-        if (buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width || buffer.height != m_buffer.height)
-            adopt(buffer);
+        bool adopted = buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width ||
+                       buffer.height != m_buffer.height;
+        if (adopted) adopt(buffer, window);
         if (m_fullRedraw) m_tracker.addAll();
         for (auto& rect : m_damage)
             m_tracker.add(rect);
@@ -276,6 +289,8 @@ private:
                                         static_cast<int>(area.width()), static_cast<int>(area.height())});
             pixels += area.width() * area.height();
         }
+        // A new buffer shows its surround too.
+        if (adopted) m_dirty.assign(1, PixelRect{0, 0, buffer.width, buffer.height});
         upload(m_dirty);
         m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height);
     }
@@ -317,14 +332,18 @@ private:
         upload({PixelRect{0, 0, m_buffer.width, m_buffer.height}});
     }
 
-    // Takes a new window buffer (at start and after a resize).
-    void adopt(const WindowBuffer& buffer) {
+    // Takes a new window buffer (at start and after a resize): the canvas is drawn centred in it,
+    // with the app's background colour around it.
+    void adopt(const WindowBuffer& buffer, const UIWindow& window) {
         m_buffer = buffer;
         m_placement = CanvasPlacement::fit(kCanvas.size, buffer.width, buffer.height, buffer.width);
-        m_frame = std::make_shared<Bitmap>(buffer.pixels, buffer.width, buffer.height, buffer.stride,
-                                           m_placement.scale, PixelFormat::RGB24);
-        // Outside the canvas the window stays black.
-        m_frame->fill(UIColor::blackColor());
+        Bitmap(buffer.pixels, buffer.width, buffer.height, buffer.stride, 1, PixelFormat::RGB24)
+            .fill(surroundColour(window));
+        m_frame =
+            std::make_shared<Bitmap>(buffer.pixels + std::ptrdiff_t(m_placement.originY) * buffer.stride +
+                                         std::ptrdiff_t(m_placement.originX) * 4,
+                                     m_placement.pixelWidth, m_placement.pixelHeight, buffer.stride,
+                                     m_placement.scale, PixelFormat::RGB24);
         m_tracker.setArea(kCanvas);
         m_fullRedraw = true;
         m_uploadAll = false;
@@ -336,12 +355,10 @@ private:
     void placeInputMethod(UIWindow* window) {
         UITextField* field = window ? window->editingField() : nullptr;
         if (!field) return;
-        CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
-        double perPoint = m_placement.scale / m_placement.pixelsPerWindowUnit;
-        PixelRect rect{static_cast<int>(std::lround(caret.minX() * perPoint)),
-                       static_cast<int>(std::lround(caret.minY() * perPoint)),
-                       static_cast<int>(std::lround(caret.width() * perPoint)),
-                       static_cast<int>(std::lround(caret.height() * perPoint))};
+        CGRect caret = m_placement.windowRect(field->convertRectToView(field->caretRect(), nullptr));
+        PixelRect rect{
+            static_cast<int>(std::lround(caret.minX())), static_cast<int>(std::lround(caret.minY())),
+            static_cast<int>(std::lround(caret.width())), static_cast<int>(std::lround(caret.height()))};
         if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.width == m_inputRect.width &&
             rect.height == m_inputRect.height)
             return;
