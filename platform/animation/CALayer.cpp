@@ -245,6 +245,13 @@ void CALayer::removeAnimationForKey(const std::string& key) {
     removeAnimationsWhere([&](const AnimationEntry& e) { return e.key == key; });
 }
 
+void CALayer::pruneFinishedAnimationsInTree(double time) {
+    pruneFinishedAnimations(time);
+    // Indexed: ending an animation may tell a delegate, which must not change the tree.
+    for (std::size_t i = 0; i < m_sublayers.size(); ++i)
+        m_sublayers[i]->pruneFinishedAnimationsInTree(time);
+}
+
 void CALayer::removeAllAnimations() {
     removeAnimationsWhere([](const AnimationEntry&) { return true; });
 }

@@ -109,8 +109,10 @@ public:
     double presentationValue(std::string_view keyPath, double time) const;
     // transformToSuperlayer with the animated position, rotation and translation at time t.
     CGAffineTransform presentationTransformToSuperlayer(double time) const;
-    // Drops animations whose removal on completion is due at time t.
+    // Drops animations whose removal on completion is due at time t: of this layer, or of it
+    // and every layer below it.
     void pruneFinishedAnimations(double time);
+    void pruneFinishedAnimationsInTree(double time);
     // The first moment from t on at which what the layer presents may change: t while an
     // animation moves it, a key time of a stepped one, infinity when nothing will.
     double nextPresentationChange(double time) const;

@@ -16,12 +16,6 @@ using layer_geometry::kEdge;
 
 namespace {
 
-void pruneTree(CALayer& layer, double time) {
-    layer.pruneFinishedAnimations(time);
-    for (std::size_t i = 0; i < layer.sublayers().size(); ++i)
-        pruneTree(*layer.sublayers()[i], time);
-}
-
 // Adds a minus b to out, as up to four rectangles.
 void subtract(const CGRect& a, const CGRect& b, std::vector<CGRect>& out) {
     CGRect cut = a.intersection(b);
@@ -69,14 +63,14 @@ CGRect withEdges(const LayerScan::Animated& animated) {
 } // namespace
 
 LayerScan LayerRenderer::scan(CALayer& root, double time) const {
-    pruneTree(root, time);
+    root.pruneFinishedAnimationsInTree(time);
     return LayerScan::of(root, time, m_cache);
 }
 
 void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage) {
     if (damage) return render(layer, context, time, std::vector<CGRect>{*damage});
     m_cache.forgetGone();
-    pruneTree(layer, time);
+    layer.pruneFinishedAnimationsInTree(time);
     // Drawn whole, nothing needs to be known of what covers what.
     PaintPass pass(context, nullptr, m_cache, time, m_followsDamage);
     pass.draw(layer, std::nullopt);

@@ -1,7 +1,6 @@
 #include "platform/host/WindowHost.h"
 
-#include "platform/animation/DamageTracker.h"
-#include "platform/animation/LayerRenderer.h"
+#include "platform/animation/FramePipeline.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -167,10 +166,6 @@ public:
                 // starts the count afresh instead of hurrying to catch up.
                 m_frameDue =
                     m_frameDue + m_frameInterval > now ? m_frameDue + m_frameInterval : now + m_frameInterval;
-                // What this frame shows stays until then (a blinking caret's next step), or changes
-                // at once while something moves.
-                m_nextChange = m_renderer.nextChange(window->layer(), now);
-                m_continuing = m_nextChange <= now;
             }
             // Work that has come due (timers, the ends of animations and what follows them) runs
             // just after a frame rather than just before one, and its layout with it, so the time
@@ -182,14 +177,15 @@ public:
             placeInputMethod(window.get());
             if (m_accessibility) m_accessibility->refresh();
 
-            double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
+            double wake = wanted || m_pipeline.continuing() ? m_frameDue
+                                                            : std::max(m_pipeline.nextChange(), m_frameDue);
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
             // Once things stop moving, what the screens that just closed or changed have freed
             // goes back to the system instead of staying with the process until it is reused:
             // layers' pixels come and go in pieces of kilobytes to megabytes.
-            bool still = !wanted && !m_continuing && m_firstFrameShown;
+            bool still = !wanted && !m_pipeline.continuing() && m_firstFrameShown;
             if (still && !m_wasStill) malloc_trim(0);
             m_wasStill = still;
             // A burst of events is handled in one go, and only then is a frame drawn. Assistive
@@ -240,24 +236,16 @@ private:
     // Whether the window shows something new: after a resize or an exposure, where damaged, or
     // where an animation has moved on.
     bool wantsFrame(const UIWindow* window, double now) const {
-        return window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
+        return window && m_pipeline.wantsFrame(now);
     }
 
-    // The app's window, watched for damage, with its layout up to date.
+    // The app's window, its frames drawn from its layers, with its layout up to date.
     std::shared_ptr<UIWindow> laidOutWindow() {
         auto window = mainWindow();
-        if (window && window.get() != m_damageSource) watch(*window);
-        if (window) window->layoutIfNeeded();
+        if (!window) return window;
+        m_pipeline.follow(window->layerPointer());
+        window->layoutIfNeeded();
         return window;
-    }
-
-    void watch(UIWindow& window) {
-        m_damageSource = &window;
-        window.layer().setDamageHandler([this](const CGRect& rect) { m_damage.push_back(rect); });
-        window.layer().setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
-            if (auto rect = m_renderer.damageOfMovedLayer(moved)) m_damage.push_back(*rect);
-        });
-        m_fullRedraw = true;
     }
 
     void present(UIWindow& window, double now) {
@@ -265,20 +253,13 @@ private:
         bool adopted = buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width ||
                        buffer.height != m_buffer.height;
         if (adopted) adopt(buffer, window);
-        if (m_fullRedraw) m_tracker.addAll();
-        for (auto& rect : m_damage)
-            m_tracker.add(rect);
-        m_damage.clear();
-        m_renderer.addAnimationDamage(window.layer(), now, m_tracker);
-        auto rects = m_tracker.take();
-        bool continuing = m_continuing;
-        m_continuing = false;
-        m_fullRedraw = false;
-        if (rects.empty()) return;
+        bool continuing = m_pipeline.continuing();
+        std::vector<CGRect> rects;
         {
             GraphicsContext context(*m_frame);
-            m_renderer.render(window.layer(), context, now, rects);
+            rects = m_pipeline.draw(context, now);
         }
+        if (rects.empty()) return;
         m_frame->flush();
         m_dirty.clear();
         double pixels = 0;
@@ -344,8 +325,7 @@ private:
                                          std::ptrdiff_t(m_placement.originX) * 4,
                                      m_placement.pixelWidth, m_placement.pixelHeight, buffer.stride,
                                      m_placement.scale, PixelFormat::RGB24);
-        m_tracker.setArea(kCanvas);
-        m_fullRedraw = true;
+        m_pipeline.redrawAll();
         m_uploadAll = false;
     }
 
@@ -386,11 +366,11 @@ private:
             if (m_frame)
                 m_uploadAll = true;
             else
-                m_fullRedraw = true;
+                m_pipeline.redrawAll();
             return true;
         case Type::Resized:
             // The next frame takes the new buffer, and touches map to the new scale from then on.
-            m_fullRedraw = true;
+            m_pipeline.redrawAll();
             return true;
         case Type::FocusLost:
             // A finger that the window loses sight of mid-press is a cancelled touch.
@@ -448,8 +428,6 @@ private:
     WindowOptions m_options;
     double m_frameInterval = 1.0 / 60;
     double m_frameDue = 0;
-    bool m_continuing = false;    // the last frame showed an animation that goes on
-    double m_nextChange = kNever; // when an animation next changes what the last frame showed
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
@@ -458,12 +436,8 @@ private:
     std::shared_ptr<Bitmap> m_frame;
     bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole
     FrameStatistics m_stats;
-    LayerRenderer m_renderer;
-    DamageTracker m_tracker{kCanvas};
-    std::vector<CGRect> m_damage;
+    FramePipeline m_pipeline{kCanvas};
     std::vector<PixelRect> m_dirty;
-    const UIWindow* m_damageSource = nullptr;
-    bool m_fullRedraw = true;
     bool m_firstFrameShown = false;
     bool m_wasStill = false; // nothing moved after the last frame
     bool m_pressed = false;
