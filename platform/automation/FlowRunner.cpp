@@ -13,7 +13,7 @@
 #include "platform/foundation/text_units.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/graphics/image_diff.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UISlider.h"

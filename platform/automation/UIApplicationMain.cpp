@@ -7,7 +7,7 @@
 #include "platform/automation/Monkey.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/user_settings.h"
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/host/WindowHost.h"
 #include "platform/host/canvas_placement.h"
 #include "platform/resources/ResourceDirectory.h"

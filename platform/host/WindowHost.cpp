@@ -4,7 +4,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/host/AtspiBridge.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/UIView.h"
 
+#include "platform/animation/LayerRenderer.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/PropertyParser.h"
 #include "platform/ui/UIWindow.h"
@@ -384,6 +386,11 @@ void UIView::layoutIfNeeded() {
 void UIView::layoutSubviews() {}
 
 void UIView::draw(platform::GraphicsContext&, const CGRect&) {}
+
+void UIView::drawHierarchy(platform::GraphicsContext& context) {
+    layoutIfNeeded();
+    platform::LayerRenderer().render(layer(), context, platform::DispatchQueue::main().clock().now());
+}
 
 void UIView::drawLayer(CALayer&, platform::GraphicsContext& context) {
     draw(context, bounds());

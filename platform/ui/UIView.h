@@ -137,6 +137,10 @@ public:
     void layoutIfNeeded();
     virtual void layoutSubviews();
     virtual void draw(platform::GraphicsContext& context, const CGRect& rect);
+    // Draws this view and every view below it as they show now, laid out, in this view's bounds
+    // coordinates (its own frame and transform not applied): a snapshot, such as an image made
+    // from a view.
+    void drawHierarchy(platform::GraphicsContext& context);
     virtual CGSize sizeThatFits(CGSize size) const { return size; }
     void sizeToFit();
 

@@ -1,8 +1,8 @@
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
