@@ -68,13 +68,6 @@ void CALayer::setPosition(const CGPoint& position) {
     reportDamage(visualBounds());
 }
 
-void CALayer::setAnchorPoint(const CGPoint& anchorPoint) {
-    if (anchorPoint == m_anchorPoint) return;
-    reportDamage(visualBounds());
-    m_anchorPoint = anchorPoint;
-    reportDamage(visualBounds());
-}
-
 void CALayer::setAffineTransform(const CGAffineTransform& transform) {
     if (transform == m_transform) return;
     reportDamage(visualBounds());
@@ -171,20 +164,6 @@ CGRect CALayer::convertRectToRoot(const CGRect& rect) const {
     for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
         t = t.concat(layer->transformToSuperlayer());
     return t.apply(rect);
-}
-
-CGPoint CALayer::convertPointToRoot(const CGPoint& point) const {
-    CGPoint p = point;
-    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
-        p = layer->transformToSuperlayer().apply(p);
-    return p;
-}
-
-CGPoint CALayer::convertPointFromRoot(const CGPoint& point) const {
-    CGAffineTransform t;
-    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
-        t = t.concat(layer->transformToSuperlayer());
-    return t.inverted().apply(point);
 }
 
 CGRect CALayer::visualBounds() const {

@@ -49,8 +49,6 @@ public:
     const CGPoint& position() const { return m_position; }
     void setPosition(const CGPoint& position);
     const CGPoint& anchorPoint() const { return m_anchorPoint; }
-    void setAnchorPoint(const CGPoint& anchorPoint);
-    const CGAffineTransform& affineTransform() const { return m_transform; }
     void setAffineTransform(const CGAffineTransform& transform);
 
     // Appearance.
@@ -141,8 +139,6 @@ public:
         m_movedLayerHandler = std::move(handler);
     }
     CGRect convertRectToRoot(const CGRect& rect) const;
-    CGPoint convertPointToRoot(const CGPoint& point) const;
-    CGPoint convertPointFromRoot(const CGPoint& point) const;
     // The transform from this layer's bounds coordinates to its superlayer's.
     CGAffineTransform transformToSuperlayer() const;
 

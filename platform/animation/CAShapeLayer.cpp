@@ -44,13 +44,6 @@ void CAShapeLayer::setLineCap(CGLineCap cap) {
     setNeedsDisplay();
 }
 
-void CAShapeLayer::setLineJoin(CGLineJoin join) {
-    if (join == m_lineJoin) return;
-    contentChanged();
-    m_lineJoin = join;
-    setNeedsDisplay();
-}
-
 void CAShapeLayer::setStrokeStart(CGFloat value) {
     if (value == m_strokeStart) return;
     contentChanged();

@@ -27,7 +27,6 @@ public:
     CGLineCap lineCap() const { return m_lineCap; }
     void setLineCap(CGLineCap cap);
     CGLineJoin lineJoin() const { return m_lineJoin; }
-    void setLineJoin(CGLineJoin join);
     CGFloat strokeStart() const { return m_strokeStart; }
     void setStrokeStart(CGFloat value);
     CGFloat strokeEnd() const { return m_strokeEnd; }

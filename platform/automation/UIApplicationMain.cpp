@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -156,13 +157,19 @@ void writeBashCompletion(std::ostream& out, const CLI::App& app, const CLI::App&
            "complete -o filenames -F _orvalo orvalo\n";
 }
 
-} // namespace
-
-int UIApplicationMain(int argc, char** argv, const char*, const char* delegateClassName) {
-    CLI::App app{"Orvalo: a small wallet in a phone-sized window.", "orvalo"};
-    app.set_version_flag("--version", "orvalo " ORVALO_VERSION);
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+// What the command line asks for.
+struct Arguments {
     platform::WindowOptions window;
+    std::string locale, timeZone, now, recording;
+    std::vector<std::string> flowFiles;
+    platform::FlowFilesOptions flow;
+    bool listSteps = false;
+    platform::MonkeyOptions monkey;
+    std::string monkeyResources;
+};
+
+void addWindowOptions(CLI::App& app, Arguments& arguments) {
+    platform::WindowOptions& window = arguments.window;
     app.add_option(
            "--scale", window.scale,
            "Window scale: screen pixels per point, " + numberText(platform::kMinimumWindowScale) + " to " +
@@ -171,79 +178,26 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
                "the screen's work area")
         ->type_name("PIXELS")
         ->check(numberFrom(platform::kMinimumWindowScale, platform::kMaximumWindowScale));
-    std::string locale, timeZone, now;
-    app.add_option("--locale", locale,
+    app.add_option("--locale", arguments.locale,
                    "The user's locale for dates and texts, such as de_DE (default: the system's)")
         ->type_name("LOCALE");
-    app.add_option("--time-zone", timeZone,
+    app.add_option("--time-zone", arguments.timeZone,
                    "The user's time zone, such as Europe/Berlin (default: the system's)")
         ->type_name("ZONE");
     app.add_option(
-           "--now", now,
+           "--now", arguments.now,
            "Start the wall clock at this ISO date-time in the time zone, such as 2026-12-14T09:30; it runs "
            "on from there")
         ->type_name("DATE-TIME");
     app.add_flag("--verbose", window.verbose,
                  "Report start-up time, screen changes and peak memory on stderr");
-    std::string recording;
-    app.add_option("--record", recording,
+    app.add_option("--record", arguments.recording,
                    "Write what you do in the window to FILE.yaml as a flow that orvalo flow replays")
         ->type_name("FILE.yaml");
     app.add_flag(
         "--stats", window.stats,
         "At exit, report frames drawn, their intervals while animating (median, p90, max), the share "
         "of pixels redrawn and CPU use on stderr");
-
-    std::vector<std::string> flowFiles;
-    platform::FlowFilesOptions flowOptions;
-    bool listSteps = false;
-    CLI::App* flow =
-        app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
-    flow->add_option("files", flowFiles, "Flow files (YAML) to run; with --list-steps, step names")
-        ->type_name("FILE.yaml");
-    flow->add_option("--junit", flowOptions.junitReport, "Also write a JUnit XML report of the run to FILE")
-        ->type_name("FILE");
-    flow->add_option(
-            "--output", flowOptions.run.outputDirectory,
-            "Write screenshots with relative paths, and the pictures of failed screenshot checks, into a "
-            "folder per flow inside DIR (default: a new temporary folder, named at the end)")
-        ->type_name("DIR");
-    flow->add_flag("--update-references", flowOptions.run.updateReferences,
-                   "Write the window as the reference of every assertScreenshot instead of comparing");
-    flow->add_flag("--list-steps", listSteps,
-                   "List the steps a flow can take (or only those named), as a Markdown table, and exit");
-    flow->footer(
-        "Examples:\n"
-        "  orvalo flow tests/flows/*.yaml                  run every flow; one line says how it went\n"
-        "  orvalo flow --output out/ docs/screenshots.yaml  keep the pictures in out/screenshots/\n"
-        "  orvalo flow --list-steps tapOn wait             what two steps take and do\n");
-
-    CLI::App* audit = app.add_subcommand(
-        "audit", "Walk every screen the app can reach headless and audit what a screen reader and the keyboard meet");
-
-    platform::MonkeyOptions monkeyOptions;
-    std::string monkeyResources;
-    CLI::App* monkey = app.add_subcommand(
-        "monkey", "Drive the app headless with seeded random input, checking it after every event");
-    monkey->add_option("--events", monkeyOptions.events, "How many events (default 10000)")
-        ->type_name("N")
-        ->check(numberFrom(1, 100'000'000, true));
-    monkey->add_option("--seed", monkeyOptions.seed, "The random seed; the same seed gives the same events")
-        ->type_name("S")
-        ->check(numberFrom(0, 9e15, true));
-    monkey->add_option("--resources", monkeyResources, "Take the app's resources from DIR")
-        ->type_name("DIR")
-        ->check(kExistingFolder);
-    monkey
-        ->add_option("--reproducer", monkeyOptions.reproducer,
-                     "Where a failure's shortest reproducing flow goes (default monkey-failure.yaml)")
-        ->type_name("FILE.yaml");
-    monkey->add_option("--memory-every", monkeyOptions.memoryEvery, "Report the memory in use every N events")
-        ->type_name("N")
-        ->check(numberFrom(0, 100'000'000, true));
-    // For the package's build, not a thing a user asks for: not in the help.
-    CLI::App* bashCompletion =
-        app.add_subcommand("bash-completion", "Print a bash completion for orvalo")->group("");
     app.footer(
         "Examples:\n"
         "  orvalo                                     the app in a window\n"
@@ -251,6 +205,105 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         "                                             at 2 pixels per point, in German, on a Friday evening\n"
         "  orvalo flow tests/flows/launch.yaml        a flow, headless (orvalo flow --help for more)\n"
         "  orvalo monkey --events 500 --seed 7        500 random touches and keys, checked after each\n");
+}
+
+CLI::App* addFlowCommand(CLI::App& app, Arguments& arguments) {
+    CLI::App* flow =
+        app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
+    flow->add_option("files", arguments.flowFiles, "Flow files (YAML) to run; with --list-steps, step names")
+        ->type_name("FILE.yaml");
+    flow->add_option("--junit", arguments.flow.junitReport, "Also write a JUnit XML report of the run to FILE")
+        ->type_name("FILE");
+    flow->add_option(
+            "--output", arguments.flow.run.outputDirectory,
+            "Write screenshots with relative paths, and the pictures of failed screenshot checks, into a "
+            "folder per flow inside DIR (default: a new temporary folder, named at the end)")
+        ->type_name("DIR");
+    flow->add_flag("--update-references", arguments.flow.run.updateReferences,
+                   "Write the window as the reference of every assertScreenshot instead of comparing");
+    flow->add_flag("--list-steps", arguments.listSteps,
+                   "List the steps a flow can take (or only those named), as a Markdown table, and exit");
+    flow->footer(
+        "Examples:\n"
+        "  orvalo flow tests/flows/*.yaml                  run every flow; one line says how it went\n"
+        "  orvalo flow --output out/ docs/screenshots.yaml  keep the pictures in out/screenshots/\n"
+        "  orvalo flow --list-steps tapOn wait             what two steps take and do\n");
+    return flow;
+}
+
+CLI::App* addMonkeyCommand(CLI::App& app, Arguments& arguments) {
+    platform::MonkeyOptions& options = arguments.monkey;
+    CLI::App* monkey = app.add_subcommand(
+        "monkey", "Drive the app headless with seeded random input, checking it after every event");
+    monkey->add_option("--events", options.events, "How many events (default 10000)")
+        ->type_name("N")
+        ->check(numberFrom(1, 100'000'000, true));
+    monkey->add_option("--seed", options.seed, "The random seed; the same seed gives the same events")
+        ->type_name("S")
+        ->check(numberFrom(0, 9e15, true));
+    monkey->add_option("--resources", arguments.monkeyResources, "Take the app's resources from DIR")
+        ->type_name("DIR")
+        ->check(kExistingFolder);
+    monkey
+        ->add_option("--reproducer", options.reproducer,
+                     "Where a failure's shortest reproducing flow goes (default monkey-failure.yaml)")
+        ->type_name("FILE.yaml");
+    monkey->add_option("--memory-every", options.memoryEvery, "Report the memory in use every N events")
+        ->type_name("N")
+        ->check(numberFrom(0, 100'000'000, true));
+    return monkey;
+}
+
+// The user's locale, time zone and clock; the time zone before the date-time, which is read in
+// it. Nothing when they are all sound, else the usage error's status.
+std::optional<int> applyUserSettings(Arguments& arguments) {
+    auto refuseOption = [](const char* option, const std::string& what) {
+        return refuse(std::string(option) + ": " + what);
+    };
+    if (!arguments.locale.empty())
+        if (std::string error = platform::setUserLocale(arguments.locale); !error.empty())
+            return refuseOption("--locale", error);
+    if (!arguments.timeZone.empty())
+        if (std::string error = platform::setUserTimeZone(arguments.timeZone); !error.empty())
+            return refuseOption("--time-zone", error);
+    if (!arguments.now.empty()) {
+        arguments.window.wallStart = platform::parseISODateTime(arguments.now);
+        if (!arguments.window.wallStart)
+            return refuseOption("--now",
+                                "'" + arguments.now + "' is not an ISO date-time such as 2026-12-14T09:30");
+    }
+    return std::nullopt;
+}
+
+// The flow command's own checks; nothing when the files can run, else the status to exit with.
+std::optional<int> checkFlowFiles(const Arguments& arguments) {
+    if (arguments.listSteps) {
+        for (const std::string& name : arguments.flowFiles)
+            if (!platform::findFlowStep(name)) return refuse("--list-steps: no step is called '" + name + "'");
+        platform::writeStepReference(std::cout, arguments.flowFiles);
+        return 0;
+    }
+    if (arguments.flowFiles.empty()) return refuse("flow: name the flow files to run, or --list-steps");
+    for (const std::string& file : arguments.flowFiles)
+        if (!std::filesystem::is_regular_file(file)) return refuse("flow: no such file: " + file);
+    return std::nullopt;
+}
+
+} // namespace
+
+int UIApplicationMain(int argc, char** argv, const char*, const char* delegateClassName) {
+    CLI::App app{"Orvalo: a small wallet in a phone-sized window.", "orvalo"};
+    app.set_version_flag("--version", "orvalo " ORVALO_VERSION);
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    Arguments arguments;
+    addWindowOptions(app, arguments);
+    CLI::App* flow = addFlowCommand(app, arguments);
+    CLI::App* audit = app.add_subcommand(
+        "audit", "Walk every screen the app can reach headless and audit what a screen reader and the keyboard meet");
+    CLI::App* monkey = addMonkeyCommand(app, arguments);
+    // For the package's build, not a thing a user asks for: not in the help.
+    CLI::App* bashCompletion =
+        app.add_subcommand("bash-completion", "Print a bash completion for orvalo")->group("");
 
     try {
         app.parse(argc, argv);
@@ -263,47 +316,22 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
         writeBashCompletion(std::cout, app, *flow);
         return 0;
     }
-
-    // The time zone before the date-time, which is read in it.
-    auto refuseOption = [](const char* option, const std::string& what) {
-        return refuse(std::string(option) + ": " + what);
-    };
-    if (!locale.empty())
-        if (std::string error = platform::setUserLocale(locale); !error.empty())
-            return refuseOption("--locale", error);
-    if (!timeZone.empty())
-        if (std::string error = platform::setUserTimeZone(timeZone); !error.empty())
-            return refuseOption("--time-zone", error);
-    if (!now.empty()) {
-        window.wallStart = platform::parseISODateTime(now);
-        if (!window.wallStart)
-            return refuseOption("--now", "'" + now + "' is not an ISO date-time such as 2026-12-14T09:30");
-    }
-
-    if (flow->parsed() && listSteps) {
-        for (const std::string& name : flowFiles)
-            if (!platform::findFlowStep(name))
-                return refuseOption("--list-steps", "no step is called '" + name + "'");
-        platform::writeStepReference(std::cout, flowFiles);
-        return 0;
-    }
-    if (flow->parsed() && flowFiles.empty())
-        return refuse("flow: name the flow files to run, or --list-steps");
+    if (auto status = applyUserSettings(arguments)) return *status;
     if (flow->parsed())
-        for (const std::string& file : flowFiles)
-            if (!std::filesystem::is_regular_file(file)) return refuse("flow: no such file: " + file);
-    if (!recording.empty() && !flow->parsed()) {
+        if (auto status = checkFlowFiles(arguments)) return *status;
+    if (!arguments.recording.empty() && !flow->parsed()) {
         std::string error;
-        double wallStart = window.wallStart.value_or(platform::MonotonicClock().wallNow());
-        window.observer = platform::FlowRecorder::create(recording, wallStart, error);
-        if (!window.observer) return refuseOption("--record", error);
+        double wallStart = arguments.window.wallStart.value_or(platform::MonotonicClock().wallNow());
+        arguments.window.observer = platform::FlowRecorder::create(arguments.recording, wallStart, error);
+        if (!arguments.window.observer) return refuse("--record: " + error);
     }
 
-    if (monkey->parsed() && !monkeyResources.empty()) platform::setResourceDirectory(monkeyResources);
+    if (monkey->parsed() && !arguments.monkeyResources.empty())
+        platform::setResourceDirectory(arguments.monkeyResources);
     platform::prepareResources();
-    if (monkey->parsed()) return platform::runMonkey(delegateClassName, monkeyOptions, std::cout, std::cerr);
+    if (monkey->parsed()) return platform::runMonkey(delegateClassName, arguments.monkey, std::cout, std::cerr);
     if (audit->parsed()) return platform::runAccessibilityAudit(delegateClassName, std::cout, std::cerr);
     if (flow->parsed())
-        return platform::runFlowFiles(flowFiles, delegateClassName, std::cout, std::cerr, flowOptions);
-    return platform::runWindow(delegateClassName, window);
+        return platform::runFlowFiles(arguments.flowFiles, delegateClassName, std::cout, std::cerr, arguments.flow);
+    return platform::runWindow(delegateClassName, arguments.window);
 }

@@ -68,9 +68,6 @@ void GraphicsContext::restore() {
 void GraphicsContext::translate(CGFloat dx, CGFloat dy) {
     cairo_translate(m_cr, dx, dy);
 }
-void GraphicsContext::scaleBy(CGFloat sx, CGFloat sy) {
-    cairo_scale(m_cr, sx, sy);
-}
 void GraphicsContext::rotate(CGFloat angle) {
     cairo_rotate(m_cr, angle);
 }
@@ -79,13 +76,6 @@ void GraphicsContext::concatTransform(const CGAffineTransform& t) {
     if (t.isIdentity()) return;
     cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
     cairo_transform(m_cr, &m);
-}
-
-CGAffineTransform GraphicsContext::currentTransform() const {
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
-    double s = m_scale;
-    return {m.xx / s, m.yx / s, m.xy / s, m.yy / s, m.x0 / s, m.y0 / s};
 }
 
 void GraphicsContext::clipToRect(const CGRect& rect) {
@@ -117,12 +107,6 @@ CGRect GraphicsContext::surfaceBounds() const {
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return {-1e9, -1e9, 2e9, 2e9};
     return {0, 0, static_cast<CGFloat>(cairo_image_surface_get_width(target)),
             static_cast<CGFloat>(cairo_image_surface_get_height(target))};
-}
-
-bool GraphicsContext::clipIntersects(const CGRect& rect) const {
-    double x0, y0, x1, y1;
-    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
-    return CGRect(x0, y0, x1 - x0, y1 - y0).intersects(rect);
 }
 
 void GraphicsContext::drawBitmap(const Bitmap& bitmap, int x, int y) {

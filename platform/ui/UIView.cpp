@@ -157,14 +157,6 @@ void UIView::setCenter(const CGPoint& center) {
     m_layer->setPosition(center);
 }
 
-CGAffineTransform UIView::transform() const {
-    return m_layer->affineTransform();
-}
-
-void UIView::setTransform(const CGAffineTransform& transform) {
-    m_layer->setAffineTransform(transform);
-}
-
 void UIView::resizeSubviews(const CGSize& oldSize) {
     setNeedsLayout();
     if (!m_autoresizesSubviews) return;
@@ -396,12 +388,6 @@ void UIView::drawLayer(CALayer&, platform::GraphicsContext& context) {
     draw(context, bounds());
 }
 
-void UIView::sizeToFit() {
-    CGRect f = frame();
-    CGSize size = sizeThatFits(f.size);
-    setFrame({f.origin, size});
-}
-
 // Hit-testing and coordinates.
 
 namespace {
@@ -465,11 +451,6 @@ CGRect UIView::convertRectToView(const CGRect& rect, const UIView* view) const {
     CGAffineTransform t = transformToTop();
     if (view) t = t.concat(view->transformToTop().inverted());
     return t.apply(rect);
-}
-
-CGRect UIView::convertRectFromView(const CGRect& rect, const UIView* view) const {
-    CGAffineTransform t = view ? view->transformToTop() : CGAffineTransform();
-    return t.concat(transformToTop().inverted()).apply(rect);
 }
 
 // Responder chain.
