@@ -62,13 +62,13 @@ void PaintPass::startAt(CALayer& root, const CGRect& area) {
     if (m_scan)
         for (auto it = m_scan->covers.rbegin(); it != m_scan->covers.rend(); ++it)
             if (it->area.contains(area)) {
-                m_start = it->layer;
+                m_startCover = it->layer;
                 break;
             }
-    if (m_start) {
-        m_started = false;
-        for (const CALayer* l = m_start; l && l != &root; l = l->superlayer())
-            m_startPath.push_back(l->superlayer());
+    if (m_startCover) {
+        m_coverReached = false;
+        for (const CALayer* l = m_startCover; l && l != &root; l = l->superlayer())
+            m_pathToCover.push_back(l->superlayer());
     } else if (root.backgroundColor() && root.cornerRadius() == 0 && !hasShadow(root) &&
                opacityAt(root, m_time) >= 1 && root.bounds().contains(area)) {
         m_replaceRootFill = true;
@@ -78,13 +78,13 @@ void PaintPass::startAt(CALayer& root, const CGRect& area) {
 }
 
 bool PaintPass::enters(const CALayer& layer, bool& passThrough) {
-    if (m_started) return true;
-    if (&layer == m_start) {
-        m_started = true;
+    if (m_coverReached) return true;
+    if (&layer == m_startCover) {
+        m_coverReached = true;
         return true;
     }
     // Beneath the layer that drawing starts at, only its ancestors are entered, to reach it.
-    passThrough = std::find(m_startPath.begin(), m_startPath.end(), &layer) != m_startPath.end();
+    passThrough = std::find(m_pathToCover.begin(), m_pathToCover.end(), &layer) != m_pathToCover.end();
     return passThrough;
 }
 
@@ -94,15 +94,16 @@ void PaintPass::drawLayer(CALayer& layer, const CGAffineTransform& toRoot, bool 
     bool passThrough = false;
     if (!enters(layer, passThrough)) return;
     CGRect rootArea = toRoot.apply(layer.visualBounds());
-    bool own = (!m_damage || rootArea.intersects(*m_damage)) && !passThrough;
+    // Whether the layer itself (not only its sublayers) is drawn in this pass.
+    bool inDamage = (!m_damage || rootArea.intersects(*m_damage)) && !passThrough;
     bool masks = layer.masksToBounds();
-    if (masks && !own && !passThrough) return;
+    if (masks && !inDamage && !passThrough) return;
     bool group = opacity < 1;
     if (group) {
         m_context.beginTransparencyLayer(opacity);
         ++m_groupDepth;
     }
-    if (own) {
+    if (inDamage) {
         ++m_layersDrawn;
         if (withShadow && hasShadow(layer)) paint(rootArea, [&] { drawShadow(layer, rootArea); });
         if (auto& background = layer.backgroundColor(); background && background->alpha > 0)
@@ -111,20 +112,20 @@ void PaintPass::drawLayer(CALayer& layer, const CGAffineTransform& toRoot, bool 
     bool softClip = false;
     // A mask around nothing but kept pixels inside its square part cuts nothing: drawing
     // through a rounded clip costs a mask of its own.
-    if (masks && own && maskCutsNothing(layer)) masks = false;
+    if (masks && inDamage && maskCutsNothing(layer)) masks = false;
     if (masks) {
         m_context.save();
         m_context.clipToRoundedRect(layer.bounds(), layer.cornerRadius());
         softClip = layer.cornerRadius() > 0 || !onWholePixels(m_context.deviceTransform(), layer.bounds());
         m_softClipDepth += softClip;
     }
-    if (own) drawOwnContent(layer, rootArea);
+    if (inDamage) drawOwnContent(layer, rootArea);
     drawSublayers(layer, toRoot);
     if (masks) {
         m_context.restore();
         m_softClipDepth -= softClip;
     }
-    if ((own || passThrough) && layer.borderWidth() > 0 && layer.borderColor() &&
+    if ((inDamage || passThrough) && layer.borderWidth() > 0 && layer.borderColor() &&
         (!m_damage || rootArea.intersects(*m_damage)))
         drawBorder(layer, rootArea);
     if (group) {
@@ -135,7 +136,7 @@ void PaintPass::drawLayer(CALayer& layer, const CGAffineTransform& toRoot, bool 
 
 void PaintPass::drawBackground(CALayer& layer, const CGAffineTransform& toRoot) {
     CGRect filled = toRoot.apply(layer.bounds());
-    if (&layer == m_start) {
+    if (&layer == m_startCover) {
         paint(filled, [&] { fillUncovered(layer, toRoot, false); });
         // What is left out is painted over before anything else is drawn there.
         m_known.start(*m_damage, *layer.backgroundColor());

@@ -83,10 +83,11 @@ private:
 
     std::optional<CGRect> m_damage;
     const CALayer* m_root = nullptr;
-    // The layer drawing starts at, and its ancestors, which are only passed through.
-    const CALayer* m_start = nullptr;
-    std::vector<const CALayer*> m_startPath;
-    bool m_started = true;
+    // The opaque layer that covers the damage, which drawing starts at, its ancestors, which are
+    // only passed through on the way to it, and whether the pass has reached it.
+    const CALayer* m_startCover = nullptr;
+    std::vector<const CALayer*> m_pathToCover;
+    bool m_coverReached = true;
     bool m_replaceRootFill = false;
     int m_groupDepth = 0;
     int m_softClipDepth = 0; // masks that blend their edges (rounded, or between pixels)
