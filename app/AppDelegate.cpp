@@ -3,7 +3,6 @@
 #include "amount/amount_text.h"
 #include "app/TabImageNView.h"
 #include "app/TabImageSView.h"
-#include "platform/animation/LayerRenderer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
@@ -137,10 +136,7 @@ std::shared_ptr<View> AppDelegate::tabImageView(std::string_view interfaceName, 
 
 std::shared_ptr<UIImage> AppDelegate::renderView(UIView& view) {
     UIGraphicsImageRenderer renderer(view.bounds().size);
-    double now = platform::DispatchQueue::main().clock().now();
-    return renderer.image([&](platform::GraphicsContext& context) {
-        platform::LayerRenderer().render(view.layer(), context, now);
-    });
+    return renderer.image([&](platform::GraphicsContext& context) { view.drawHierarchy(context); });
 }
 
 template std::shared_ptr<UIImage> AppDelegate::renderTabImage<TabImageNView>(std::string_view, double);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 
 #include <cstdlib>
 #include <utility>

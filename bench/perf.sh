@@ -9,19 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The bench-only tools: the Qt peer's headers, Xlib's damage extension for the probe.
-need=(qtbase5-dev libx11-dev libxdamage-dev xvfb xdotool dbus at-spi2-core python3-pyatspi)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+bash scripts/install-deps.sh perf
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target orvalo_bench orvalo orvalo_icon_rasters >/dev/null
 work="$(mktemp -d)"

@@ -52,8 +52,9 @@ void checkGrouped(double value) {
     }
 }
 
-// "1.2K": one decimal of thousands below a million, else of millions; counts below 1000 in full.
-// The decimal is cut after rounding to hundredths, so it may be short by up to a tenth.
+// "1.2K": one decimal of thousands below a million, of millions below a billion, of billions below
+// a trillion, else of trillions; counts below 1000 in full. The decimal is cut after rounding to
+// hundredths, so it may be short by up to a tenth.
 void checkAbbreviated(std::int64_t count) {
     std::string text = abbreviatedAmount(count);
     if (count < 1000) {
@@ -61,15 +62,17 @@ void checkAbbreviated(std::int64_t count) {
         return;
     }
     char suffix = text.empty() ? '\0' : text.back();
-    if (suffix != 'K' && suffix != 'M') fail("abbreviatedAmount has no K or M", text);
+    const std::string units = "KMBT";
+    std::size_t unitIndex = units.find(suffix);
+    if (suffix == '\0' || unitIndex == std::string::npos) fail("abbreviatedAmount has no K, M, B or T", text);
     std::string number = text.substr(0, text.size() - 1);
     auto shown = readAmountText(number);
     if (!shown || number.find(',') != std::string::npos)
         fail("abbreviatedAmount wrote no plain number", text);
     if (number.find('.') != std::string::npos && number.size() - number.find('.') != 2)
         fail("abbreviatedAmount wrote more than one decimal", text);
-    double unit = suffix == 'K' ? 1e3 : 1e6;
-    if (suffix == 'K' && *shown >= 1000) fail("abbreviatedAmount wrote 1000K or more", text);
+    double unit = std::pow(1000.0, static_cast<double>(unitIndex + 1));
+    if (suffix != 'T' && *shown >= 1000) fail("abbreviatedAmount wrote 1000 of a unit below the largest", text);
     double exact = static_cast<double>(count) / unit;
     if (std::fabs(*shown - exact) > 0.1 + exact * 1e-15)
         fail("abbreviatedAmount is off by more than a decimal", std::to_string(count) + " -> " + text);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the README's parts that the program itself knows: the command-line help and the
 # flow step reference, between their <!-- generated: NAME --> and <!-- end: NAME --> markers.
-# With --check, changes nothing and fails when the README is out of date (a test runs this).
+# With --check, changes nothing and fails when the README is out of date, or when one of its
+# links or pictures is not a file of the repository (a test runs this).
 #   bash scripts/readme.sh [--check] [PATH/TO/orvalo]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,14 @@ for name in usage steps; do
 done
 if $check; then
   diff -u README.md "$updated" >&2 || { echo "readme: out of date; run bash scripts/readme.sh" >&2; exit 1; }
-  echo "readme: the generated parts match the program"
+  repository="$(pwd -P)"
+  for target in $(grep -o '](\([^)]*\))' README.md | sed 's/^](\(.*\))$/\1/; s/#.*//' | sort -u); do
+    [[ "$target" == *://* ]] && continue
+    resolved="$(realpath -m "$target")"
+    [[ "$resolved" == "$repository"/* && -e "$resolved" ]] ||
+      { echo "readme: the link $target is not a file of the repository" >&2; exit 1; }
+  done
+  echo "readme: the generated parts match the program, and every link is a file of the repository"
 else
   cp "$updated" README.md
 fi

@@ -68,13 +68,6 @@ void CALayer::setPosition(const CGPoint& position) {
     reportDamage(visualBounds());
 }
 
-void CALayer::setAnchorPoint(const CGPoint& anchorPoint) {
-    if (anchorPoint == m_anchorPoint) return;
-    reportDamage(visualBounds());
-    m_anchorPoint = anchorPoint;
-    reportDamage(visualBounds());
-}
-
 void CALayer::setAffineTransform(const CGAffineTransform& transform) {
     if (transform == m_transform) return;
     reportDamage(visualBounds());
@@ -131,10 +124,7 @@ void CALayer::removeFromSuperlayer() {
     CALayer* parent = m_superlayer;
     if (!parent) return;
     // It leaves the place where it was last shown, which an animation may have moved.
-    if (m_retained.shownMoved)
-        parent->reportDamage(m_retained.shownMoved->apply(visualBounds()));
-    else
-        reportDamage(visualBounds());
+    reportMoved(MovedLayer::Change::Leaving);
     auto keep = shared_from_this();
     auto& list = parent->m_sublayers;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -160,25 +150,20 @@ void CALayer::reportDamage(const CGRect& localRect) {
     root->m_damageHandler(convertRectToRoot(localRect));
 }
 
+void CALayer::reportMoved(MovedLayer::Change change) {
+    CALayer* root = rootLayer();
+    CGRect resting = convertRectToRoot(visualBounds());
+    if (root->m_movedLayerHandler)
+        root->m_movedLayerHandler({change, this, resting});
+    else if (change == MovedLayer::Change::Leaving && root->m_damageHandler)
+        root->m_damageHandler(resting);
+}
+
 CGRect CALayer::convertRectToRoot(const CGRect& rect) const {
     CGAffineTransform t;
     for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
         t = t.concat(layer->transformToSuperlayer());
     return t.apply(rect);
-}
-
-CGPoint CALayer::convertPointToRoot(const CGPoint& point) const {
-    CGPoint p = point;
-    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
-        p = layer->transformToSuperlayer().apply(p);
-    return p;
-}
-
-CGPoint CALayer::convertPointFromRoot(const CGPoint& point) const {
-    CGAffineTransform t;
-    for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
-        t = t.concat(layer->transformToSuperlayer());
-    return t.inverted().apply(point);
 }
 
 CGRect CALayer::visualBounds() const {
@@ -239,6 +224,13 @@ void CALayer::removeAnimationForKey(const std::string& key) {
     removeAnimationsWhere([&](const AnimationEntry& e) { return e.key == key; });
 }
 
+void CALayer::pruneFinishedAnimationsInTree(double time) {
+    pruneFinishedAnimations(time);
+    // Indexed: ending an animation may tell a delegate, which must not change the tree.
+    for (std::size_t i = 0; i < m_sublayers.size(); ++i)
+        m_sublayers[i]->pruneFinishedAnimationsInTree(time);
+}
+
 void CALayer::removeAllAnimations() {
     removeAnimationsWhere([](const AnimationEntry&) { return true; });
 }
@@ -250,7 +242,10 @@ void CALayer::removeAnimationsWhere(const std::function<bool(const AnimationEntr
     if (!any) return;
     std::erase_if(m_animations, removed);
     // Animations that only moved the layer, last drawn where it rests, leave the screen as it is.
-    if (!moves || m_retained.shownMoved) reportDamage(visualBounds());
+    if (moves)
+        reportMoved(MovedLayer::Change::StoppedMoving);
+    else
+        reportDamage(visualBounds());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {

@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,9 +22,7 @@ class UIImage;
 class CAAnimation;
 
 namespace platform {
-class ContentRaster;
 class GraphicsContext;
-class ShadowMask;
 }
 
 class CALayer;
@@ -50,8 +49,6 @@ public:
     const CGPoint& position() const { return m_position; }
     void setPosition(const CGPoint& position);
     const CGPoint& anchorPoint() const { return m_anchorPoint; }
-    void setAnchorPoint(const CGPoint& anchorPoint);
-    const CGAffineTransform& affineTransform() const { return m_transform; }
     void setAffineTransform(const CGAffineTransform& transform);
 
     // Appearance.
@@ -110,8 +107,10 @@ public:
     double presentationValue(std::string_view keyPath, double time) const;
     // transformToSuperlayer with the animated position, rotation and translation at time t.
     CGAffineTransform presentationTransformToSuperlayer(double time) const;
-    // Drops animations whose removal on completion is due at time t.
+    // Drops animations whose removal on completion is due at time t: of this layer, or of it
+    // and every layer below it.
     void pruneFinishedAnimations(double time);
+    void pruneFinishedAnimationsInTree(double time);
     // The first moment from t on at which what the layer presents may change: t while an
     // animation moves it, a key time of a stepped one, infinity when nothing will.
     double nextPresentationChange(double time) const;
@@ -125,9 +124,21 @@ public:
     void setDamageHandler(std::function<void(const CGRect&)> handler) {
         m_damageHandler = std::move(handler);
     }
+    // What a layer that animations may have moved says of itself, for a renderer that remembers
+    // where it showed layers away from where they rest: it is leaving its superlayer, or the
+    // animations that only moved it have ended. The area is where it rests, in root coordinates.
+    // Without this handler on the root, a leaving layer damages where it rests, as if it had
+    // been shown there, and the end of moving damages nothing.
+    struct MovedLayer {
+        enum class Change { Leaving, StoppedMoving };
+        Change change;
+        const CALayer* layer;
+        CGRect restingArea;
+    };
+    void setMovedLayerHandler(std::function<void(const MovedLayer&)> handler) {
+        m_movedLayerHandler = std::move(handler);
+    }
     CGRect convertRectToRoot(const CGRect& rect) const;
-    CGPoint convertPointToRoot(const CGPoint& point) const;
-    CGPoint convertPointFromRoot(const CGPoint& point) const;
     // The transform from this layer's bounds coordinates to its superlayer's.
     CGAffineTransform transformToSuperlayer() const;
 
@@ -143,29 +154,15 @@ public:
     virtual CGRect paintedArea(const CGAffineTransform& toRoot, double time) const;
     // Whether drawContent paints the same at every moment, so that its pixels can be kept.
     virtual bool contentIsStill() const { return true; }
-
-    // What the layer paints at time t under toRoot, in root coordinates, when that is nothing but
-    // a stroke along part of a circle: a turning arc then changes only around its two ends from
-    // one moment to the next.
-    virtual std::optional<StrokedArc> strokedArc(const CGAffineTransform&, double) const {
-        return std::nullopt;
-    }
-
-    // What the renderer keeps of the layer between frames: its own content as pixels, until
-    // setNeedsDisplay or a new size; the mask of its shadow, which knows what it was made for;
-    // where a window last showed it, when an animation had moved it away from where it rests
-    // (its transform to the superlayer then).
-    struct Retained {
-        std::shared_ptr<platform::ContentRaster> content;
-        std::shared_ptr<platform::ShadowMask> shadow;
-        std::optional<CGAffineTransform> shownMoved;
-    };
-    Retained& retained() const { return m_retained; }
+    // Changes whenever what drawContent paints may have changed (setNeedsDisplay, a new size, a
+    // subclass's own properties), so that pixels kept of it know when they are out of date.
+    std::uint64_t contentVersion() const { return m_contentVersion; }
 
 protected:
     void reportDamage(const CGRect& localRect);
-    // Forgets the kept pixels of drawContent; for subclasses whose own properties it draws.
-    void contentChanged() { m_retained.content.reset(); }
+    void reportMoved(MovedLayer::Change change);
+    // What drawContent paints has changed; for subclasses whose own properties it draws.
+    void contentChanged() { ++m_contentVersion; }
 
 private:
     struct AnimationEntry {
@@ -195,5 +192,6 @@ private:
     CALayerDelegate* m_delegate = nullptr;
     std::vector<AnimationEntry> m_animations;
     std::function<void(const CGRect&)> m_damageHandler;
-    mutable Retained m_retained;
+    std::function<void(const MovedLayer&)> m_movedLayerHandler;
+    std::uint64_t m_contentVersion = 0;
 };

@@ -44,13 +44,6 @@ void CAShapeLayer::setLineCap(CGLineCap cap) {
     setNeedsDisplay();
 }
 
-void CAShapeLayer::setLineJoin(CGLineJoin join) {
-    if (join == m_lineJoin) return;
-    contentChanged();
-    m_lineJoin = join;
-    setNeedsDisplay();
-}
-
 void CAShapeLayer::setStrokeStart(CGFloat value) {
     if (value == m_strokeStart) return;
     contentChanged();
@@ -109,32 +102,6 @@ CGRect CAShapeLayer::visualBounds() const {
         box = box.insetBy(-reach, -reach);
     }
     return area.unionWith(box.insetBy(-1, -1));
-}
-
-std::optional<StrokedArc> CAShapeLayer::strokedArc(const CGAffineTransform& toRoot, double time) const {
-    if (m_path.isEmpty() || m_fillColor || !m_strokeColor || backgroundColor() || borderWidth() > 0 ||
-        shadowOpacity() > 0 || delegate() || !sublayers().empty())
-        return std::nullopt;
-    // Turned and scaled alike in both directions, without a mirror: a circle stays a circle and
-    // its angles only shift.
-    CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
-    CGFloat scale = std::sqrt(std::abs(det));
-    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale ||
-        std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
-        return std::nullopt;
-    double from = std::clamp(presentationValue("strokeStart", time), 0.0, 1.0);
-    double to = std::clamp(presentationValue("strokeEnd", time), 0.0, 1.0);
-    double width = presentationValue("lineWidth", time);
-    if (!(from < to) || !(width > 0)) return std::nullopt;
-    CGPath stroked = from <= 0 && to >= 1 ? m_path : m_path.trimmed(from, to);
-    const CGPath::Element* arc = stroked.loneArc();
-    if (!arc) return std::nullopt;
-    CGFloat turn = std::atan2(toRoot.b, toRoot.a);
-    CGFloat start = std::min(arc->startAngle, arc->endAngle), end = std::max(arc->startAngle, arc->endAngle);
-    // A whole circle or more has no ends to follow.
-    if (end - start >= 2 * kPi) return std::nullopt;
-    return StrokedArc{toRoot.apply(arc->point), arc->radius * scale, start + turn, end + turn,
-                      smoothStrokeReach(width * scale, m_lineCap)};
 }
 
 CGRect CAShapeLayer::paintedArea(const CGAffineTransform& toRoot, double time) const {

@@ -27,7 +27,6 @@ public:
     CGLineCap lineCap() const { return m_lineCap; }
     void setLineCap(CGLineCap cap);
     CGLineJoin lineJoin() const { return m_lineJoin; }
-    void setLineJoin(CGLineJoin join);
     CGFloat strokeStart() const { return m_strokeStart; }
     void setStrokeStart(CGFloat value);
     CGFloat strokeEnd() const { return m_strokeEnd; }
@@ -42,7 +41,6 @@ public:
     // Only the part of the path stroked at time t, turned with the layer: a spinner's arc, not
     // the square it turns in.
     CGRect paintedArea(const CGAffineTransform& toRoot, double time) const override;
-    std::optional<StrokedArc> strokedArc(const CGAffineTransform& toRoot, double time) const override;
     // Its stroke range and width may be animated.
     bool contentIsStill() const override { return !hasAnimations(); }
 

@@ -3,7 +3,7 @@
 #include "platform/automation/Flow.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"

@@ -15,7 +15,7 @@
 #include "platform/foundation/text_units.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/graphics/image_diff.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UISlider.h"
@@ -306,17 +306,17 @@ const StepDefinition kSteps[] = {
      "for none",
      checkTabImages, &FlowRunner::assertTabImages},
     {"screenshot", "PATH or `{path: PATH, scale: S}`",
-     "writes a PNG of the window at S pixels per point (1 by default, 0.25 to 4); PATH is taken as written, "
-     "a relative one from the working directory; with `--output`, from the flow's folder there, which it may "
-     "not leave (an absolute PATH, `..` out of it or a link on the way is an error); missing folders are made",
+     "writes a PNG of the window at S pixels per point (1 by default, 0.25 to 4); a relative PATH is taken "
+     "from the flow's folder in `--output`, or in a temporary folder that the run names at its end, which it "
+     "may not leave (an absolute PATH, `..` out of it or a link on the way is an error); missing folders are "
+     "made",
      checkScreenshot, &FlowRunner::screenshot},
     {"assertScreenshot", "REF or `{path: REF, scale: S, tolerance: T}`",
      "compares the window drawn at scale S (1 by default) with the reference PNG REF (relative to the flow's "
      "file): "
      "at most the share T (0 by default) of pixels may differ; on a mismatch writes REF's name with "
-     "`.actual.png` "
-     "and `.diff.png` beside it, or into `--output`. `orvalo flow --update-references` writes the references "
-     "instead",
+     "`.actual.png` and `.diff.png` into the flow's folder in `--output` or the temporary one. `orvalo flow "
+     "--update-references` writes the references instead",
      checkAssertScreenshot, &FlowRunner::assertScreenshot},
     {"assertInvariants", "`{}`",
      "what the monkey checks after every event holds: no screen is left without a way on, and the app's own "
@@ -354,10 +354,11 @@ const StepDefinition* findFlowStep(std::string_view name) {
     return nullptr;
 }
 
-void writeStepReference(std::ostream& out) {
+void writeStepReference(std::ostream& out, const std::vector<std::string>& only) {
     out << "| step | argument | what it does |\n|---|---|---|\n";
     for (const StepDefinition& step : kSteps)
-        out << "| `" << step.name << "` | " << step.argument << " | " << step.help << " |\n";
+        if (only.empty() || std::find(only.begin(), only.end(), step.name) != only.end())
+            out << "| `" << step.name << "` | " << step.argument << " | " << step.help << " |\n";
 }
 
 // Running.
@@ -791,7 +792,19 @@ std::string lastLine(const std::string& text) {
 } // namespace
 
 int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
-                 std::ostream& out, std::ostream& err, const FlowFilesOptions& options) {
+                 std::ostream& out, std::ostream& err, const FlowFilesOptions& filesOptions) {
+    // Without an output folder the pictures go to a new temporary one, never into the working
+    // directory (often a checkout), and the last line says where.
+    FlowFilesOptions options = filesOptions;
+    std::optional<fs::path> temporary;
+    if (!options.run.outputDirectory) {
+        std::string pattern = (fs::temp_directory_path() / "orvalo-flow-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            err << pattern << ": cannot make a folder for the pictures: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        temporary = options.run.outputDirectory = pattern;
+    }
     std::vector<FlowResult> results;
     for (const std::string& file : files) {
         FlowResult result;
@@ -860,8 +873,19 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
     }
     long failures = std::count_if(results.begin(), results.end(),
                                   [](auto& r) { return r.outcome != FlowResult::Outcome::Passed; });
-    if (files.size() > 1 || failures)
-        out << (static_cast<long>(files.size()) - failures) << " passed, " << failures << " failed\n";
+    std::string pictures;
+    if (temporary) {
+        std::error_code ec;
+        if (fs::is_empty(*temporary, ec))
+            fs::remove(*temporary, ec);
+        else
+            pictures = "; pictures in " + temporary->string();
+    }
+    if (files.size() == 1 && !failures)
+        out << files.front() << ": passed" << pictures << "\n";
+    else
+        out << (static_cast<long>(files.size()) - failures) << " passed, " << failures << " failed" << pictures
+            << "\n";
     if (options.junitReport) {
         std::ofstream report(*options.junitReport, std::ios::binary);
         writeJUnitReport(report, results);

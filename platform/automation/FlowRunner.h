@@ -26,7 +26,7 @@ struct ViewSelector;
 struct FlowRunOptions {
     // Where screenshots with relative paths, and the pictures of failed screenshot checks, go:
     // a folder per flow inside it. Without it, screenshots go to the working directory and
-    // those pictures beside their reference.
+    // those pictures beside their reference (runFlowFiles always gives one).
     std::optional<std::filesystem::path> outputDirectory;
     // assertScreenshot writes the window as its reference instead of comparing.
     bool updateReferences = false;
@@ -103,7 +103,9 @@ struct FlowFilesOptions {
     std::optional<std::filesystem::path> junitReport;
 };
 
-// Runs each file in a new app and prints failures to err; returns the process exit status.
+// Runs each file in a new app and prints failures to err, then one line on how the run went (and
+// where its pictures are, when no output folder was given) to out; returns the process exit
+// status.
 int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
                  std::ostream& out, std::ostream& err, const FlowFilesOptions& options = {});
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <yaml-cpp/yaml.h>
 
 namespace platform {
@@ -34,7 +35,8 @@ struct StepDefinition {
 std::span<const StepDefinition> flowSteps();
 const StepDefinition* findFlowStep(std::string_view name);
 
-// The step reference as a Markdown table, one row per step, in the table's order.
-void writeStepReference(std::ostream& out);
+// The step reference as a Markdown table, one row per step (or per step named in only), in the
+// table's order.
+void writeStepReference(std::ostream& out, const std::vector<std::string>& only = {});
 
 } // namespace platform

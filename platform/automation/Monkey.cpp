@@ -7,7 +7,7 @@
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/user_settings.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"

@@ -135,6 +135,24 @@ bool isValidUTF8(std::string_view text) {
     return validUTF8Prefix(text) == text.size();
 }
 
+std::string wellFormedUTF8(std::string text) {
+    std::size_t valid = validUTF8Prefix(text);
+    if (valid == text.size()) return text;
+    std::string mended = text.substr(0, valid);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (auto i = static_cast<std::int64_t>(valid); i < length;) {
+        std::int64_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            mended += "\xEF\xBF\xBD";
+        else
+            mended.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+    }
+    return mended;
+}
+
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {
     if (offset == 0 || offset == text.size()) return true;
     if (offset > text.size()) return false;

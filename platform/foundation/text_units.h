@@ -7,6 +7,7 @@
 // such a character begins and ends.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::size_t utf16Length(std::string_view text);
 bool isValidUTF8(std::string_view text);
 // How many bytes at the start of text are well-formed UTF-8.
 std::size_t validUTF8Prefix(std::string_view text);
+// The text with each maximal ill-formed sequence replaced by U+FFFD, as the platform's strings
+// hold text: the UTF-16 length and every character boundary stay where the helpers above put them.
+std::string wellFormedUTF8(std::string text);
 
 // User-perceived characters. Offsets are UTF-8 bytes; 0 and the text's size are boundaries.
 bool isCharacterBoundary(std::string_view text, std::size_t offset);

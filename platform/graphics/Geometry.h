@@ -125,6 +125,16 @@ inline bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
     return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
 }
 
+// The whole device pixels that a rectangle in device coordinates covers entirely; an edge within a
+// millionth of a pixel of a pixel's edge counts as on it. Empty when it covers none.
+inline CGRect wholePixelsInside(const CGRect& r) {
+    constexpr CGFloat kOnEdge = 1e-6;
+    CGFloat x0 = std::ceil(r.minX() - kOnEdge), y0 = std::ceil(r.minY() - kOnEdge);
+    CGFloat x1 = std::floor(r.maxX() + kOnEdge), y1 = std::floor(r.maxY() + kOnEdge);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // A stroke along part of a circle: the angles it sweeps from `from` up to `to`, and how far its
 // pen and caps reach from the circle and its ends.
 struct StrokedArc {

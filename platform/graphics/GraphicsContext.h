@@ -44,11 +44,8 @@ public:
     void save();
     void restore();
     void translate(CGFloat dx, CGFloat dy);
-    void scaleBy(CGFloat sx, CGFloat sy);
     void rotate(CGFloat angle);
     void concatTransform(const CGAffineTransform& transform);
-    // The transform from current user space to points of the surface.
-    CGAffineTransform currentTransform() const;
 
     void clipToRect(const CGRect& rect);
     void clipToRoundedRect(const CGRect& rect, CGFloat cornerRadius);
@@ -58,8 +55,6 @@ public:
     CGAffineTransform deviceTransform() const;
     // The device pixels of the surface being drawn into.
     CGRect surfaceBounds() const;
-    // Whether rect (in user space) lies inside the current clip's pixels.
-    bool clipIntersects(const CGRect& rect) const;
     // rect grown outwards to whole device pixels, in user space, for an unrotated context.
     CGRect roundOutToPixels(const CGRect& rect) const;
 
@@ -101,7 +96,6 @@ public:
     const std::vector<std::string>& drawnTexts() const { return m_drawnTexts; }
 
 private:
-    bool fillRoundedRectInPieces(const CGRect& rect, CGFloat cornerRadius, const UIColor& colour);
     void appendPath(const CGPath& path);
 
     cairo_t* m_cr;

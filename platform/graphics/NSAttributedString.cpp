@@ -15,7 +15,8 @@ NSAttributedString::Attributes merged(NSAttributedString::Attributes under,
 
 } // namespace
 
-NSAttributedString::NSAttributedString(std::string text, Attributes attributes) : m_text(std::move(text)) {
+NSAttributedString::NSAttributedString(std::string text, Attributes attributes)
+    : m_text(platform::wellFormedUTF8(std::move(text))) {
     addAttributes(attributes, 0, m_text.size());
 }
 

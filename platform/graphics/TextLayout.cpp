@@ -1,5 +1,6 @@
 #include "platform/graphics/TextLayout.h"
 
+#include "platform/foundation/text_units.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/pango_context.h"
 
@@ -199,6 +200,7 @@ const std::string& TextLayout::text() const {
 }
 
 void TextLayout::setText(std::string text) {
+    text = wellFormedUTF8(std::move(text));
     if (!m_attributed && text == m_text) return;
     m_text = std::move(text);
     m_attributed.reset();

@@ -129,12 +129,6 @@ std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name) {
     return image;
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    auto content = loadSVG(path);
-    if (!content) return nullptr;
-    return std::make_shared<UIImage>(std::move(content));
-}
-
 std::shared_ptr<UIImage> UIImage::fromSurface(std::shared_ptr<platform::Bitmap> bitmap,
                                               std::vector<std::string> drawnTexts) {
     if (!bitmap) return nullptr;

@@ -28,8 +28,6 @@ public:
     // "<assets directory>/<name>.svg", loaded once per name; nullptr when there is no such file
     // or it is not a readable SVG of some size, after one warning on stderr naming the file.
     static std::shared_ptr<UIImage> imageNamed(std::string_view name);
-    // An SVG file outside the assets folder (tests, tools). Not cached.
-    static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // A rendered bitmap; its size in points is its pixel size divided by its scale.
     static std::shared_ptr<UIImage> fromSurface(std::shared_ptr<platform::Bitmap> bitmap,
                                                 std::vector<std::string> drawnTexts = {});

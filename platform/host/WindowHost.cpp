@@ -1,11 +1,10 @@
 #include "platform/host/WindowHost.h"
 
-#include "platform/animation/DamageTracker.h"
-#include "platform/animation/LayerRenderer.h"
+#include "platform/animation/FramePipeline.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/host/AtspiBridge.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
@@ -100,6 +99,16 @@ private:
     std::vector<double> m_intervals;
 };
 
+// What shows around the canvas when the window is not its shape: the window's background, else
+// its root screen's.
+UIColor surroundColour(const UIWindow& window) {
+    if (auto colour = window.backgroundColor()) return *colour;
+    if (auto root = window.rootViewController())
+        if (auto view = root->viewIfLoaded())
+            if (auto colour = view->backgroundColor()) return *colour;
+    return UIColor::blackColor();
+}
+
 // The system clipboard, through the window, behind the app's pasteboard.
 class SystemClipboard final : public PasteboardStore {
 public:
@@ -124,16 +133,18 @@ public:
     bool open(std::string& error) {
         m_window = X11Window::connect(error);
         if (!m_window) return false;
-        double scale = m_options.scale;
-        if (scale <= 0) {
-            // The largest scale that fits the screen, less a title bar's height.
-            PixelRect usable = m_window->usableArea();
-            scale = std::clamp(std::min(usable.width / kCanvas.width(), (usable.height - 48) / kCanvas.height()),
-                               0.5, 3.0);
-        }
+        PixelRect usable = m_window->usableArea();
+        WindowScale chosen = windowScale(m_options.scale > 0 ? std::optional(m_options.scale) : std::nullopt,
+                                         desktopScale(std::getenv("GDK_SCALE"), m_window->xftDpi()),
+                                         kCanvas.size, usable.width, usable.height);
+        if (!chosen.warning.empty()) std::fprintf(stderr, "orvalo: %s\n", chosen.warning.c_str());
         if (auto rate = m_window->refreshRate()) m_frameInterval = 1.0 / *rate;
-        if (!m_window->create(static_cast<int>(std::lround(kCanvas.width() * scale)),
-                              static_cast<int>(std::lround(kCanvas.height() * scale)), "Orvalo", error))
+        auto pixels = [](double points, double scale) {
+            return static_cast<int>(std::lround(points * scale));
+        };
+        if (!m_window->create(pixels(kCanvas.width(), chosen.scale), pixels(kCanvas.height(), chosen.scale),
+                              pixels(kCanvas.width(), kMinimumWindowScale),
+                              pixels(kCanvas.height(), kMinimumWindowScale), "Orvalo", error))
             return false;
         UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>(*m_window));
         return true;
@@ -155,10 +166,6 @@ public:
                 // starts the count afresh instead of hurrying to catch up.
                 m_frameDue =
                     m_frameDue + m_frameInterval > now ? m_frameDue + m_frameInterval : now + m_frameInterval;
-                // What this frame shows stays until then (a blinking caret's next step), or changes
-                // at once while something moves.
-                m_nextChange = m_renderer.nextChange(window->layer(), now);
-                m_continuing = m_nextChange <= now;
             }
             // Work that has come due (timers, the ends of animations and what follows them) runs
             // just after a frame rather than just before one, and its layout with it, so the time
@@ -170,14 +177,15 @@ public:
             placeInputMethod(window.get());
             if (m_accessibility) m_accessibility->refresh();
 
-            double wake = wanted || m_continuing ? m_frameDue : std::max(m_nextChange, m_frameDue);
+            double wake = wanted || m_pipeline.continuing() ? m_frameDue
+                                                            : std::max(m_pipeline.nextChange(), m_frameDue);
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
             // Once things stop moving, what the screens that just closed or changed have freed
             // goes back to the system instead of staying with the process until it is reused:
             // layers' pixels come and go in pieces of kilobytes to megabytes.
-            bool still = !wanted && !m_continuing && m_firstFrameShown;
+            bool still = !wanted && !m_pipeline.continuing() && m_firstFrameShown;
             if (still && !m_wasStill) malloc_trim(0);
             m_wasStill = still;
             // A burst of events is handled in one go, and only then is a frame drawn. Assistive
@@ -228,41 +236,30 @@ private:
     // Whether the window shows something new: after a resize or an exposure, where damaged, or
     // where an animation has moved on.
     bool wantsFrame(const UIWindow* window, double now) const {
-        return window && (m_fullRedraw || !m_damage.empty() || now >= m_nextChange);
+        return window && m_pipeline.wantsFrame(now);
     }
 
-    // The app's window, watched for damage, with its layout up to date.
+    // The app's window, its frames drawn from its layers, with its layout up to date.
     std::shared_ptr<UIWindow> laidOutWindow() {
         auto window = mainWindow();
-        if (window && window.get() != m_damageSource) watch(*window);
-        if (window) window->layoutIfNeeded();
+        if (!window) return window;
+        m_pipeline.follow(window->layerPointer());
+        window->layoutIfNeeded();
         return window;
-    }
-
-    void watch(UIWindow& window) {
-        m_damageSource = &window;
-        window.layer().setDamageHandler([this](const CGRect& rect) { m_damage.push_back(rect); });
-        m_fullRedraw = true;
     }
 
     void present(UIWindow& window, double now) {
         WindowBuffer buffer = m_window->buffer();
-        if (buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width || buffer.height != m_buffer.height)
-            adopt(buffer);
-        if (m_fullRedraw) m_tracker.addAll();
-        for (auto& rect : m_damage)
-            m_tracker.add(rect);
-        m_damage.clear();
-        m_renderer.addAnimationDamage(window.layer(), now, m_tracker);
-        auto rects = m_tracker.take();
-        bool continuing = m_continuing;
-        m_continuing = false;
-        m_fullRedraw = false;
-        if (rects.empty()) return;
+        bool adopted = buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width ||
+                       buffer.height != m_buffer.height;
+        if (adopted) adopt(buffer, window);
+        bool continuing = m_pipeline.continuing();
+        std::vector<CGRect> rects;
         {
             GraphicsContext context(*m_frame);
-            m_renderer.render(window.layer(), context, now, rects);
+            rects = m_pipeline.draw(context, now);
         }
+        if (rects.empty()) return;
         m_frame->flush();
         m_dirty.clear();
         double pixels = 0;
@@ -273,6 +270,8 @@ private:
                                         static_cast<int>(area.width()), static_cast<int>(area.height())});
             pixels += area.width() * area.height();
         }
+        // A new buffer shows its surround too.
+        if (adopted) m_dirty.assign(1, PixelRect{0, 0, buffer.width, buffer.height});
         upload(m_dirty);
         m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height);
     }
@@ -314,16 +313,19 @@ private:
         upload({PixelRect{0, 0, m_buffer.width, m_buffer.height}});
     }
 
-    // Takes a new window buffer (at start and after a resize).
-    void adopt(const WindowBuffer& buffer) {
+    // Takes a new window buffer (at start and after a resize): the canvas is drawn centred in it,
+    // with the app's background colour around it.
+    void adopt(const WindowBuffer& buffer, const UIWindow& window) {
         m_buffer = buffer;
         m_placement = CanvasPlacement::fit(kCanvas.size, buffer.width, buffer.height, buffer.width);
-        m_frame = std::make_shared<Bitmap>(buffer.pixels, buffer.width, buffer.height, buffer.stride,
-                                           m_placement.scale, PixelFormat::RGB24);
-        // Outside the canvas the window stays black.
-        m_frame->fill(UIColor::blackColor());
-        m_tracker.setArea(kCanvas);
-        m_fullRedraw = true;
+        Bitmap(buffer.pixels, buffer.width, buffer.height, buffer.stride, 1, PixelFormat::RGB24)
+            .fill(surroundColour(window));
+        m_frame =
+            std::make_shared<Bitmap>(buffer.pixels + std::ptrdiff_t(m_placement.originY) * buffer.stride +
+                                         std::ptrdiff_t(m_placement.originX) * 4,
+                                     m_placement.pixelWidth, m_placement.pixelHeight, buffer.stride,
+                                     m_placement.scale, PixelFormat::RGB24);
+        m_pipeline.redrawAll();
         m_uploadAll = false;
     }
 
@@ -333,12 +335,10 @@ private:
     void placeInputMethod(UIWindow* window) {
         UITextField* field = window ? window->editingField() : nullptr;
         if (!field) return;
-        CGRect caret = field->convertRectToView(field->caretRect(), nullptr);
-        double perPoint = m_placement.scale / m_placement.pixelsPerWindowUnit;
-        PixelRect rect{static_cast<int>(std::lround(caret.minX() * perPoint)),
-                       static_cast<int>(std::lround(caret.minY() * perPoint)),
-                       static_cast<int>(std::lround(caret.width() * perPoint)),
-                       static_cast<int>(std::lround(caret.height() * perPoint))};
+        CGRect caret = m_placement.windowRect(field->convertRectToView(field->caretRect(), nullptr));
+        PixelRect rect{
+            static_cast<int>(std::lround(caret.minX())), static_cast<int>(std::lround(caret.minY())),
+            static_cast<int>(std::lround(caret.width())), static_cast<int>(std::lround(caret.height()))};
         if (rect.x == m_inputRect.x && rect.y == m_inputRect.y && rect.width == m_inputRect.width &&
             rect.height == m_inputRect.height)
             return;
@@ -366,11 +366,11 @@ private:
             if (m_frame)
                 m_uploadAll = true;
             else
-                m_fullRedraw = true;
+                m_pipeline.redrawAll();
             return true;
         case Type::Resized:
             // The next frame takes the new buffer, and touches map to the new scale from then on.
-            m_fullRedraw = true;
+            m_pipeline.redrawAll();
             return true;
         case Type::FocusLost:
             // A finger that the window loses sight of mid-press is a cancelled touch.
@@ -428,8 +428,6 @@ private:
     WindowOptions m_options;
     double m_frameInterval = 1.0 / 60;
     double m_frameDue = 0;
-    bool m_continuing = false;    // the last frame showed an animation that goes on
-    double m_nextChange = kNever; // when an animation next changes what the last frame showed
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
@@ -438,12 +436,8 @@ private:
     std::shared_ptr<Bitmap> m_frame;
     bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole
     FrameStatistics m_stats;
-    LayerRenderer m_renderer;
-    DamageTracker m_tracker{kCanvas};
-    std::vector<CGRect> m_damage;
+    FramePipeline m_pipeline{kCanvas};
     std::vector<PixelRect> m_dirty;
-    const UIWindow* m_damageSource = nullptr;
-    bool m_fullRedraw = true;
     bool m_firstFrameShown = false;
     bool m_wasStill = false; // nothing moved after the last frame
     bool m_pressed = false;

@@ -6,6 +6,7 @@ namespace platform {
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
@@ -571,7 +572,26 @@ std::optional<double> X11Window::refreshRate() const {
     return static_cast<double>(rate);
 }
 
-bool X11Window::create(int width, int height, const std::string& title, std::string& error) {
+std::optional<double> X11Window::xftDpi() const {
+    const char* resources = XResourceManagerString(m_state->display);
+    if (!resources) return std::nullopt;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) return std::nullopt;
+    char* type = nullptr;
+    XrmValue value{};
+    std::optional<double> dpi;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        char* end = nullptr;
+        double read = std::strtod(value.addr, &end);
+        if (end != value.addr && read > 0) dpi = read;
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+bool X11Window::create(int width, int height, int minimumWidth, int minimumHeight, const std::string& title,
+                       std::string& error) {
     State& s = *m_state;
     Display* display = s.display;
     XVisualInfo info{};
@@ -592,8 +612,9 @@ bool X11Window::create(int width, int height, const std::string& title, std::str
     attributes.background_pixel = 0; // black until the first frame
     attributes.border_pixel = 0;
     attributes.event_mask = kEventMask;
-    int x = std::max(0, (DisplayWidth(display, s.screen) - width) / 2);
-    int y = std::max(0, (DisplayHeight(display, s.screen) - height) / 2);
+    PixelRect usable = usableArea();
+    int x = usable.x + std::max(0, (usable.width - width) / 2);
+    int y = usable.y + std::max(0, (usable.height - height) / 2);
     s.window = XCreateWindow(display, s.root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              s.depth, InputOutput, s.visual, mask, &attributes);
     if (!s.window) {
@@ -604,11 +625,11 @@ bool X11Window::create(int width, int height, const std::string& title, std::str
     s.windowHeight = height;
 
     XSizeHints* size = XAllocSizeHints();
-    size->flags = PPosition | PMinSize | PMaxSize;
+    size->flags = PPosition | PMinSize;
     size->x = x;
     size->y = y;
-    size->min_width = size->max_width = width;
-    size->min_height = size->max_height = height;
+    size->min_width = std::min(minimumWidth, width);
+    size->min_height = std::min(minimumHeight, height);
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
     hints->input = True;

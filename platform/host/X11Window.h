@@ -61,9 +61,13 @@ public:
     PixelRect usableArea() const;
     // The screen's refresh rate, or nothing when the server does not say.
     std::optional<double> refreshRate() const;
+    // The desktop's text density from the X resource Xft.dpi, or nothing when it sets none.
+    std::optional<double> xftDpi() const;
 
-    // Opens the window centred on the screen; false, with the reason, when it cannot.
-    bool create(int width, int height, const std::string& title, std::string& error);
+    // Opens the window centred in the usable area, which the user may resize down to the
+    // minimum; false, with the reason, when it cannot.
+    bool create(int width, int height, int minimumWidth, int minimumHeight, const std::string& title,
+                std::string& error);
     // Whether the server shows the window (it has been mapped and exposed): uploads before then
     // are not seen.
     bool isShown() const;

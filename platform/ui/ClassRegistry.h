@@ -68,7 +68,6 @@ public:
     const OutletSetter* outlet(std::string_view name) const;
     // Selectors match with or without their trailing colon.
     const ActionInvoker* action(std::string_view selector) const;
-    bool hasAction(std::string_view selector) const { return action(selector) != nullptr; }
 
     void addProperty(std::string name, PropertySetter setter) {
         m_properties[std::move(name)] = std::move(setter);

@@ -79,9 +79,6 @@ public:
     }
     void setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment);
 
-    bool isTracking() const { return m_tracking; }
-    bool isTouchInside() const { return m_touchInside; }
-
     // Adding a pair that is already there only adds the events.
     void addTarget(std::weak_ptr<NSObject> target, std::string selector, UIControlEvents events);
     // A null target removes the responder-chain pairs; an empty selector matches every selector.

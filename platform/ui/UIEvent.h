@@ -27,7 +27,6 @@ public:
     CGPoint previousWindowLocation;
     // In the coordinates of view (or of the window when view is null).
     CGPoint locationInView(const UIView* view) const;
-    CGPoint previousLocationInView(const UIView* view) const;
 
 private:
     std::weak_ptr<UIView> m_view;

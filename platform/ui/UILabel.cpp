@@ -1,5 +1,6 @@
 #include "platform/ui/UILabel.h"
 
+#include "platform/foundation/text_units.h"
 #include "platform/ui/PropertyParser.h"
 
 ORVALO_REGISTER_CLASS(UILabel, UIView) {
@@ -34,6 +35,7 @@ UILabel::UILabel(const CGRect& frame) : UILabel() {
 }
 
 void UILabel::setText(std::optional<std::string> text) {
+    if (text) text = platform::wellFormedUTF8(std::move(*text));
     if (text == m_text && !m_layout.attributedText()) return;
     m_text = std::move(text);
     m_layout.setAttributedText(std::nullopt);

@@ -15,7 +15,6 @@ public:
     UINavigationBar();
     ~UINavigationBar() override;
 
-    const std::shared_ptr<UIView>& backButton() const { return m_backButton; }
     void setBackButtonHidden(bool hidden) { m_backButton->setHidden(hidden); }
     // Called when the back button is tapped.
     std::function<void()> onBack;

@@ -50,11 +50,6 @@ std::shared_ptr<UIViewController> UINavigationController::topViewController() co
     return m_stack.empty() ? nullptr : m_stack.back();
 }
 
-std::shared_ptr<UIViewController> UINavigationController::visibleViewController() const {
-    if (auto presented = presentedViewController()) return presented;
-    return topViewController();
-}
-
 std::vector<std::shared_ptr<UIViewController>>
 UINavigationController::childViewControllersForAppearance() const {
     if (auto top = topViewController()) return {top};

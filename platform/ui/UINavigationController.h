@@ -27,8 +27,6 @@ public:
     // Replaces the stack at once.
     void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers);
     std::shared_ptr<UIViewController> topViewController() const;
-    // The controller presented above the stack, else the top one.
-    std::shared_ptr<UIViewController> visibleViewController() const;
 
     // Ignored for a controller already in a container, and while the stack is moving.
     void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);

@@ -27,7 +27,6 @@ public:
 
     std::optional<std::string> string() const;
     void setString(const std::string& text);
-    bool hasStrings() const { return string().has_value(); }
 
     // Installs the store behind the pasteboard; null restores an empty in-memory one.
     void setStore(std::shared_ptr<platform::PasteboardStore> store);

@@ -37,10 +37,6 @@ void UITabBar::setSelectedIndex(std::optional<std::size_t> index) {
     setNeedsDisplay();
 }
 
-std::shared_ptr<UITabBarItem> UITabBar::selectedItem() const {
-    return m_selectedIndex ? m_items[*m_selectedIndex] : nullptr;
-}
-
 void UITabBar::setUnselectedItemTintColor(UIColor colour) {
     if (colour == m_unselectedItemTintColor) return;
     m_unselectedItemTintColor = colour;

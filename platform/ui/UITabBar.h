@@ -29,7 +29,6 @@ public:
     void setItems(std::vector<std::shared_ptr<UITabBarItem>> items);
     std::optional<std::size_t> selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(std::optional<std::size_t> index);
-    std::shared_ptr<UITabBarItem> selectedItem() const;
 
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent) { m_translucent = translucent; }

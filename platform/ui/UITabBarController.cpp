@@ -80,12 +80,6 @@ void UITabBarController::setSelectedIndex(std::size_t index) {
     showSelected();
 }
 
-void UITabBarController::setSelectedViewController(const std::shared_ptr<UIViewController>& controller) {
-    auto& controllers = viewControllers();
-    for (std::size_t i = 0; i < controllers.size(); ++i)
-        if (controllers[i] == controller) return setSelectedIndex(i);
-}
-
 // Puts the selected child's view in the content area; the bar shows its item as selected.
 void UITabBarController::showSelected() {
     auto selected = selectedViewController();

@@ -26,13 +26,11 @@ public:
     // An index past the last controller is ignored.
     void setSelectedIndex(std::size_t index);
     std::shared_ptr<UIViewController> selectedViewController() const;
-    void setSelectedViewController(const std::shared_ptr<UIViewController>& controller);
 
     std::shared_ptr<UITabBarControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<UITabBarControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     UITabBar& tabBar() const { return *m_tabBar; }
-    const std::shared_ptr<UITabBar>& tabBarPointer() const { return m_tabBar; }
 
     void loadView() override;
 

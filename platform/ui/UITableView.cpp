@@ -240,14 +240,6 @@ std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSInde
     return it == m_visible.end() ? nullptr : it->second;
 }
 
-std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() {
-    layoutIfNeeded();
-    std::vector<std::shared_ptr<UITableViewCell>> cells;
-    for (auto& [path, cell] : m_visible)
-        cells.push_back(cell);
-    return cells;
-}
-
 std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
     layoutIfNeeded();
     std::vector<NSIndexPath> paths;
@@ -273,12 +265,6 @@ void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, boo
     if (indexPath)
         if (auto it = m_visible.find(*indexPath); it != m_visible.end())
             it->second->setSelected(true, animated);
-}
-
-void UITableView::deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated) {
-    if (m_selected != indexPath) return;
-    m_selected.reset();
-    if (auto it = m_visible.find(indexPath); it != m_visible.end()) it->second->setSelected(false, animated);
 }
 
 std::shared_ptr<UIView> UITableView::hitTest(CGPoint point, const UIEvent* event) {

@@ -57,14 +57,12 @@ public:
     std::optional<NSIndexPath> indexPathForRowAtPoint(CGPoint point) const;
     // These lay the table out first if it needs it.
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath);
-    std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
     std::vector<NSIndexPath> indexPathsForVisibleRows();
     std::optional<NSIndexPath> indexPathForCell(const UITableViewCell& cell) const;
 
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return m_selected; }
     // As the user's tap does, but without telling the delegate.
     void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated);
-    void deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated);
 
     void layoutSubviews() override;
     std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event) override;

@@ -68,7 +68,7 @@ UITextField::UITextField(const CGRect& frame) : UITextField() {
 }
 
 void UITextField::setText(std::optional<std::string> text) {
-    std::string value = std::move(text).value_or("");
+    std::string value = platform::wellFormedUTF8(std::move(text).value_or(""));
     if (value == m_text && !m_attributedText) return;
     m_text = std::move(value);
     m_attributedText.reset();

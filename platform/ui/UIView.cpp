@@ -1,5 +1,7 @@
 #include "platform/ui/UIView.h"
 
+#include "platform/animation/LayerRenderer.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"
 #include "platform/ui/PropertyParser.h"
 #include "platform/ui/UIWindow.h"
@@ -153,14 +155,6 @@ CGPoint UIView::center() const {
 
 void UIView::setCenter(const CGPoint& center) {
     m_layer->setPosition(center);
-}
-
-CGAffineTransform UIView::transform() const {
-    return m_layer->affineTransform();
-}
-
-void UIView::setTransform(const CGAffineTransform& transform) {
-    m_layer->setAffineTransform(transform);
 }
 
 void UIView::resizeSubviews(const CGSize& oldSize) {
@@ -385,14 +379,13 @@ void UIView::layoutSubviews() {}
 
 void UIView::draw(platform::GraphicsContext&, const CGRect&) {}
 
-void UIView::drawLayer(CALayer&, platform::GraphicsContext& context) {
-    draw(context, bounds());
+void UIView::drawHierarchy(platform::GraphicsContext& context) {
+    layoutIfNeeded();
+    platform::LayerRenderer().render(layer(), context, platform::DispatchQueue::main().clock().now());
 }
 
-void UIView::sizeToFit() {
-    CGRect f = frame();
-    CGSize size = sizeThatFits(f.size);
-    setFrame({f.origin, size});
+void UIView::drawLayer(CALayer&, platform::GraphicsContext& context) {
+    draw(context, bounds());
 }
 
 // Hit-testing and coordinates.
@@ -458,11 +451,6 @@ CGRect UIView::convertRectToView(const CGRect& rect, const UIView* view) const {
     CGAffineTransform t = transformToTop();
     if (view) t = t.concat(view->transformToTop().inverted());
     return t.apply(rect);
-}
-
-CGRect UIView::convertRectFromView(const CGRect& rect, const UIView* view) const {
-    CGAffineTransform t = view ? view->transformToTop() : CGAffineTransform();
-    return t.concat(transformToTop().inverted()).apply(rect);
 }
 
 // Responder chain.

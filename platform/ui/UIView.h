@@ -66,8 +66,6 @@ public:
     void setBounds(const CGRect& bounds);
     CGPoint center() const;
     void setCenter(const CGPoint& center);
-    CGAffineTransform transform() const;
-    void setTransform(const CGAffineTransform& transform);
     // Applied to this view's frame when its superview's size changes.
     std::uint32_t autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(std::uint32_t mask) { m_autoresizingMask = mask; }
@@ -103,7 +101,6 @@ public:
     // The inherited tint: the view's own, else its superview's, else the system blue.
     UIColor tintColor() const;
     void setTintColor(std::optional<UIColor> colour);
-    const std::optional<UIColor>& ownTintColor() const { return m_tintColor; }
     virtual void tintColorDidChange() { setNeedsDisplay(); }
     UIUserInterfaceStyle overrideUserInterfaceStyle() const { return m_interfaceStyle; }
     void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) { m_interfaceStyle = style; }
@@ -132,13 +129,15 @@ public:
     // Drawing and layout.
     void setNeedsDisplay();
     void setNeedsLayout();
-    bool needsLayout() const { return m_needsLayout; }
     // Lays out this view if it needs it, then every view below it that does.
     void layoutIfNeeded();
     virtual void layoutSubviews();
     virtual void draw(platform::GraphicsContext& context, const CGRect& rect);
+    // Draws this view and every view below it as they show now, laid out, in this view's bounds
+    // coordinates (its own frame and transform not applied): a snapshot, such as an image made
+    // from a view.
+    void drawHierarchy(platform::GraphicsContext& context);
     virtual CGSize sizeThatFits(CGSize size) const { return size; }
-    void sizeToFit();
 
     // Visibility. A view below this alpha counts as not drawn at all: touches pass through it
     // and automation does not see it.
@@ -160,7 +159,6 @@ public:
     CGPoint convertPointToView(CGPoint point, const UIView* view) const;
     CGPoint convertPointFromView(CGPoint point, const UIView* view) const;
     CGRect convertRectToView(const CGRect& rect, const UIView* view) const;
-    CGRect convertRectFromView(const CGRect& rect, const UIView* view) const;
 
     // Responder chain. A controller's root view answers with its controller.
     UIResponder* nextResponder() const override;

@@ -77,10 +77,6 @@ std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
     return m_tabBarItem;
 }
 
-void UIViewController::setTabBarItem(std::shared_ptr<UITabBarItem> item) {
-    m_tabBarItem = std::move(item);
-}
-
 // Appearance.
 
 void UIViewController::viewWillAppear(bool) {}

@@ -75,7 +75,6 @@ public:
     virtual void setTitle(std::string title);
     // Created on first use.
     virtual std::shared_ptr<UITabBarItem> tabBarItem();
-    void setTabBarItem(std::shared_ptr<UITabBarItem> item);
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }

@@ -71,7 +71,6 @@ public:
     void sendTouchMoved(CGPoint windowPoint, double timestamp);
     void sendTouchEnded(CGPoint windowPoint, double timestamp);
     void sendTouchCancelled(CGPoint windowPoint, double timestamp);
-    bool isTrackingTouch() const { return m_touch != nullptr; }
     // A tap a key or an assistive tool makes: a touch that begins and ends at the point, which
     // leaves keyboard focus where it is.
     void sendTap(CGPoint windowPoint, double timestamp);

@@ -45,13 +45,6 @@ std::string replacingCharactersInRange(std::string_view text, NSRange range, std
     return result;
 }
 
-std::optional<NSRange> lastCharacterRange(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::size_t end = utf16Length(text);
-    std::size_t start = previousCharacterOffset(text, end);
-    return NSRange{start, end - start};
-}
-
 std::size_t previousCharacterOffset(std::string_view text, std::size_t offset) {
     offset = std::min(offset, utf16Length(text));
     std::size_t byte = boundaryAtOrBefore(text, offset);

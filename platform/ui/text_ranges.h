@@ -18,9 +18,6 @@ bool rangeMapsOntoText(std::string_view text, NSRange range);
 // text with the UTF-16 range replaced; a range reaching past the end is cut at the end.
 std::string replacingCharactersInRange(std::string_view text, NSRange range, std::string_view replacement);
 
-// The UTF-16 range of the last user-perceived character; nothing for an empty text.
-std::optional<NSRange> lastCharacterRange(std::string_view text);
-
 // The UTF-16 offsets of the user-perceived character boundaries before and after offset
 // (0 at the start, the length at the end).
 std::size_t previousCharacterOffset(std::string_view text, std::size_t offset);

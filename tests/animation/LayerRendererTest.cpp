@@ -349,9 +349,11 @@ TEST_F(LayerRendererTest, ContentIsDrawnOnceUntilItChangesOrItsSizeDoes) {
     label->setDelegate(&delegate);
     root->addSublayer(label);
     auto bitmap = std::make_unique<Bitmap>(200, 200, 2);
+    // One renderer keeps what it drew from one frame to the next.
+    LayerRenderer renderer;
     auto frame = [&] {
         GraphicsContext context(*bitmap);
-        LayerRenderer().render(*root, context, 0, CGRect(0, 0, 100, 100));
+        renderer.render(*root, context, 0, CGRect(0, 0, 100, 100));
     };
     struct Step {
         const char* what;
@@ -400,10 +402,11 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
             context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
         }
     };
-    auto render = [](CALayer& root) {
+    LayerRenderer renderer;
+    auto render = [&renderer](CALayer& root) {
         auto bitmap = std::make_unique<Bitmap>(80, 80, 2);
         GraphicsContext context(*bitmap);
-        LayerRenderer().render(root, context, 0, CGRect(0, 0, 40, 40));
+        renderer.render(root, context, 0, CGRect(0, 0, 40, 40));
         return bitmap;
     };
     HalfWhite delegate;
@@ -513,11 +516,14 @@ TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
             LayerRenderer().render(*reference, context, 0);
         }
         shown.fill(UIColor::greenColor()); // what an earlier frame left
+        LayerRenderer renderer;
         for (int frame = 0; frame < 2; ++frame) {
             GraphicsContext context(shown);
-            LayerRenderer().render(*root, context, 0, CGRect(0, 0, 60, 60));
+            renderer.render(*root, context, 0, CGRect(0, 0, 60, 60));
         }
-        const auto& kept = drawing->retained().content;
+        const platform::RenderCache::Kept* entry = renderer.cache().find(*drawing);
+        ASSERT_TRUE(entry);
+        const auto& kept = entry->content;
         ASSERT_TRUE(kept);
         EXPECT_EQ(!kept->canShowOver(std::nullopt), c.flattened);
         int differing = 0;
@@ -615,6 +621,9 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
 struct WindowFrames {
     explicit WindowFrames(std::shared_ptr<CALayer> root) : root(std::move(root)) {
         this->root->setDamageHandler([this](const CGRect& rect) { tracker.add(rect); });
+        this->root->setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
+            if (auto rect = renderer.damageOfMovedLayer(moved)) tracker.add(*rect);
+        });
         tracker.addAll();
     }
     void draw(double time) {

@@ -2,9 +2,9 @@
 // program, never a crash or a hang. The variants are made here from the project's own flows:
 // each mutation makes a file that cannot pass, in its own way.
 
+#include "run_program.h"
+
 #include <array>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,7 +12,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,42 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    bool finished = false; // within the time allowed
-    int status = 0;        // the exit status, or -signal
-    std::string errors;
-};
-
-// Runs the program on a flow with a time limit, keeping what it writes to its error output.
-Outcome runFlow(const fs::path& flow) {
-    fs::path errors = flow;
-    errors += ".err";
-    pid_t child = fork();
-    if (child == 0) {
-        std::FILE* out = std::freopen("/dev/null", "w", stdout);
-        std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-        (void)out, (void)err;
-        execl(ORVALO_BINARY, ORVALO_BINARY, "flow", flow.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return outcome;
-        }
-        usleep(5000);
-    }
-    outcome.finished = true;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    std::ifstream in(errors);
-    std::ostringstream text;
-    text << in.rdbuf();
-    outcome.errors = text.str();
-    return outcome;
+// Runs the program on a flow, its pictures beside it.
+ProgramRun runFlow(const fs::path& flow) {
+    return runProgram({"flow", "--output", (flow.parent_path() / "pictures").string(), flow.string()});
 }
 
 std::string read(const fs::path& path) {
@@ -170,7 +136,7 @@ TEST(FlowMutations, EveryBadFileGetsItsLineAndAFailingStatus) {
             ++variants;
             fs::path file = work / "mutated.yaml";
             std::ofstream(file, std::ios::binary) << *mutated;
-            Outcome outcome = runFlow(file);
+            ProgramRun outcome = runFlow(file);
             SCOPED_TRACE(flow.filename().string() + " with " + mutation.name);
             ASSERT_TRUE(outcome.finished) << "it hangs";
             EXPECT_GE(outcome.status, 0) << "it crashes with signal " << -outcome.status;

@@ -6,7 +6,7 @@
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"

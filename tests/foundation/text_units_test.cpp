@@ -34,27 +34,34 @@ TEST(TextUnits, CountsUTF16UnitsBothWays) {
     EXPECT_EQ(platform::utf16Length(""), 0u);
 }
 
-TEST(TextUnits, ValidatesUTF8) {
+TEST(TextUnits, ValidatesAndMendsUTF8) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
     struct Case {
         std::string text;
         bool valid;
+        std::string mended; // each maximal ill-formed sequence as one U+FFFD
     };
     const Case cases[] = {
-        {"", true},
-        {"plain", true},
-        {kEmoji + kFlag + kHebrew, true},
-        {"\xFF", false},
-        {"a\xC3", false},            // cut short
-        {"\xC0\xAF", false},         // overlong "/"
-        {"\xED\xA0\x80", false},     // an encoded surrogate
-        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"", true, ""},
+        {"plain", true, "plain"},
+        {kEmoji + kFlag + kHebrew, true, kEmoji + kFlag + kHebrew},
+        {"\xFF", false, kReplacement},
+        {"a\xC3", false, "a" + kReplacement},                                // cut short
+        {"\xC0\xAF", false, kReplacement + kReplacement},                    // overlong "/"
+        {"\xED\xA0\x80", false, kReplacement + kReplacement + kReplacement}, // an encoded surrogate
+        {"\xF4\x90\x80\x80", false, kReplacement + kReplacement + kReplacement + kReplacement}, // past U+10FFFF
+        {"\xF0\x9F\x98" + kAcute, false, kReplacement + kAcute}, // an emoji cut short, then a character
         {"\x80"
          "abc",
-         false}, // a stray continuation byte
-        {std::string("a\0b", 3), true},
+         false, kReplacement + "abc"}, // a stray continuation byte
+        {std::string("a\0b", 3), true, std::string("a\0b", 3)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::isValidUTF8(c.text), c.valid) << testing::PrintToString(c.text);
+        std::string mended = platform::wellFormedUTF8(c.text);
+        EXPECT_EQ(mended, c.mended) << testing::PrintToString(c.text);
+        EXPECT_EQ(platform::utf16Length(mended), platform::utf16Length(c.text)) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(TextUnits, CutsTextIntoUserPerceivedCharacters) {

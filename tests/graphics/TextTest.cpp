@@ -193,6 +193,27 @@ TEST(TextLayoutTest, AttributedRunsOverrideTheColour) {
     EXPECT_GT(red, 50);
 }
 
+TEST(TextLayoutTest, IllFormedBytesDrawAsReplacementCharacters) {
+    // Thumbs up with a skin tone, e and a combining acute, an unassigned letter, half a flag,
+    // then a byte that never starts UTF-8: Pango asserts on such text, so it never gets it.
+    const std::string text = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                             "e\xCC\x81\xF0\x9E\x87\xA9\xF0\x9F\x87\xAA \xFF\x13";
+    TextLayout plain;
+    plain.setText(text);
+    TextLayout attributed;
+    NSAttributedString runs(text);
+    runs.addAttributes({UIColor::redColor(), {}}, 4, 8);
+    attributed.setAttributedText(runs);
+    for (const TextLayout* layout : {&plain, &attributed}) {
+        EXPECT_EQ(layout->text().substr(layout->text().size() - 5), " \xEF\xBF\xBD\x13");
+        Bitmap bitmap(300, 40);
+        GraphicsContext context(bitmap);
+        context.drawText(*layout, {0, 0, 300, 40});
+        layout->drawLine(context, 0, {0, 0, 300, 40});
+        EXPECT_FALSE(inkBounds(bitmap).isEmpty());
+    }
+}
+
 TEST(TextLayoutTest, OneLineOffsetsAndCharacterIndicesAgree) {
     TextLayout layout;
     layout.setText("hello world, hello world");

@@ -4,7 +4,7 @@
 // status and diagnostic when the app stops, and 3 when the tour cannot go on.
 
 #include "app/AppDelegate.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UILabel.h"

@@ -4,7 +4,7 @@
 // does: through hit-testing, with touches held while screens move.
 
 #include "app/AppDelegate.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"

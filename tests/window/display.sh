@@ -33,5 +33,11 @@ find_window() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 }
 
-# Clicks the point (x, y) of the 390 × 844 canvas, wherever and however large the window is drawn.
-click() { xdotool mousemove "$((X + $1 * WIDTH / 390))" "$((Y + $2 * HEIGHT / 844))" click 1; }
+# Clicks the point (x, y) of the 390 × 844 canvas, wherever and however large the window is: the
+# canvas is drawn as large as fits, centred, scaled by NUM / DEN.
+click() {
+  local num=$HEIGHT den=844
+  ((WIDTH * 844 <= HEIGHT * 390)) && num=$WIDTH den=390
+  local left=$(((WIDTH * den - 390 * num) / (2 * den))) top=$(((HEIGHT * den - 844 * num) / (2 * den)))
+  xdotool mousemove "$((X + left + $1 * num / den))" "$((Y + top + $2 * num / den))" click 1
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens the app in a real window (under a private Xvfb when there is no display), waits for its
 # first frame, makes the window half its size from outside, clicks the home tab where it is
-# now drawn, checks that the home screen shows, opens the account sheet and closes it with
-# Escape, and quits with Ctrl+Q.
+# now drawn, checks that the home screen shows, makes the window wider than the canvas, opens the
+# account sheet where the canvas is now drawn (centred) and closes it with Escape, and quits with
+# Ctrl+Q.
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/display.sh"
@@ -20,6 +21,10 @@ find_window
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
 click 39 $((844 - 83 + 24))
 wait_for "showing HomeVC"
+# Wider than the canvas: it stays centred, with the background beside it, and touches follow.
+xdotool windowsize --sync "$WINDOW" 600 422
+sleep 0.3
+find_window
 # The account sheet, closed by Escape as a tap on its backdrop would close it.
 click 313 202
 wait_for "showing CashOutVC"

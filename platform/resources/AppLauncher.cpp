@@ -1,4 +1,4 @@
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Fatal.h"

@@ -1,8 +1,8 @@
-#include "platform/host/HeadlessHost.h"
+#include "platform/automation/HeadlessHost.h"
 
-#include "platform/animation/LayerRenderer.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/host/AppLauncher.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
@@ -10,17 +10,8 @@
 
 namespace platform {
 
-namespace {
-
-void pruneTree(CALayer& layer, double time) {
-    layer.pruneFinishedAnimations(time);
-    for (auto& sublayer : layer.sublayers())
-        pruneTree(*sublayer, time);
-}
-
-} // namespace
-
-HeadlessHost::HeadlessHost(double wallStart) : m_clock(std::make_shared<VirtualClock>(wallStart)) {
+HeadlessHost::HeadlessHost(double wallStart)
+    : m_clock(std::make_shared<VirtualClock>(wallStart)), m_pipeline(CGRect(CGPoint{}, UIWindow::screenSize)) {
     m_previousClock = DispatchQueue::main().clockPointer();
     DispatchQueue::main().setClock(m_clock);
 }
@@ -63,7 +54,7 @@ void HeadlessHost::advance(double seconds) {
 }
 
 void HeadlessHost::prune() {
-    if (auto w = window()) pruneTree(w->layer(), m_clock->now());
+    if (auto w = window()) w->layer().pruneFinishedAnimationsInTree(m_clock->now());
 }
 
 void HeadlessHost::tap(CGPoint point) {
@@ -77,7 +68,16 @@ std::shared_ptr<Bitmap> HeadlessHost::render(double scale) {
     auto w = window();
     if (!w) return Bitmap::create(UIWindow::screenSize, scale);
     w->layoutIfNeeded();
-    return LayerRenderer::renderToBitmap(w->layer(), scale, m_clock->now());
+    m_pipeline.follow(w->layerPointer());
+    if (!m_frame || m_frame->scale() != scale) {
+        m_frame = Bitmap::create(UIWindow::screenSize, scale);
+        m_pipeline.redrawAll();
+    }
+    {
+        GraphicsContext context(*m_frame);
+        m_pipeline.draw(context, m_clock->now());
+    }
+    return m_frame->copy();
 }
 
 } // namespace platform

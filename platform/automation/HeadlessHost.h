@@ -3,6 +3,7 @@
 // Runs the app without a display on a virtual clock: time moves only when advanced, so flows
 // and tests see every timed behaviour (delays, animations, transitions) deterministically.
 
+#include "platform/animation/FramePipeline.h"
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Geometry.h"
@@ -38,7 +39,9 @@ public:
     // A tap: a touch that begins and ends at one point of the window, in window points.
     void tap(CGPoint point);
 
-    // The window drawn at scale (pixels per point).
+    // The window drawn at scale (pixels per point), as the window host draws it: frame after
+    // frame into pixels that stay, only where something changed since the last picture at that
+    // scale. The picture returned is the caller's own.
     std::shared_ptr<Bitmap> render(double scale);
 
 private:
@@ -46,6 +49,8 @@ private:
 
     std::shared_ptr<VirtualClock> m_clock;
     std::shared_ptr<Clock> m_previousClock;
+    FramePipeline m_pipeline;
+    std::shared_ptr<Bitmap> m_frame; // the pipeline's pixels, at the last picture's scale
 };
 
 }

@@ -1,0 +1,61 @@
+#include "platform/animation/FramePipeline.h"
+
+#include "platform/animation/CALayer.h"
+
+namespace platform {
+
+FramePipeline::FramePipeline(const CGRect& area) : m_tracker(area) {}
+
+FramePipeline::~FramePipeline() {
+    unfollow();
+}
+
+void FramePipeline::unfollow() {
+    if (auto root = m_root.lock()) {
+        root->setDamageHandler(nullptr);
+        root->setMovedLayerHandler(nullptr);
+    }
+    m_root.reset();
+}
+
+void FramePipeline::follow(const std::shared_ptr<CALayer>& root) {
+    if (root == m_root.lock()) return;
+    unfollow();
+    m_root = root;
+    root->setDamageHandler([this](const CGRect& rect) { m_reported.push_back(rect); });
+    root->setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
+        if (auto rect = m_renderer.damageOfMovedLayer(moved)) m_reported.push_back(*rect);
+    });
+    redrawAll();
+}
+
+void FramePipeline::redrawAll() {
+    m_redrawAll = true;
+}
+
+bool FramePipeline::wantsFrame(double time) const {
+    return !m_root.expired() && (m_redrawAll || !m_reported.empty() || time >= m_nextChange);
+}
+
+std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
+    auto root = m_root.lock();
+    if (!root) return {};
+    // The one walk of the frame: finished animations dropped (which may report damage), then
+    // what covers what and what moves.
+    LayerScan scan = m_renderer.scan(*root, time);
+    if (m_redrawAll) m_tracker.addAll();
+    m_redrawAll = false;
+    for (const CGRect& rect : m_reported)
+        m_tracker.add(rect);
+    m_reported.clear();
+    m_renderer.addAnimationDamage(scan, m_tracker);
+    std::vector<CGRect> rects = m_tracker.take();
+    if (!rects.empty()) m_renderer.render(scan, *root, context, rects);
+    // What this frame shows stays until then (a blinking caret's next step), or changes at once
+    // while something moves.
+    m_nextChange = scan.nextChange();
+    m_continuing = m_nextChange <= time;
+    return rects;
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+// The frames of a layer tree drawn into pixels that stay between frames, for every host: the
+// window's, on the real clock, and the headless one's, on a virtual clock. It collects the damage
+// the tree reports (its root's handlers), adds what animations change, draws only the damaged
+// rectangles, and says when the next frame is wanted; a host only paces the frames and shows the
+// rectangles drawn.
+
+#include "platform/animation/DamageTracker.h"
+#include "platform/animation/LayerRenderer.h"
+#include "platform/graphics/Geometry.h"
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+class CALayer;
+
+namespace platform {
+
+class GraphicsContext;
+
+class FramePipeline {
+public:
+    // area: what the frames cover, in root coordinates (the canvas).
+    explicit FramePipeline(const CGRect& area);
+    ~FramePipeline();
+    FramePipeline(const FramePipeline&) = delete;
+    FramePipeline& operator=(const FramePipeline&) = delete;
+
+    // Draws root's tree from now on, starting with a whole frame; a pipeline follows one root at
+    // a time, and lets go of it when the root goes.
+    void follow(const std::shared_ptr<CALayer>& root);
+    // The next frame redraws everything (new pixels, a new size).
+    void redrawAll();
+
+    // Whether a frame at time t would show something new: damage is pending, or an animation
+    // has moved on since the last frame.
+    bool wantsFrame(double time) const;
+    // Draws the frame at time t into context, which holds the last frame's pixels; returns the
+    // rectangles drawn (root coordinates), none when nothing changed.
+    std::vector<CGRect> draw(GraphicsContext& context, double time);
+    // When what the last frame shows next changes through an animation: its time while something
+    // moves, infinity when nothing will (until the tree reports damage).
+    double nextChange() const { return m_nextChange; }
+    // Whether the last frame showed an animation that goes on.
+    bool continuing() const { return m_continuing; }
+
+    const LayerRenderer& renderer() const { return m_renderer; }
+
+private:
+    void unfollow();
+
+    std::weak_ptr<CALayer> m_root;
+    LayerRenderer m_renderer;
+    DamageTracker m_tracker;
+    std::vector<CGRect> m_reported; // since the last frame
+    bool m_redrawAll = true;
+    double m_nextChange = std::numeric_limits<double>::infinity();
+    bool m_continuing = false;
+};
+
+} // namespace platform
