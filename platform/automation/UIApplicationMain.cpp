@@ -6,6 +6,7 @@
 #include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/Monkey.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/file_text.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/resources/AppLauncher.h"
 #include "platform/host/WindowHost.h"
@@ -290,7 +291,7 @@ std::optional<int> checkFlowFiles(const Arguments& arguments) {
     }
     if (arguments.flowFiles.empty()) return refuse("flow: name the flow files to run, or --list-steps");
     for (const std::string& file : arguments.flowFiles)
-        if (!std::filesystem::is_regular_file(file)) return refuse("flow: no such file: " + file);
+        if (auto why = platform::unreadableFile(file, platform::kLargestFlowFile)) return refuse("flow: " + file + ": " + *why);
     return std::nullopt;
 }
 

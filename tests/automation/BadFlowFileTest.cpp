@@ -78,6 +78,9 @@ struct BadFile {
     // What the one line of error output says, after "FILE: " or "FILE:LINE: ".
     std::string message;
     int line; // 0: the message names no line
+    // A file the command line names that is no file to read is a usage error: status 2 and
+    // "orvalo: flow: FILE: what is wrong".
+    bool usage = false;
 };
 
 void write(const fs::path& path, const std::string& text) {
@@ -118,10 +121,10 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
         {"a quote left open at the end", [](auto& p) { write(p, "- wait: 0\n- inputText: \"abc\n"); },
          "a quoted text is not closed", 2},
         {"a file past 4 MiB", [](auto& p) { write(p, repeated("# a comment\n", 5 * kMiB / 12)); },
-         "larger than 4 MiB", 0},
-        {"a FIFO", [](auto& p) { mkfifo(p.c_str(), 0600); }, "a FIFO, not a regular file", 0},
+         "larger than 4 MiB", 0, true},
+        {"a FIFO", [](auto& p) { mkfifo(p.c_str(), 0600); }, "a FIFO, not a regular file", 0, true},
         {"a device that never ends", [](auto& p) { fs::create_symlink("/dev/zero", p); },
-         "a device, not a regular file", 0},
+         "a device, not a regular file", 0, true},
         {"a FIFO as a sub-flow",
          [](auto& p) {
              mkfifo((p.parent_path() / "fifo.yaml").c_str(), 0600);
@@ -145,9 +148,10 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
         file.make(path);
         Outcome outcome = runFlow(path);
         ASSERT_TRUE(outcome.finished) << "it runs on";
-        EXPECT_EQ(outcome.status, 1) << outcome.errors.substr(0, 300);
+        EXPECT_EQ(outcome.status, file.usage ? 2 : 1) << outcome.errors.substr(0, 300);
         EXPECT_LT(outcome.kilobytes, kMostKilobytes) << "it keeps " << outcome.kilobytes / 1024 << " MB";
-        std::string where = path.string() + (file.line ? ":" + std::to_string(file.line) : std::string()) + ": ";
+        std::string where = (file.usage ? "orvalo: flow: " : "") + path.string() +
+                            (file.line ? ":" + std::to_string(file.line) : std::string()) + ": ";
         std::string first = outcome.errors.substr(0, outcome.errors.find('\n'));
         EXPECT_EQ(first.rfind(where, 0), 0u) << first.substr(0, 300);
         EXPECT_NE(first.find(file.message), std::string::npos) << first.substr(0, 300);

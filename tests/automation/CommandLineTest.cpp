@@ -28,7 +28,7 @@ TEST(CommandLine, EveryUsageErrorIsOneLineAndStatusTwo) {
         {{"--now", "yesterday"},
          "orvalo: --now: 'yesterday' is not an ISO date-time such as 2026-12-14T09:30\n"},
         {{"flow"}, "orvalo: flow: name the flow files to run, or --list-steps\n"},
-        {{"flow", "nowhere.yaml"}, "orvalo: flow: no such file: nowhere.yaml\n"},
+        {{"flow", "nowhere.yaml"}, "orvalo: flow: nowhere.yaml: no such file\n"},
         {{"flow", "--junit"}, "orvalo: --junit needs a value\n"},
         {{"flow", "--bogus"}, "orvalo: unexpected argument --bogus (orvalo --help lists what it takes)\n"},
         {{"flow", "--list-steps", "tapOff"}, "orvalo: --list-steps: no step is called 'tapOff'\n"},
