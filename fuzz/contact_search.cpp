@@ -112,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 24 && input.remaining_bytes() > 0; ++step) {
         switch (input.ConsumeIntegralInRange(0, 5)) {
         case 0: {
-            // What a keyboard offers the delegate, applied as a field would apply it.
+            // What a keyboard offers the delegate (always well-formed text), applied as a field
+            // would apply it.
             NSRange range = rangeNear(input, field->text());
-            std::string replacement = input.ConsumeRandomLengthString(16);
+            std::string replacement = platform::wellFormedUTF8(input.ConsumeRandomLengthString(16));
             if (!picker->shouldChangeCharactersInRange(*field, range, replacement))
                 fail("the picker refused an edit", field->text());
             field->setText(replacingCharactersInRange(field->text(), range, replacement));

@@ -39,7 +39,10 @@ bool truncates(NSLineBreakMode mode) {
 // boundaries only and never truncated.
 PangoLayout* createLayout(const TextLayout& text, double wrap, double scale, bool forFitting) {
     PangoLayout* layout = pango_layout_new(sharedPangoContext());
-    const std::string& content = text.text();
+    // Pango ends the text at a NUL; U+001A, the substitute, takes its place, drawn as any control
+    // character is, one byte for one so that offsets into the text still hold.
+    std::string content = text.text();
+    std::replace(content.begin(), content.end(), '\0', '\x1A');
     pango_layout_set_text(layout, content.data(), static_cast<int>(content.size()));
     PangoFontDescription* description =
         newFontDescription(text.font().fontWithSize(text.font().pointSize() * scale));

@@ -214,6 +214,13 @@ TEST(TextLayoutTest, IllFormedBytesDrawAsReplacementCharacters) {
     }
 }
 
+TEST(TextLayoutTest, ANulByteDoesNotEndTheText) {
+    TextLayout layout;
+    layout.setText(std::string("a\0bc", 4));
+    EXPECT_GT(layout.offsetForIndex(4), layout.offsetForIndex(2));
+    EXPECT_GT(layout.lineWidth(), layout.offsetForIndex(2));
+}
+
 TEST(TextLayoutTest, OneLineOffsetsAndCharacterIndicesAgree) {
     TextLayout layout;
     layout.setText("hello world, hello world");
