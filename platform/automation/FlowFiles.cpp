@@ -1,0 +1,220 @@
+#include "platform/automation/FlowRunner.h"
+#include "platform/automation/HeadlessHost.h"
+#include "platform/automation/JUnitReport.h"
+#include "platform/automation/Monkey.h"
+#include "platform/automation/pipe_reading.h"
+#include "platform/foundation/random_source.h"
+#include "platform/foundation/user_settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string applyFlowHeader(const Flow& flow, double& wallStart) {
+    if (flow.seed) seedRandomSource(*flow.seed);
+    auto at = [&](int line, const char* key, const std::string& what) {
+        return flow.path.string() + ":" + std::to_string(line) + ": " + key + ": " + what;
+    };
+    if (flow.locale)
+        if (std::string error = setUserLocale(*flow.locale); !error.empty())
+            return at(flow.localeLine, "locale", error);
+    if (flow.timeZone)
+        if (std::string error = setUserTimeZone(*flow.timeZone); !error.empty())
+            return at(flow.timeZoneLine, "timeZone", error);
+    if (flow.now) {
+        auto date = parseISODateTime(*flow.now);
+        if (!date)
+            return at(flow.nowLine, "now",
+                      "'" + *flow.now + "' is not an ISO date-time such as 2026-12-14T09:30:00");
+        wallStart = *date;
+    }
+    return {};
+}
+
+namespace {
+
+// Runs one flow in this process; returns its exit status.
+int runOneFlow(const std::string& file, const std::string& delegateClassName, std::ostream& out,
+               std::ostream& err, const FlowRunOptions& options) {
+    std::string error;
+    auto flow = parseFlow(file, error);
+    double wallStart = 0;
+    if (flow) error = applyFlowHeader(*flow, wallStart);
+    if (flow && error.empty()) {
+        HeadlessHost host(wallStart);
+        host.launch(delegateClassName);
+        auto checks = makeMonkeyChecks();
+        FlowRunOptions withChecks = options;
+        withChecks.checks = checks.get();
+        FlowRunner runner(host, out, withChecks);
+        error = runner.run(*flow);
+    }
+    if (error.empty()) return 0;
+    err << error << "\n";
+    return 1;
+}
+
+void writeAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The last line of a text: what failed, or why a flow's process stopped.
+std::string lastLine(const std::string& text) {
+    std::size_t end = text.find_last_not_of("\n");
+    if (end == std::string::npos) return {};
+    std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+} // namespace
+
+namespace {
+
+// A new temporary folder for a run's pictures; nothing, having said why, when none can be made.
+std::optional<fs::path> makeTemporaryFolder(std::ostream& err) {
+    std::string pattern = (fs::temp_directory_path() / "orvalo-flow-XXXXXX").string();
+    if (mkdtemp(pattern.data())) return pattern;
+    err << pattern << ": cannot make a folder for the pictures: " << std::strerror(errno) << "\n";
+    return std::nullopt;
+}
+
+// The child's side: runs the flow, with its error output to one pipe and what failed to the
+// other, and exits with the flow's status.
+[[noreturn]] void runInChild(const std::string& file, const std::string& delegateClassName, std::ostream& out,
+                             const FlowRunOptions& options, int errorEnd, int messageEnd) {
+    dup2(errorEnd, STDERR_FILENO);
+    close(errorEnd);
+    std::ostringstream failure;
+    int status = runOneFlow(file, delegateClassName, out, failure, options);
+    std::cerr << failure.str();
+    writeAll(messageEnd, failure.str());
+    close(messageEnd);
+    out.flush();
+    std::cerr.flush();
+    std::exit(status);
+}
+
+// What the child's status and outputs say about its flow.
+void judge(FlowResult& result, int status, const std::string& written, const std::string& reported,
+           std::ostream& err) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1) {
+        result.outcome = FlowResult::Outcome::Failed;
+        result.message = lastLine(reported);
+        return;
+    }
+    result.outcome = FlowResult::Outcome::Crashed;
+    std::string how = WIFSIGNALED(status)
+                          ? "the app crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
+                          : "the app stopped (status " + std::to_string(WEXITSTATUS(status)) + ")";
+    err << result.file.string() << ": " << how << "\n";
+    std::string said = lastLine(written);
+    result.message = result.file.string() + ": " + how + (said.empty() ? "" : ": " + said);
+}
+
+// Each flow runs in its own process, so it starts from a freshly launched app and a fault that
+// stops the app fails only that flow. Its error output comes back through a pipe, so that the
+// report can quote it, and what failed through a pipe of its own: a checker run at the child's
+// exit may still write to the error output after it.
+FlowResult runInOwnProcess(const std::string& file, const std::string& delegateClassName, std::ostream& out,
+                           std::ostream& err, const FlowRunOptions& options) {
+    FlowResult result;
+    result.file = file;
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    auto started = std::chrono::steady_clock::now();
+    int errorEnds[2] = {-1, -1};
+    int messageEnds[2] = {-1, -1};
+    pid_t child = pipe(errorEnds) == 0 && pipe(messageEnds) == 0 ? fork() : -1;
+    if (child < 0) {
+        for (int end : {errorEnds[0], errorEnds[1], messageEnds[0], messageEnds[1]})
+            if (end >= 0) close(end);
+        result.outcome = FlowResult::Outcome::Crashed;
+        result.message = file + ": cannot start: " + std::strerror(errno);
+        err << result.message << "\n";
+        return result;
+    }
+    if (child == 0) {
+        close(errorEnds[0]);
+        close(messageEnds[0]);
+        runInChild(file, delegateClassName, out, options, errorEnds[1], messageEnds[1]);
+    }
+    close(errorEnds[1]);
+    close(messageEnds[1]);
+    auto outputs = readUntilClosed({errorEnds[0], messageEnds[0]});
+    err << outputs[0];
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    judge(result, status, outputs[0], outputs[1], err);
+    return result;
+}
+
+// The run's one line: how it went, and where its pictures are when they went to a temporary
+// folder (which goes again when it stayed empty).
+void summarise(const std::vector<std::string>& files, long failures, const std::optional<fs::path>& temporary,
+               std::ostream& out) {
+    std::string pictures;
+    if (temporary) {
+        std::error_code ec;
+        if (fs::is_empty(*temporary, ec))
+            fs::remove(*temporary, ec);
+        else
+            pictures = "; pictures in " + temporary->string();
+    }
+    if (files.size() == 1 && !failures)
+        out << files.front() << ": passed" << pictures << "\n";
+    else
+        out << (static_cast<long>(files.size()) - failures) << " passed, " << failures << " failed"
+            << pictures << "\n";
+}
+
+} // namespace
+
+int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
+                 std::ostream& out, std::ostream& err, const FlowFilesOptions& filesOptions) {
+    // Without an output folder the pictures go to a new temporary one, never into the working
+    // directory (often a checkout), and the last line says where.
+    FlowFilesOptions options = filesOptions;
+    std::optional<fs::path> temporary;
+    if (!options.run.outputDirectory) {
+        temporary = makeTemporaryFolder(err);
+        if (!temporary) return 1;
+        options.run.outputDirectory = temporary;
+    }
+    std::vector<FlowResult> results;
+    for (const std::string& file : files)
+        results.push_back(runInOwnProcess(file, delegateClassName, out, err, options.run));
+    long failures = std::count_if(results.begin(), results.end(),
+                                  [](auto& r) { return r.outcome != FlowResult::Outcome::Passed; });
+    summarise(files, failures, temporary, out);
+    if (options.junitReport) {
+        std::ofstream report(*options.junitReport, std::ios::binary);
+        writeJUnitReport(report, results);
+        if (!report) {
+            err << options.junitReport->string() << ": cannot write the report\n";
+            return 1;
+        }
+    }
+    return failures ? 1 : 0;
+}
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the flow step table and the runner share about steps' arguments: how they are read and
+// the ranges they may take. Every argument has been checked against these when the flow was
+// read, so the runner's readings only fall back where a key is optional.
+
+#include "platform/automation/Flow.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <yaml-cpp/yaml.h>
+
+namespace platform::flow_arguments {
+
+inline std::optional<double> readNumber(const YAML::Node& node) {
+    if (!node || !node.IsScalar()) return std::nullopt;
+    try {
+        double value = node.as<double>();
+        if (!std::isfinite(value)) return std::nullopt;
+        return value;
+    } catch (const YAML::Exception&) {
+        return std::nullopt;
+    }
+}
+
+inline std::optional<long> readWhole(const YAML::Node& node) {
+    if (!node || !node.IsScalar()) return std::nullopt;
+    try {
+        return node.as<long>();
+    } catch (const YAML::Exception&) {
+        return std::nullopt;
+    }
+}
+
+inline bool isNothing(const YAML::Node& node) {
+    return !node || node.IsNull() || (node.IsMap() && node.size() == 0);
+}
+
+inline std::string inQuotes(const std::string& text) {
+    return yamlQuoted(text);
+}
+
+inline constexpr long kMostBackspaces = 100'000;
+inline constexpr double kMostSeconds = 1e300;
+inline constexpr double kLowestScale = 0.25, kHighestScale = 4;
+inline constexpr double kDefaultDragDistance = 200, kLongestDrag = 2000;
+inline constexpr double kDefaultPress = 1.0, kLongestPress = 60;
+inline constexpr long kMostRepeats = 100'000;
+// A finger's drag arrives in frames.
+inline constexpr int kDragMoves = 12;
+inline constexpr double kFrame = 1.0 / 60;
+
+} // namespace platform::flow_arguments
