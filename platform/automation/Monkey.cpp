@@ -3,11 +3,11 @@
 #include "platform/automation/Flow.h"
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/user_settings.h"
-#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"
@@ -414,71 +414,63 @@ std::string checkInvariants(UIWindow& window, MonkeyChecks* checks) {
     return checks ? checks->check() : std::string();
 }
 
-int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options, std::ostream& out,
-              std::ostream& err) {
-    // The child writes each step to the log before it runs it, so that a crash still names it.
-    std::string logError;
-    int log = anonymousFile(logError);
-    if (log < 0) {
-        err << "monkey: " << logError << "\n";
-        return 2;
-    }
-    ChildResult run = inChild([&] {
-        std::FILE* written = fdopen(dup(log), "w");
-        if (!written) return 2;
-        Session session(delegateClassName, options.seed);
-        Monkey monkey(options.seed);
-        long baseline = 0;
-        for (long done = 0; done < options.events;) {
-            auto step = monkey.next(*session.host->window());
-            if (!step) continue;
-            std::fprintf(written, "- %s\n", step->c_str());
-            std::fflush(written);
-            if (!session.run(*step)) {
-                std::fputs("# did nothing\n", written);
-                continue;
-            }
-            ++done;
-            if (std::string failure = session.check(); !failure.empty()) {
-                std::fclose(written);
-                std::cerr << kFailurePrefix << failure << "\n";
-                return kCheckFailed;
-            }
-            if (options.memoryEvery > 0 && done % options.memoryEvery == 0) {
-                long now = residentKilobytes();
-                if (!baseline) baseline = now;
-                std::printf("monkey: %ld events, %.1f MB in use (%+.1f MB since event %ld)\n", done,
-                            now / 1024.0, (now - baseline) / 1024.0, options.memoryEvery);
-                std::fflush(stdout);
-            }
-        }
-        std::fclose(written);
-        return 0;
-    });
+namespace {
 
+// The child's run: random events, each written to the log before it runs so that a crash still
+// names it, and checked after it.
+int runEvents(const std::string& delegateClassName, const MonkeyOptions& options, int log) {
+    std::FILE* written = fdopen(dup(log), "w");
+    if (!written) return 2;
+    Session session(delegateClassName, options.seed);
+    Monkey monkey(options.seed);
+    long baseline = 0;
+    for (long done = 0; done < options.events;) {
+        auto step = monkey.next(*session.host->window());
+        if (!step) continue;
+        std::fprintf(written, "- %s\n", step->c_str());
+        std::fflush(written);
+        if (!session.run(*step)) {
+            std::fputs("# did nothing\n", written);
+            continue;
+        }
+        ++done;
+        if (std::string failure = session.check(); !failure.empty()) {
+            std::fclose(written);
+            std::cerr << kFailurePrefix << failure << "\n";
+            return kCheckFailed;
+        }
+        if (options.memoryEvery > 0 && done % options.memoryEvery == 0) {
+            long now = residentKilobytes();
+            if (!baseline) baseline = now;
+            std::printf("monkey: %ld events, %.1f MB in use (%+.1f MB since event %ld)\n", done, now / 1024.0,
+                        (now - baseline) / 1024.0, options.memoryEvery);
+            std::fflush(stdout);
+        }
+    }
+    std::fclose(written);
+    return 0;
+}
+
+// The steps the log holds that did something, in order; closes the log.
+std::vector<std::string> loggedSteps(int log) {
     std::vector<std::string> steps;
-    {
-        std::istringstream in(readFrom(log));
-        close(log);
-        for (std::string line; std::getline(in, line);) {
-            if (line == "# did nothing") {
-                if (!steps.empty()) steps.pop_back();
-            } else if (line.rfind("- ", 0) == 0) {
-                steps.push_back(line.substr(2));
-            }
+    std::istringstream in(readFrom(log));
+    close(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "# did nothing") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (line.rfind("- ", 0) == 0) {
+            steps.push_back(line.substr(2));
         }
     }
+    return steps;
+}
 
-    if (run.status == 0) {
-        out << "monkey: " << options.events << " events with seed " << options.seed << ": every check held\n";
-        return 0;
-    }
-    const std::string failure = failureOf(run);
-    err << "monkey: seed " << options.seed << ": after " << steps.size() << " events: " << failure << "\n";
-
-    // Shrinking by halving: drop ever smaller runs of events, but never the last, while the very
-    // failure found still comes: the same check with the same values, so that the reproducer
-    // shows what the run found and not another fault met on the way.
+// Shrinking by halving: drops ever smaller runs of events, but never the last, while the very
+// failure found still comes: the same check with the same values, so that the reproducer shows
+// what the run found and not another fault met on the way.
+std::vector<std::string> shrink(std::vector<std::string> steps, const std::string& failure,
+                                const std::string& delegateClassName, const MonkeyOptions& options) {
     int attempts = 0;
     const int mostAttempts = options.shrinkAttempts;
     for (std::size_t chunk = steps.size() / 2; chunk >= 1 && attempts < mostAttempts; chunk /= 2)
@@ -493,7 +485,11 @@ int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options
             else
                 start += chunk;
         }
+    return steps;
+}
 
+void writeReproducer(const std::vector<std::string>& steps, const std::string& failure,
+                     const MonkeyOptions& options, std::ostream& err) {
     std::ofstream reproducer(options.reproducer);
     std::string said = failure;
     std::replace(said.begin(), said.end(), '\n', ' ');
@@ -503,9 +499,34 @@ int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options
     for (const std::string& step : steps)
         reproducer << "- " << step << "\n";
     reproducer << "- assertInvariants: {}\n";
+    reproducer.close();
+    if (!reproducer) {
+        err << "monkey: " << options.reproducer.string() << ": cannot write the shortest run\n";
+        return;
+    }
     err << "monkey: the shortest run found (" << steps.size() << " steps) is in "
         << options.reproducer.string() << "\n";
-    return 1;
 }
 
+} // namespace
+
+int runMonkey(const std::string& delegateClassName, const MonkeyOptions& options, std::ostream& out,
+              std::ostream& err) {
+    std::string logError;
+    int log = anonymousFile(logError);
+    if (log < 0) {
+        err << "monkey: " << logError << "\n";
+        return 2;
+    }
+    ChildResult run = inChild([&] { return runEvents(delegateClassName, options, log); });
+    std::vector<std::string> steps = loggedSteps(log);
+    if (run.status == 0) {
+        out << "monkey: " << options.events << " events with seed " << options.seed << ": every check held\n";
+        return 0;
+    }
+    const std::string failure = failureOf(run);
+    err << "monkey: seed " << options.seed << ": after " << steps.size() << " events: " << failure << "\n";
+    writeReproducer(shrink(std::move(steps), failure, delegateClassName, options), failure, options, err);
+    return 1;
+}
 } // namespace platform
