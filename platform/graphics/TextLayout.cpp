@@ -30,6 +30,62 @@ void insertColour(PangoAttrList* list, const UIColor& colour, guint start, guint
     pango_attr_list_insert(list, alpha);
 }
 
+// The cairo source for a run's glyphs from its colour attributes, as Pango's own drawing sets it.
+void setRunColour(cairo_t* cr, GSList* attributes) {
+    const PangoColor* colour = nullptr;
+    guint16 alpha = 0;
+    for (GSList* each = attributes; each; each = each->next) {
+        auto* attribute = static_cast<PangoAttribute*>(each->data);
+        if (attribute->klass->type == PANGO_ATTR_FOREGROUND)
+            colour = &reinterpret_cast<PangoAttrColor*>(attribute)->color;
+        else if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA)
+            alpha = static_cast<guint16>(reinterpret_cast<PangoAttrInt*>(attribute)->value);
+    }
+    if (!colour) return;
+    cairo_set_source_rgba(cr, colour->red / 65535., colour->green / 65535., colour->blue / 65535.,
+                          alpha ? alpha / 65535. : 1.);
+}
+
+// Whether each run's glyphs map back onto its characters as Pango's drawing expects: on surfaces
+// that keep text (such as the recordings content is drawn into) it walks the glyphs character by
+// character and asserts when a run counts characters its text does not hold, which some texts
+// that mix scripts give.
+bool clustersAgree(PangoLayout* layout) {
+    const char* text = pango_layout_get_text(layout);
+    bool agree = true;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        const PangoItem* item = run->item;
+        if (g_utf8_strlen(text + item->offset, item->length) != item->num_chars) agree = false;
+        for (int i = 0; agree && i < run->glyphs->num_glyphs; ++i)
+            if (run->glyphs->log_clusters[i] < 0 || run->glyphs->log_clusters[i] >= std::max(item->length, 1))
+                agree = false;
+    } while (agree && pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return agree;
+}
+
+// Draws the layout with the current point at its top left, one glyph string at a time, without
+// mapping glyphs to characters: for the layouts whose clusters do not agree.
+void showGlyphs(cairo_t* cr, PangoLayout* layout) {
+    double originX = 0, originY = 0;
+    cairo_get_current_point(cr, &originX, &originY);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        setRunColour(cr, run->item->analysis.extra_attrs);
+        cairo_move_to(cr, originX + double(logical.x) / PANGO_SCALE,
+                      originY + double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE);
+        pango_cairo_show_glyph_string(cr, run->item->analysis.font, run->glyphs);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
 bool truncates(NSLineBreakMode mode) {
     return mode == NSLineBreakMode::ByTruncatingHead || mode == NSLineBreakMode::ByTruncatingTail ||
            mode == NSLineBreakMode::ByTruncatingMiddle;
@@ -333,7 +389,10 @@ void TextLayout::show(GraphicsContext& context, Cache& cache, CGFloat x, const C
         cairo_clip(cr);
     }
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, cache.layout);
+    if (clustersAgree(cache.layout))
+        pango_cairo_show_layout(cr, cache.layout);
+    else
+        showGlyphs(cr, cache.layout);
     cairo_restore(cr);
 }
 
