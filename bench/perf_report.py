@@ -13,10 +13,20 @@ import sys
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
-CANVAS = (390, 844)
+
+
+def toolkit_constant(header, pattern):
+    """A number the toolkit defines, read from its header so that it is defined once."""
+    with open(header) as f:
+        return re.search(pattern, f.read()).groups()
+
+
+CANVAS = tuple(int(n) for n in toolkit_constant("platform/ui/UIWindow.h", r"screenSize\{(\d+), (\d+)\}"))
+TAB_BAR_HEIGHT = int(toolkit_constant("platform/ui/UITabBar.h", r"height = (\d+);")[0])
 # Repetitions of each micro-benchmark; the medians are reported.
 REPETITIONS = 9
-TAB_Y = 844 - 83 + 24
+# The tab items' icons, a little below the tab bar's top.
+TAB_Y = CANVAS[1] - TAB_BAR_HEIGHT + 24
 FRAME_GAP = 0.004  # updates closer than this belong to one frame
 
 
@@ -158,7 +168,7 @@ def first_frames(probe, app, peer, runs, env=None):
     until each showed its first lit pixel, with the app's own report of the same moment."""
     ours, theirs, reported, peaks = [], [], [], []
     for _ in range(runs):
-        for command, times in (([app, "--scale", "1", "--verbose"], ours), ([peer], theirs)):
+        for command, times in (([app, "--scale", "1", "--verbose"], ours), ([peer, str(CANVAS[0]), str(CANVAS[1])], theirs)):
             result = subprocess.run([probe, "first-frame", *command], capture_output=True, text=True, env=env)
             if result.returncode != 0:
                 raise SystemExit(f"first-frame probe failed: {result.stderr}")

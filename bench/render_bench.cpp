@@ -10,6 +10,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -20,7 +21,13 @@
 namespace {
 
 constexpr double kScale = 3;
-constexpr CGRect kCanvas{0, 0, 390, 844};
+constexpr CGRect kCanvas{{}, UIWindow::screenSize};
+
+// A frame buffer of the whole canvas at the benchmarks' scale.
+platform::Bitmap canvasFrame() {
+    return platform::Bitmap(static_cast<int>(kCanvas.width() * kScale), static_cast<int>(kCanvas.height() * kScale),
+                            kScale);
+}
 
 std::shared_ptr<UIView> screenView(const char* identifier) {
     benchHost();
@@ -36,7 +43,7 @@ std::shared_ptr<UIView> screenView(const char* identifier) {
 
 // The floor for a full frame: touching every byte of the same 1170 × 2532 frame buffer once.
 void fillFrameWithMemset(benchmark::State& state) {
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     for (auto _ : state) {
         std::memset(frame.data(), 0, static_cast<size_t>(frame.stride()) * frame.height());
         benchmark::ClobberMemory();
@@ -54,7 +61,7 @@ void drawFirstFrame(UIView& view, platform::Bitmap& frame, double now) {
 // A whole frame of one screen at 3×: every layer drawn, nothing skipped.
 void drawFullFrame(benchmark::State& state, const char* identifier) {
     auto view = screenView(identifier);
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     platform::LayerRenderer renderer;
     double now = platform::DispatchQueue::main().clock().now();
     drawFirstFrame(*view, frame, now);
@@ -95,7 +102,7 @@ void copyOut(const platform::Bitmap& frame, platform::Bitmap& window, const CGRe
 // A whole frame drawn and copied out, as the window shows a screen that changed everywhere.
 void fullFrameWithUpload(benchmark::State& state, const char* identifier) {
     auto view = screenView(identifier);
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     platform::Bitmap window(frame.width(), frame.height(), kScale);
     platform::LayerRenderer renderer;
     double now = platform::DispatchQueue::main().clock().now();
@@ -117,7 +124,7 @@ BENCHMARK_CAPTURE(fullFrameWithUpload, AddLoaderVC, "AddLoaderVC")->Unit(benchma
 void spinnerFrame(benchmark::State& state) {
     auto view = screenView("AddLoaderVC");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     platform::Bitmap window(frame.width(), frame.height(), kScale);
     platform::LayerRenderer renderer;
     platform::DamageTracker tracker(kCanvas);
@@ -146,7 +153,7 @@ BENCHMARK(spinnerFrame)->Unit(benchmark::kMicrosecond);
 void drawSpinnerFrameWithDamage(benchmark::State& state) {
     auto view = screenView("AddLoaderVC");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     platform::LayerRenderer renderer;
     platform::DamageTracker tracker(kCanvas);
     {
@@ -164,7 +171,7 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
             area += rect.width() * rect.height();
         benchmark::ClobberMemory();
     }
-    state.counters["damaged share of the frame"] = area / state.iterations() / (390.0 * 844.0);
+    state.counters["damaged share of the frame"] = area / state.iterations() / (kCanvas.width() * kCanvas.height());
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
 
@@ -185,7 +192,7 @@ void slideFrame(benchmark::State& state) {
     slide->repeatCount = CAAnimation::infinity;
     sheet->layer().addAnimation(slide, "slide");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), kScale);
+    platform::Bitmap frame = canvasFrame();
     platform::LayerRenderer renderer;
     platform::DamageTracker tracker(kCanvas);
     {
