@@ -164,7 +164,8 @@ AmountKeypad::Result AmountKeypad::applyKey(std::string_view text, long tag) {
         std::string typed = std::string(text) + std::to_string(tag);
         // Money moves in whole cents: a digit past them is refused, as one past the largest
         // amount is, rather than rounded into a cent that was never typed.
-        if (auto digits = typedDigits(typed); digits && digits->fraction && digits->fraction->size() > keptFractionDigits())
+        if (auto digits = typedDigits(typed);
+            digits && digits->fraction && digits->fraction->size() > keptFractionDigits())
             return {Effect::Refused, {}};
         Digits amount = amountOf(typed);
         if (exceedsLargestAmount(amount)) return {Effect::Refused, {}};

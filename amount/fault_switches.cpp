@@ -34,7 +34,8 @@ std::optional<Fault> switchedOn() {
     }
     for (auto& [known, fault] : kFaults)
         if (known == name) return fault;
-    std::fprintf(stderr, "orvalo: ORVALO_FAULT: no fault is named '%s' (ORVALO_FAULT=list names them)\n", name);
+    std::fprintf(stderr, "orvalo: ORVALO_FAULT: no fault is named '%s' (ORVALO_FAULT=list names them)\n",
+                 name);
     std::exit(2);
 }
 

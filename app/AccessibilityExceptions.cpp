@@ -6,14 +6,15 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = (platform::setKnownAccessibilityExceptions({
-                                              {"contrast", "UIButton", "btnCash",
-                                               "the payment method not chosen shows its white title on light grey"},
-                                              {"contrast", "UIButton", "btnBitcoin",
-                                               "the payment method not chosen shows its white title on light grey"},
-                                              {"contrast", "UILabel", "lblImage",
-                                               "a contact's initial stands on a colour drawn at random for each row"},
-                                          }),
-                                          true);
+[[maybe_unused]] const bool registered =
+    (platform::setKnownAccessibilityExceptions({
+         {"contrast", "UIButton", "btnCash",
+          "the payment method not chosen shows its white title on light grey"},
+         {"contrast", "UIButton", "btnBitcoin",
+          "the payment method not chosen shows its white title on light grey"},
+         {"contrast", "UILabel", "lblImage",
+          "a contact's initial stands on a colour drawn at random for each row"},
+     }),
+     true);
 
 } // namespace

@@ -39,13 +39,15 @@ public:
         if (!std::isfinite(balance))
             return "balance: it is not a number of dollars (" + dollars(balance) + ")";
         if (std::llround(balance * 100) != m_model.balance())
-            return "money: the balance is " + dollars(balance) + ", but what was added and cashed out leaves " +
+            return "money: the balance is " + dollars(balance) +
+                   ", but what was added and cashed out leaves " +
                    WalletModel::dollarsText(m_model.balance());
         if (balance < 0) return "balance: it is negative (" + dollars(balance) + ")";
         if (balance > largestAmount)
             return "balance: it is above the largest amount (" + dollars(balance) + ")";
         if (std::abs(balance - m_ledger) > kLedgerTolerance)
-            return "ledger: the balance " + dollars(balance) + " is not the money moved, " + dollars(m_ledger);
+            return "ledger: the balance " + dollars(balance) + " is not the money moved, " +
+                   dollars(m_ledger);
         return {};
     }
 

@@ -17,7 +17,8 @@ std::optional<std::string_view> textOf(const platform::OutletTexts& texts, std::
 }
 
 // What stands between prefix and suffix in text, if text is written so.
-std::optional<std::string_view> between(std::string_view text, std::string_view prefix, std::string_view suffix) {
+std::optional<std::string_view> between(std::string_view text, std::string_view prefix,
+                                        std::string_view suffix) {
     if (!text.starts_with(prefix) || !text.ends_with(suffix) || text.size() < prefix.size() + suffix.size())
         return std::nullopt;
     return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
@@ -131,8 +132,10 @@ void WalletModel::add(std::int64_t cents) {
     m_added = cents;
 }
 
-void WalletModel::expectAmount(const char* where, std::string_view shown, std::optional<std::int64_t> expected) {
-    if (!expected) return fail(std::string(where) + ": shows " + inQuotes(shown) + " where nothing was expected");
+void WalletModel::expectAmount(const char* where, std::string_view shown,
+                               std::optional<std::int64_t> expected) {
+    if (!expected)
+        return fail(std::string(where) + ": shows " + inQuotes(shown) + " where nothing was expected");
     std::optional<std::int64_t> cents = centsOf(shown);
     if (cents != expected)
         fail(std::string(where) + ": shows " + inQuotes(shown) + ", not " + dollarsText(*expected));
@@ -147,7 +150,8 @@ void WalletModel::actionWillBeSent(const platform::SentAction& action) {
         auto typed = textOf(action.screenTexts, "lblAmount");
         if (!typed || *typed == "$0") return;
         auto cents = centsOf(*typed);
-        if (!cents) return fail("keypad: Add was pressed on " + inQuotes(*typed) + ", which is not whole cents");
+        if (!cents)
+            return fail("keypad: Add was pressed on " + inQuotes(*typed) + ", which is not whole cents");
         add(*cents);
     } else if (screen == "SetSlideAmmountVC" && action.selector == "btnAddAction:") {
         auto shown = textOf(action.screenTexts, "lblAmmount");
@@ -169,7 +173,8 @@ void WalletModel::actionWillBeSent(const platform::SentAction& action) {
         if (!m_cashOut || m_optionTaken) return;
         m_optionTaken = true;
         m_balance -= *m_cashOut;
-        m_deposited = action.selector == "btnInstantAction:" ? *m_cashOut - instantFee(*m_cashOut) : *m_cashOut;
+        m_deposited =
+            action.selector == "btnInstantAction:" ? *m_cashOut - instantFee(*m_cashOut) : *m_cashOut;
     }
 }
 
@@ -212,7 +217,8 @@ void WalletModel::stepDidRun(const platform::ShownTexts& shown) {
     } else if (screen == "HomeVC" && shown.settled) {
         if (auto row = textOf(shown.texts, "labelBalance"); row && *row != homeText(m_balance))
             return fail("home: the balance row shows " + inQuotes(*row) + ", not " + homeText(m_balance));
-        std::string icon = m_balance > 0 ? "$" + shortText(m_balance / kCentsPerDollar) : AppDelegate::emptyBalanceIcon;
+        std::string icon =
+            m_balance > 0 ? "$" + shortText(m_balance / kCentsPerDollar) : AppDelegate::emptyBalanceIcon;
         if (!shown.tabImages.empty() && shown.tabImages.front() != icon)
             fail("home: the tab icon shows " + inQuotes(shown.tabImages.front()) + ", not " + inQuotes(icon));
     }

@@ -25,8 +25,8 @@ constexpr CGRect kCanvas{{}, UIWindow::screenSize};
 
 // A frame buffer of the whole canvas at the benchmarks' scale.
 platform::Bitmap canvasFrame() {
-    return platform::Bitmap(static_cast<int>(kCanvas.width() * kScale), static_cast<int>(kCanvas.height() * kScale),
-                            kScale);
+    return platform::Bitmap(static_cast<int>(kCanvas.width() * kScale),
+                            static_cast<int>(kCanvas.height() * kScale), kScale);
 }
 
 std::shared_ptr<UIView> screenView(const char* identifier) {
@@ -171,7 +171,8 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
             area += rect.width() * rect.height();
         benchmark::ClobberMemory();
     }
-    state.counters["damaged share of the frame"] = area / state.iterations() / (kCanvas.width() * kCanvas.height());
+    state.counters["damaged share of the frame"] =
+        area / state.iterations() / (kCanvas.width() * kCanvas.height());
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
 

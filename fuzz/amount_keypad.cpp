@@ -40,7 +40,8 @@ std::optional<std::string> canonical(std::string_view text) {
     std::size_t point = number.find('.');
     std::string_view whole = number.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
-    if (whole.empty() || fraction.size() > static_cast<std::size_t>(amountFractionDigits)) return std::nullopt;
+    if (whole.empty() || fraction.size() > static_cast<std::size_t>(amountFractionDigits))
+        return std::nullopt;
     for (char c : fraction)
         if (!isDigit(c)) return std::nullopt;
     // Groups: one to three digits first, then ",ddd" groups.

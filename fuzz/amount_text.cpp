@@ -72,7 +72,8 @@ void checkAbbreviated(std::int64_t count) {
     if (number.find('.') != std::string::npos && number.size() - number.find('.') != 2)
         fail("abbreviatedAmount wrote more than one decimal", text);
     double unit = std::pow(1000.0, static_cast<double>(unitIndex + 1));
-    if (suffix != 'T' && *shown >= 1000) fail("abbreviatedAmount wrote 1000 of a unit below the largest", text);
+    if (suffix != 'T' && *shown >= 1000)
+        fail("abbreviatedAmount wrote 1000 of a unit below the largest", text);
     double exact = static_cast<double>(count) / unit;
     if (std::fabs(*shown - exact) > 0.1 + exact * 1e-15)
         fail("abbreviatedAmount is off by more than a decimal", std::to_string(count) + " -> " + text);

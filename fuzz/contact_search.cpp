@@ -7,8 +7,8 @@
 
 #include "app/AppDelegate.h"
 #include "platform/animation/LayerRenderer.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/automation/HeadlessHost.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/text_ranges.h"

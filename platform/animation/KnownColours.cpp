@@ -45,8 +45,9 @@ std::optional<UIColor> KnownColours::colourOf(const CGRect& area) const {
     // Only what the damaged rectangle (the first area) lets through is drawn.
     CGRect inside = area.intersection(m_areas.front().area);
     for (const Area& known : m_areas)
-        if (known.area.contains(inside) && std::none_of(known.spoiled.begin(), known.spoiled.end(),
-                                                        [&](const CGRect& r) { return r.intersects(inside); }))
+        if (known.area.contains(inside) &&
+            std::none_of(known.spoiled.begin(), known.spoiled.end(),
+                         [&](const CGRect& r) { return r.intersects(inside); }))
             return known.colour;
     return std::nullopt;
 }

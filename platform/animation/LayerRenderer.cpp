@@ -45,7 +45,8 @@ void addArcDamage(const StrokedArc& was, StrokedArc is, const CGRect& wasArea, c
     // The same angles a whole turn on.
     CGFloat turns = std::round((was.from - is.from) / (2 * kPi)) * 2 * kPi;
     is.from += turns, is.to += turns;
-    bool sameCircle = std::abs(was.centre.x - is.centre.x) <= kSame && std::abs(was.centre.y - is.centre.y) <= kSame &&
+    bool sameCircle = std::abs(was.centre.x - is.centre.x) <= kSame &&
+                      std::abs(was.centre.y - is.centre.y) <= kSame &&
                       std::abs(was.radius - is.radius) <= kSame && std::abs(was.reach - is.reach) <= kSame;
     if (!sameCircle || is.from >= was.to || was.from >= is.to) {
         tracker.add(wasArea);
@@ -67,7 +68,8 @@ LayerScan LayerRenderer::scan(CALayer& root, double time) const {
     return LayerScan::of(root, time, m_cache);
 }
 
-void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage) {
+void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
+                           std::optional<CGRect> damage) {
     if (damage) return render(layer, context, time, std::vector<CGRect>{*damage});
     m_cache.forgetGone();
     layer.pruneFinishedAnimationsInTree(time);
@@ -77,7 +79,8 @@ void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time
     m_layersDrawn = pass.layersDrawn();
 }
 
-void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time, const std::vector<CGRect>& damage) {
+void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
+                           const std::vector<CGRect>& damage) {
     if (damage.empty()) {
         m_layersDrawn = 0;
         return;
@@ -125,8 +128,8 @@ void LayerRenderer::addAnimationDamage(const LayerScan& scan, DamageTracker& tra
         if (!now[i].solid && !now[i].arc) continue;
         auto layer = now[i].layer.lock();
         for (std::size_t j = 0; j < m_lastAnimated.size() && !before[i]; ++j)
-            if (m_lastAnimated[j].solid == now[i].solid && !matched[j] && m_lastAnimated[j].layer.lock() == layer &&
-                (now[i].solid || m_lastAnimated[j].arc))
+            if (m_lastAnimated[j].solid == now[i].solid && !matched[j] &&
+                m_lastAnimated[j].layer.lock() == layer && (now[i].solid || m_lastAnimated[j].arc))
                 before[i] = j, matched[j] = true;
     }
     for (std::size_t j = 0; j < m_lastAnimated.size(); ++j)

@@ -41,7 +41,8 @@ public:
     // coordinates) only that area is drawn, and layers outside it or covered in it are skipped.
     void render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage = {});
     // The damaged rectangles of one frame, at the scan's moment.
-    void render(const LayerScan& scan, CALayer& layer, GraphicsContext& context, const std::vector<CGRect>& damage);
+    void render(const LayerScan& scan, CALayer& layer, GraphicsContext& context,
+                const std::vector<CGRect>& damage);
     void render(CALayer& layer, GraphicsContext& context, double time, const std::vector<CGRect>& damage);
 
     // A new bitmap of the layer's bounds at scale, with the tree drawn at time t.

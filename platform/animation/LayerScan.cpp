@@ -30,20 +30,23 @@ class Walker {
 public:
     Walker(LayerScan& out, const RenderCache& cache) : m_out(out), m_cache(cache) {}
 
-    void walk(CALayer& layer, const CGAffineTransform& toRoot, CGRect clip, bool translucent, bool insideAnimated) {
+    void walk(CALayer& layer, const CGAffineTransform& toRoot, CGRect clip, bool translucent,
+              bool insideAnimated) {
         if (layer.isHidden()) return;
         const double time = m_out.time;
         const int index = m_order++;
         translucent = translucent || opacityAt(layer, time) < 1;
         bool aligned = axisAligned(toRoot);
-        if (aligned && layer.backgroundColor() && layer.cornerRadius() == 0) m_out.fillOrder.emplace(&layer, index);
+        if (aligned && layer.backgroundColor() && layer.cornerRadius() == 0)
+            m_out.fillOrder.emplace(&layer, index);
         if (!translucent && aligned && fillsOpaque(layer)) {
             CGRect area = toRoot.apply(squareInterior(layer)).intersection(clip);
             // Moving layers are drawn up to half a pixel from where they are computed to be.
             if (insideAnimated || layer.hasAnimations()) area = area.insetBy(kEdge, kEdge);
             if (!area.isEmpty()) m_out.covers.push_back({&layer, area, index});
         }
-        if (layer.masksToBounds()) clip = aligned ? clip.intersection(toRoot.apply(squareInterior(layer))) : CGRect{};
+        if (layer.masksToBounds())
+            clip = aligned ? clip.intersection(toRoot.apply(squareInterior(layer))) : CGRect{};
 
         // An animated layer damages its whole subtree, unless it only moves and draws nothing but a
         // square of colour: then that square is followed on its own and each sublayer as a subtree.
@@ -52,9 +55,9 @@ public:
         if (!insideAnimated && layer.hasAnimations()) {
             solid = aligned && movesAPlainSquare(layer);
             m_out.animated.push_back({layer.weak_from_this(),
-                                      solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot), solid, 0,
-                                      solid ? std::nullopt : strokedArcOf(layer, toRoot, time), layer.weak_from_this(),
-                                      layer.animationsOnlyMove()});
+                                      solid ? toRoot.apply(layer.bounds()) : subtreeArea(layer, time, toRoot),
+                                      solid, 0, solid ? std::nullopt : strokedArcOf(layer, toRoot, time),
+                                      layer.weak_from_this(), layer.animationsOnlyMove()});
             insideAnimated = true;
         }
         for (const auto& sublayer : layer.sublayers()) {
@@ -62,8 +65,8 @@ public:
             CGAffineTransform subToRoot = sublayer->presentationTransformToSuperlayer(time).concat(toRoot);
             std::size_t mine = m_out.animated.size();
             if (solid)
-                m_out.animated.push_back({sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot), false, 0,
-                                          std::nullopt, layer.weak_from_this(), true});
+                m_out.animated.push_back({sublayer->weak_from_this(), subtreeArea(*sublayer, time, subToRoot),
+                                          false, 0, std::nullopt, layer.weak_from_this(), true});
             walk(*sublayer, subToRoot, clip, translucent, insideAnimated);
             if (solid) m_out.animated[mine].end = m_order;
         }
@@ -116,14 +119,16 @@ double LayerScan::nextChange() const {
 
 std::optional<StrokedArc> strokedArcOf(const CALayer& layer, const CGAffineTransform& toRoot, double time) {
     const auto* shape = dynamic_cast<const CAShapeLayer*>(&layer);
-    if (!shape || shape->path().isEmpty() || shape->fillColor() || !shape->strokeColor() || layer.backgroundColor() ||
-        layer.borderWidth() > 0 || layer.shadowOpacity() > 0 || layer.delegate() || !layer.sublayers().empty())
+    if (!shape || shape->path().isEmpty() || shape->fillColor() || !shape->strokeColor() ||
+        layer.backgroundColor() || layer.borderWidth() > 0 || layer.shadowOpacity() > 0 || layer.delegate() ||
+        !layer.sublayers().empty())
         return std::nullopt;
     // Turned and scaled alike in both directions, without a mirror: a circle stays a circle and
     // its angles only shift.
     CGFloat det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
     CGFloat scale = std::sqrt(std::abs(det));
-    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale || std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
+    if (det <= 0 || std::abs(toRoot.a - toRoot.d) > 1e-9 * scale ||
+        std::abs(toRoot.b + toRoot.c) > 1e-9 * scale)
         return std::nullopt;
     double from = std::clamp(layer.presentationValue("strokeStart", time), 0.0, 1.0);
     double to = std::clamp(layer.presentationValue("strokeEnd", time), 0.0, 1.0);

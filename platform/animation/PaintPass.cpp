@@ -154,8 +154,8 @@ void PaintPass::drawBorder(CALayer& layer, const CGRect& rootArea) {
     CGFloat width = layer.borderWidth();
     paint(rootArea, [&] {
         m_context.strokeRoundedRect(layer.bounds().insetBy(width / 2, width / 2),
-                                    std::max<CGFloat>(0, layer.cornerRadius() - width / 2), *layer.borderColor(),
-                                    width);
+                                    std::max<CGFloat>(0, layer.cornerRadius() - width / 2),
+                                    *layer.borderColor(), width);
     });
 }
 
@@ -168,8 +168,8 @@ void PaintPass::drawSublayers(CALayer& layer, const CGAffineTransform& toRoot) {
         // A layer that only moves is shown whole device pixels away from where it rests, so that
         // everything in it keeps its place within a pixel, and its kept pixels stay valid.
         CGAffineTransform device = m_context.deviceTransform();
-        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) && device.a > 0 &&
-            device.d > 0) {
+        if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) &&
+            device.a > 0 && device.d > 0) {
             CGAffineTransform rest = sublayer->transformToSuperlayer();
             transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
             transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
@@ -189,7 +189,8 @@ void PaintPass::drawSublayers(CALayer& layer, const CGAffineTransform& toRoot) {
 }
 
 void PaintPass::drawOwnContent(CALayer& layer, const CGRect& rootArea) {
-    if (auto& contents = layer.contents()) paint(rootArea, [&] { contents->draw(m_context, layer.bounds()); });
+    if (auto& contents = layer.contents())
+        paint(rootArea, [&] { contents->draw(m_context, layer.bounds()); });
     if (!layer.contentIsStill() || !ContentRaster::canRetain(m_context)) {
         paint(rootArea, [&] { layer.drawContent(m_context, m_time); });
         return;
@@ -254,7 +255,8 @@ void PaintPass::drawShadow(CALayer& layer, const CGRect&) {
     // Under an opaque fill the shadow is painted over at once: only its rim is composited.
     CGRect hole;
     CGAffineTransform device = m_context.deviceTransform();
-    if (fillsOpaque(layer) && axisAligned(device)) hole = wholePixelsInside(device.apply(squareInterior(layer)));
+    if (fillsOpaque(layer) && axisAligned(device))
+        hole = wholePixelsInside(device.apply(squareInterior(layer)));
     if (auto beneath = colourBeneath(kept->deviceArea()))
         kept->drawOver(m_context, shade, *beneath, hole);
     else
@@ -274,8 +276,8 @@ std::optional<UIColor> PaintPass::colourBeneath(const CGRect& deviceArea) const 
 }
 
 void PaintPass::learnFill(const CALayer& layer, const CGAffineTransform& toRoot) {
-    if (!m_known.any() || m_groupDepth > 0 || m_softClipDepth > 0 || !fillsOpaque(layer) || !axisAligned(toRoot) ||
-        !axisAligned(m_rootToDevice))
+    if (!m_known.any() || m_groupDepth > 0 || m_softClipDepth > 0 || !fillsOpaque(layer) ||
+        !axisAligned(toRoot) || !axisAligned(m_rootToDevice))
         return;
     CGRect pixels = wholePixelsInside(m_rootToDevice.apply(toRoot.apply(squareInterior(layer))));
     if (pixels.isEmpty()) return;

@@ -34,7 +34,8 @@ class PaintPass {
 public:
     // scan may be null when nothing is damaged (a whole picture); followsDamage records where
     // moving layers were shown, for a renderer that draws a screen which stays between frames.
-    PaintPass(GraphicsContext& context, const LayerScan* scan, RenderCache& cache, double time, bool followsDamage);
+    PaintPass(GraphicsContext& context, const LayerScan* scan, RenderCache& cache, double time,
+              bool followsDamage);
 
     // Draws root and everything below it in root's own bounds coordinates, within damage if any.
     void draw(CALayer& root, std::optional<CGRect> damage);

@@ -2,8 +2,8 @@
 
 #include "platform/automation/Flow.h"
 #include "platform/automation/FlowRunner.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/automation/HeadlessHost.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
@@ -73,7 +73,8 @@ std::string kindOf(UIAccessibilityTraits traits) {
 
 bool matches(const KnownAccessibilityException& known, const NSObject& object) {
     const ClassInfo* info = ClassRegistry::shared().find(known.className);
-    return info && object.isKindOfClass(*info) && (known.outlet.empty() || known.outlet == object.outletName());
+    return info && object.isKindOfClass(*info) &&
+           (known.outlet.empty() || known.outlet == object.outletName());
 }
 
 // The exception registered for what was found on the object, or on the view it is part of (a
@@ -114,16 +115,17 @@ private:
     }
 
     void checkElement(const AccessibleElement& element) {
-        std::string name = quoted(element->accessibilityLabel()) + " (" + kindOf(element->accessibilityTraits()) + ")";
+        std::string name =
+            quoted(element->accessibilityLabel()) + " (" + kindOf(element->accessibilityTraits()) + ")";
         auto label = element->accessibilityLabel();
         if (!label || label->empty())
-            add("name", *element.view, *element.object, "an unnamed " + kindOf(element->accessibilityTraits()));
+            add("name", *element.view, *element.object,
+                "an unnamed " + kindOf(element->accessibilityTraits()));
         CGRect frame = element->accessibilityFrame();
         if (frame.width() < kMinimumTarget || frame.height() < kMinimumTarget) {
             char size[64];
             std::snprintf(size, sizeof size, "%g × %g points", frame.width(), frame.height());
-            add("target", *element.view, *element.object,
-                name + " is " + size + ", below 44 × 44");
+            add("target", *element.view, *element.object, name + " is " + size + ", below 44 × 44");
         }
     }
 
@@ -131,7 +133,8 @@ private:
     void walk(const UIView& view, double alpha, const std::set<const void*>& focusable) {
         if (!view.isVisible()) return;
         alpha *= view.alpha();
-        if (auto* label = dynamic_cast<const UILabel*>(&view); label && label->text() && !label->text()->empty())
+        if (auto* label = dynamic_cast<const UILabel*>(&view);
+            label && label->text() && !label->text()->empty())
             checkContrast(view, *label->text(), label->textColor(), label->font().pointSize(), alpha);
         if (auto* field = dynamic_cast<const UITextField*>(&view); field && !field->text().empty())
             checkContrast(view, field->text(), field->textColor(), field->font().pointSize(), alpha);
@@ -165,14 +168,16 @@ private:
         double shown = 1;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             shown *= (*it)->alpha();
-            if (auto background = (*it)->backgroundColor()) behind = over(*background, background->alpha * shown, behind);
+            if (auto background = (*it)->backgroundColor())
+                behind = over(*background, background->alpha * shown, behind);
         }
         UIColor ink = over(colour, colour.alpha * alpha, behind);
         double ratio = contrastRatio(ink.red, ink.green, ink.blue, behind.red, behind.green, behind.blue);
         double needed = size >= kLargeTextSize ? kMinimumLargeContrast : kMinimumContrast;
         if (ratio + 1e-9 >= needed) return;
         char what[96];
-        std::snprintf(what, sizeof what, " has a contrast of %.2f:1 with what is behind it, below %.1f:1", ratio, needed);
+        std::snprintf(what, sizeof what, " has a contrast of %.2f:1 with what is behind it, below %.1f:1",
+                      ratio, needed);
         add("contrast", view, view, "\"" + text + "\"" + what);
     }
 
@@ -232,8 +237,9 @@ struct Action {
 struct AuditedApp {
     explicit AuditedApp(const std::string& delegateClassName) {
         std::string error;
-        header = parseFlowText("locale: en_US\ntimeZone: UTC\nnow: 2026-12-16T09:30:00\nseed: 1\n---\n- wait: 0\n",
-                               "audit.yaml", error);
+        header =
+            parseFlowText("locale: en_US\ntimeZone: UTC\nnow: 2026-12-16T09:30:00\nseed: 1\n---\n- wait: 0\n",
+                          "audit.yaml", error);
         double wallStart = 0;
         applyFlowHeader(*header, wallStart);
         host = std::make_unique<HeadlessHost>(wallStart);
@@ -281,7 +287,8 @@ StateKey stateKey(UIWindow& window) {
     key.structure += top ? top->className() : "none";
     key.state = key.structure;
     for (auto& element : accessibleElements(window)) {
-        std::string said = element->accessibilityLabel().value_or("") + "=" + element->accessibilityValue().value_or("");
+        std::string said =
+            element->accessibilityLabel().value_or("") + "=" + element->accessibilityValue().value_or("");
         if (!isFocusable(element)) {
             key.state += "|" + said;
             continue;
@@ -329,7 +336,10 @@ int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& ou
         screens.insert(top ? top->className() : "none");
         // A known exception is reported once, however often it shows.
         for (auto& finding : auditScreen(window))
-            if (reported.insert(finding.known ? finding.known->reason : finding.where + finding.check + finding.what).second)
+            if (reported
+                    .insert(finding.known ? finding.known->reason
+                                          : finding.where + finding.check + finding.what)
+                    .second)
                 findings.push_back(finding);
 
         if (path.size() >= kMaximumDepth) continue;
@@ -355,7 +365,8 @@ int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& ou
     out << "audit: " << screens.size() << " screens (" << names << ") in " << seen.size() << " states, "
         << launches << " launches: " << failing << " finding" << (failing == 1 ? "" : "s") << ", "
         << findings.size() - static_cast<std::size_t>(failing) << " known\n";
-    if (!pending.empty()) err << "audit: stopped after " << launches << " launches with states left to visit\n";
+    if (!pending.empty())
+        err << "audit: stopped after " << launches << " launches with states left to visit\n";
     return failing ? 1 : 0;
 }
 

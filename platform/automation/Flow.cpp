@@ -95,7 +95,8 @@ protected:
         std::size_t size = std::min<std::size_t>(kPiece, m_text.size() - m_next);
         char* piece = const_cast<char*>(m_text.data() + m_next);
         for (std::size_t i = 0; i < size; ++i)
-            if (std::string_view("[]{},:\"'&*!").find(piece[i]) != std::string_view::npos && ++m_ahead > kMostAhead)
+            if (std::string_view("[]{},:\"'&*!").find(piece[i]) != std::string_view::npos &&
+                ++m_ahead > kMostAhead)
                 throw TooMuchAhead{};
         setg(piece, piece, piece + size);
         m_next += size;
@@ -265,12 +266,15 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
         for (std::size_t read = 0; read <= most && parser.HandleNextDocument(scan); ++read) {
         }
         if (scan.starts.size() > most)
-            return fail(scan.starts[most], "a flow holds a header, '---' and a list of steps; found another document");
+            return fail(scan.starts[most],
+                        "a flow holds a header, '---' and a list of steps; found another document");
         documents = YAML::LoadAll(text);
     } catch (const MeteredText::TooMuchAhead&) {
         // Named by the last value read before it, at the start of the list that runs on.
-        return fail(scan.last, "a list or map in brackets runs on past " + std::to_string(MeteredText::kMostAhead) +
-                                   " brackets, commas, colons and quotes: a bracket is not closed, or it nests too deep");
+        return fail(
+            scan.last,
+            "a list or map in brackets runs on past " + std::to_string(MeteredText::kMostAhead) +
+                " brackets, commas, colons and quotes: a bracket is not closed, or it nests too deep");
     } catch (const FlowScan::TooManyValues& e) {
         return fail(e.mark, "the file holds more than " + std::to_string(kMaximumFlowValues) + " values");
     } catch (const FlowScan::OpenQuote& e) {
@@ -327,7 +331,8 @@ public:
                 flow.seedLine = line;
             } else {
                 return fail(flow.path, line,
-                            "unknown header key '" + oneLine(key) + "' (expected locale, timeZone, now or seed)");
+                            "unknown header key '" + oneLine(key) +
+                                "' (expected locale, timeZone, now or seed)");
             }
         }
         return true;
@@ -354,13 +359,15 @@ public:
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(path, ec);
         if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
-            return fail(runner.file, runner.line, "runFlow: '" + oneLine(runner.argument.Scalar()) + "' runs itself");
+            return fail(runner.file, runner.line,
+                        "runFlow: '" + oneLine(runner.argument.Scalar()) + "' runs itself");
         // A sub-flow that runs many times is read from its file once.
         auto read = m_files.find(canonical);
         if (read == m_files.end()) {
             std::string why;
             auto text = readTextFile(path, kLargestFlowFile, why);
-            if (!text) return fail(runner.file, runner.line, "runFlow: '" + oneLine(path.string()) + "': " + why);
+            if (!text)
+                return fail(runner.file, runner.line, "runFlow: '" + oneLine(path.string()) + "': " + why);
             auto documents = documentsOf(*text, path, m_error);
             if (!documents) return false;
             read = m_files.emplace(canonical, std::move(*documents)).first;

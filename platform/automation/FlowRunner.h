@@ -82,7 +82,8 @@ private:
     std::string drag(const FlowStep& step, bool contentFollows);
     // Where a picture the flow writes goes: relative paths in the flow's output folder if any,
     // never out of it (output_paths.h); nothing, with why, when the path would leave it.
-    std::optional<std::filesystem::path> outputPath(const std::filesystem::path& path, std::string& why) const;
+    std::optional<std::filesystem::path> outputPath(const std::filesystem::path& path,
+                                                    std::string& why) const;
 
     HeadlessHost& m_host;
     std::ostream& m_out;

@@ -1,7 +1,7 @@
 #include "platform/automation/HeadlessHost.h"
 
-#include "platform/graphics/GraphicsContext.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/resources/AppLauncher.h"
 #include "platform/ui/UIWindow.h"
 
@@ -11,7 +11,8 @@
 namespace platform {
 
 HeadlessHost::HeadlessHost(double wallStart)
-    : m_clock(std::make_shared<VirtualClock>(wallStart)), m_pipeline(CGRect(CGPoint{}, UIWindow::screenSize)) {
+    : m_clock(std::make_shared<VirtualClock>(wallStart)),
+      m_pipeline(CGRect(CGPoint{}, UIWindow::screenSize)) {
     m_previousClock = DispatchQueue::main().clockPointer();
     DispatchQueue::main().setClock(m_clock);
 }

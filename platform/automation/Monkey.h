@@ -31,7 +31,7 @@ OutletTexts outletTexts(const UIViewController& screen);
 
 // What the window shows after a step, as a person would read it.
 struct ShownTexts {
-    std::string screen; // the class of the screen that receives touches; empty for none
+    std::string screen;   // the class of the screen that receives touches; empty for none
     bool settled = false; // no screen is moving
     OutletTexts texts;    // that screen's
     // What each tab's image shows: an asset's name, or the text drawn into it.

@@ -1,16 +1,16 @@
 #include "platform/automation/UIApplicationMain.h"
 
+#include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
-#include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/Monkey.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/file_text.h"
 #include "platform/foundation/user_settings.h"
-#include "platform/resources/AppLauncher.h"
 #include "platform/host/WindowHost.h"
 #include "platform/host/canvas_placement.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/resources/ResourceDirectory.h"
 
 #include <CLI/CLI.hpp>
@@ -213,7 +213,8 @@ CLI::App* addFlowCommand(CLI::App& app, Arguments& arguments) {
         app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
     flow->add_option("files", arguments.flowFiles, "Flow files (YAML) to run; with --list-steps, step names")
         ->type_name("FILE.yaml");
-    flow->add_option("--junit", arguments.flow.junitReport, "Also write a JUnit XML report of the run to FILE")
+    flow->add_option("--junit", arguments.flow.junitReport,
+                     "Also write a JUnit XML report of the run to FILE")
         ->type_name("FILE");
     flow->add_option(
             "--output", arguments.flow.run.outputDirectory,
@@ -285,13 +286,15 @@ std::optional<int> applyUserSettings(Arguments& arguments) {
 std::optional<int> checkFlowFiles(const Arguments& arguments) {
     if (arguments.listSteps) {
         for (const std::string& name : arguments.flowFiles)
-            if (!platform::findFlowStep(name)) return refuse("--list-steps: no step is called '" + name + "'");
+            if (!platform::findFlowStep(name))
+                return refuse("--list-steps: no step is called '" + name + "'");
         platform::writeStepReference(std::cout, arguments.flowFiles);
         return 0;
     }
     if (arguments.flowFiles.empty()) return refuse("flow: name the flow files to run, or --list-steps");
     for (const std::string& file : arguments.flowFiles)
-        if (auto why = platform::unreadableFile(file, platform::kLargestFlowFile)) return refuse("flow: " + file + ": " + *why);
+        if (auto why = platform::unreadableFile(file, platform::kLargestFlowFile))
+            return refuse("flow: " + file + ": " + *why);
     return std::nullopt;
 }
 
@@ -305,7 +308,8 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     addWindowOptions(app, arguments);
     CLI::App* flow = addFlowCommand(app, arguments);
     CLI::App* audit = app.add_subcommand(
-        "audit", "Walk every screen the app can reach headless and audit what a screen reader and the keyboard meet");
+        "audit",
+        "Walk every screen the app can reach headless and audit what a screen reader and the keyboard meet");
     CLI::App* monkey = addMonkeyCommand(app, arguments);
     // For the package's build, not a thing a user asks for: not in the help.
     CLI::App* bashCompletion =
@@ -335,9 +339,11 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     if (monkey->parsed() && !arguments.monkeyResources.empty())
         platform::setResourceDirectory(arguments.monkeyResources);
     platform::prepareResources();
-    if (monkey->parsed()) return platform::runMonkey(delegateClassName, arguments.monkey, std::cout, std::cerr);
+    if (monkey->parsed())
+        return platform::runMonkey(delegateClassName, arguments.monkey, std::cout, std::cerr);
     if (audit->parsed()) return platform::runAccessibilityAudit(delegateClassName, std::cout, std::cerr);
     if (flow->parsed())
-        return platform::runFlowFiles(arguments.flowFiles, delegateClassName, std::cout, std::cerr, arguments.flow);
+        return platform::runFlowFiles(arguments.flowFiles, delegateClassName, std::cout, std::cerr,
+                                      arguments.flow);
     return platform::runWindow(delegateClassName, arguments.window);
 }

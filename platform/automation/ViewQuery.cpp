@@ -1,7 +1,6 @@
 #include "platform/automation/ViewQuery.h"
 
 #include "platform/automation/Flow.h"
-
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
@@ -64,7 +63,8 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
                     return std::nullopt;
                 }
             } else {
-                error = "unknown selector key '" + oneLine(key) + "' (expected id, tag, text, class or index)";
+                error =
+                    "unknown selector key '" + oneLine(key) + "' (expected id, tag, text, class or index)";
                 return std::nullopt;
             }
         }

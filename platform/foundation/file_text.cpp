@@ -47,7 +47,8 @@ std::optional<std::string> unreadableFile(const std::filesystem::path& path, std
     return refusal(info, largest);
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest, std::string& why) {
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest,
+                                        std::string& why) {
     // Opened without waiting, so that a FIFO with no writer does not hold the program, then
     // looked at through what was opened, so that nothing can be put in its place in between.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -56,7 +57,8 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
         return std::nullopt;
     }
     struct stat info {};
-    std::optional<std::string> refused = fstat(fd, &info) != 0 ? cannot("cannot be read", errno) : refusal(info, largest);
+    std::optional<std::string> refused =
+        fstat(fd, &info) != 0 ? cannot("cannot be read", errno) : refusal(info, largest);
     std::string text;
     if (!refused) {
         text.reserve(static_cast<std::size_t>(info.st_size));

@@ -21,6 +21,7 @@ std::optional<std::string> unreadableFile(const std::filesystem::path& path, std
 
 // The whole of the regular file at path; nothing, with why in `why`, when it is not one, holds
 // more than largest bytes or cannot be read ("cannot be read: Permission denied").
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest, std::string& why);
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest,
+                                        std::string& why);
 
 } // namespace platform

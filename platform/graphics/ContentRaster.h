@@ -57,7 +57,7 @@ private:
     // The recorded pixels, translucent: null when the drawing touched no pixel, or once only
     // the flattened copy is kept.
     mutable std::shared_ptr<Bitmap> m_pixels;
-    int m_left = 0, m_top = 0;        // of the pixels, from the whole pixel under the origin
+    int m_left = 0, m_top = 0; // of the pixels, from the whole pixel under the origin
     double m_scaleX = 0, m_scaleY = 0, m_phaseX = 0, m_phaseY = 0;
     std::vector<std::string> m_texts;
     // The pixels flattened over one colour, made on first use and kept until another is asked.

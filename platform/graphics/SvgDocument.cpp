@@ -56,7 +56,8 @@ std::shared_ptr<SvgDocument> SvgDocument::open(const std::string& path, std::str
         return nullptr;
     }
     GError* error = nullptr;
-    RsvgHandle* handle = library->newFromData(reinterpret_cast<const guint8*>(bytes->data()), bytes->size(), &error);
+    RsvgHandle* handle =
+        library->newFromData(reinterpret_cast<const guint8*>(bytes->data()), bytes->size(), &error);
     if (!handle) {
         if (why) {
             // Library messages may end in, or hold, line breaks; a diagnostic is one line.

@@ -147,7 +147,8 @@ AtkStateSet* refStateSet(AtkObject* object) {
     AtkStateSet* states = ATK_OBJECT_CLASS(orvalo_accessible_parent_class)->ref_state_set(object);
     Node& node = nodeOf(object);
     if (node.kind != NodeKind::Element) {
-        for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
+        for (AtkStateType state :
+             {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
             atk_state_set_add_state(states, state);
         if (node.kind == NodeKind::Frame) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
         return states;
@@ -188,10 +189,12 @@ void orvalo_accessible_class_init(OrvaloAccessibleClass* klass) {
 
 // Component: where an element is on the screen, and focus.
 
-void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coordinates) {
+void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                AtkCoordType coordinates) {
     CGRect frame = g_bridge ? g_bridge->screenFrame(component) : CGRect();
-    if (coordinates == ATK_XY_WINDOW && g_bridge) frame = frame.offsetBy(-g_bridge->screenFrame(g_bridge->frame).minX(),
-                                                                         -g_bridge->screenFrame(g_bridge->frame).minY());
+    if (coordinates == ATK_XY_WINDOW && g_bridge)
+        frame = frame.offsetBy(-g_bridge->screenFrame(g_bridge->frame).minX(),
+                               -g_bridge->screenFrame(g_bridge->frame).minY());
     if (x) *x = static_cast<gint>(frame.minX());
     if (y) *y = static_cast<gint>(frame.minY());
     if (width) *width = static_cast<gint>(frame.width());
@@ -278,7 +281,9 @@ void valueAndText(AtkValue* object, gdouble* value, gchar** text) {
     UIAccessibility* element = elementOf(object);
     UISlider* slider = sliderOf(object);
     if (value) *value = slider ? slider->value() : 0;
-    if (text) *text = element && element->accessibilityValue() ? g_strdup(element->accessibilityValue()->c_str()) : nullptr;
+    if (text)
+        *text = element && element->accessibilityValue() ? g_strdup(element->accessibilityValue()->c_str())
+                                                         : nullptr;
 }
 
 AtkRange* valueRange(AtkValue* object) {
@@ -289,7 +294,8 @@ AtkRange* valueRange(AtkValue* object) {
 gdouble valueIncrement(AtkValue* object) {
     UISlider* slider = sliderOf(object);
     if (!slider) return 0;
-    return slider->stepValue() > 0 ? slider->stepValue() : (slider->maximumValue() - slider->minimumValue()) / 10;
+    return slider->stepValue() > 0 ? slider->stepValue()
+                                   : (slider->maximumValue() - slider->minimumValue()) / 10;
 }
 
 void setValue(AtkValue* object, gdouble value) {
@@ -446,7 +452,8 @@ void setTextContents(AtkEditableText* object, const gchar* contents) {
 
 void insertText(AtkEditableText* object, const gchar* text, gint length, gint* position) {
     if (!text || !position) return;
-    std::string inserted = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    std::string inserted =
+        length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
     if (!g_utf8_validate(inserted.c_str(), static_cast<gssize>(inserted.size()), nullptr)) return;
     gint at = *position;
     edit(object, [inserted, at](UITextField& field) {
@@ -540,8 +547,8 @@ AtkObject* AtspiBridge::Impl::nodeFor(const AccessibleElement& element) {
         retire(it->second);
         elements.erase(it);
     }
-    AtkObject* object = makeNode(field ? orvalo_field_get_type() : orvalo_accessible_get_type(), NodeKind::Element,
-                                 roleFor(element), nullptr);
+    AtkObject* object = makeNode(field ? orvalo_field_get_type() : orvalo_accessible_get_type(),
+                                 NodeKind::Element, roleFor(element), nullptr);
     Node& node = nodeOf(object);
     node.object = element.object;
     node.accessibility = element.accessibility;
@@ -588,7 +595,8 @@ void AtspiBridge::Impl::sync(AtkObject* object, const AccessibleElement& element
         node.description = description;
         atk_object_set_description(object, description.c_str());
     }
-    if (AtkRole role = roleFor(element); role != atk_object_get_role(object)) atk_object_set_role(object, role);
+    if (AtkRole role = roleFor(element); role != atk_object_get_role(object))
+        atk_object_set_role(object, role);
     std::string value = element->accessibilityValue().value_or("");
     if (auto* field = dynamic_cast<UITextField*>(element.accessibility)) {
         if (field->text() != node.text) {
@@ -603,7 +611,8 @@ void AtspiBridge::Impl::sync(AtkObject* object, const AccessibleElement& element
         sendPropertyChange(object, "accessible-value");
     }
     UIAccessibilityTraits traits = element->accessibilityTraits();
-    bool selected = traits & UIAccessibilityTraitSelected, enabled = !(traits & UIAccessibilityTraitNotEnabled);
+    bool selected = traits & UIAccessibilityTraitSelected,
+         enabled = !(traits & UIAccessibilityTraitNotEnabled);
     if (selected != node.selected) {
         node.selected = selected;
         atk_object_notify_state_change(object, ATK_STATE_SELECTED, selected);
@@ -635,7 +644,8 @@ CGRect AtspiBridge::Impl::screenFrame(gpointer object) {
     case NodeKind::TabList:
         for (AtkObject* tab : node.children)
             if (UIAccessibility* element = elementOf(tab))
-                points = points.isEmpty() ? element->accessibilityFrame() : points.unionWith(element->accessibilityFrame());
+                points = points.isEmpty() ? element->accessibilityFrame()
+                                          : points.unionWith(element->accessibilityFrame());
         break;
     case NodeKind::Element:
         if (UIAccessibility* element = elementOf(object)) points = element->accessibilityFrame();
@@ -674,9 +684,11 @@ std::unique_ptr<AtspiBridge> AtspiBridge::start(Hooks hooks) {
     g_object_unref(atk_no_op_object_new(anything));
     g_object_unref(anything);
 
-    impl->application = impl->makeNode(orvalo_accessible_get_type(), NodeKind::Application, ATK_ROLE_APPLICATION, "Orvalo");
+    impl->application =
+        impl->makeNode(orvalo_accessible_get_type(), NodeKind::Application, ATK_ROLE_APPLICATION, "Orvalo");
     impl->frame = impl->makeNode(orvalo_accessible_get_type(), NodeKind::Frame, ATK_ROLE_FRAME, "Orvalo");
-    impl->tabList = impl->makeNode(orvalo_accessible_get_type(), NodeKind::TabList, ATK_ROLE_PAGE_TAB_LIST, "Tabs");
+    impl->tabList =
+        impl->makeNode(orvalo_accessible_get_type(), NodeKind::TabList, ATK_ROLE_PAGE_TAB_LIST, "Tabs");
     impl->setChildren(impl->application, {impl->frame});
     if (init(nullptr, nullptr) != 0) {
         impl->cleanup = nullptr;
@@ -741,7 +753,8 @@ void AtspiBridge::prepareWait(std::vector<pollfd>& watched, double& timeout) {
 void AtspiBridge::dispatch(const std::vector<pollfd>& watched) {
     Impl& impl = *m_impl;
     for (gint i = 0; i < impl.pollCount && static_cast<std::size_t>(i) < watched.size(); ++i)
-        impl.pollFds[static_cast<std::size_t>(i)].revents = static_cast<gushort>(watched[static_cast<std::size_t>(i)].revents);
+        impl.pollFds[static_cast<std::size_t>(i)].revents =
+            static_cast<gushort>(watched[static_cast<std::size_t>(i)].revents);
     if (g_main_context_check(impl.context, impl.maxPriority, impl.pollFds.data(), impl.pollCount))
         g_main_context_dispatch(impl.context);
 }

@@ -4,11 +4,11 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/resources/AppLauncher.h"
 #include "platform/host/AtspiBridge.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
 #include "platform/host/canvas_placement.h"
+#include "platform/resources/AppLauncher.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
@@ -235,9 +235,7 @@ private:
 
     // Whether the window shows something new: after a resize or an exposure, where damaged, or
     // where an animation has moved on.
-    bool wantsFrame(const UIWindow* window, double now) const {
-        return window && m_pipeline.wantsFrame(now);
-    }
+    bool wantsFrame(const UIWindow* window, double now) const { return window && m_pipeline.wantsFrame(now); }
 
     // The app's window, its frames drawn from its layers, with its layout up to date.
     std::shared_ptr<UIWindow> laidOutWindow() {
@@ -431,7 +429,7 @@ private:
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
-    WindowBuffer m_buffer; // the one the frame draws into
+    WindowBuffer m_buffer;                        // the one the frame draws into
     CanvasPlacement m_placement;
     std::shared_ptr<Bitmap> m_frame;
     bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole

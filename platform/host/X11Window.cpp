@@ -1,7 +1,6 @@
 #include "platform/host/X11Window.h"
 
-namespace platform {
-} // namespace platform
+namespace platform {} // namespace platform
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -28,8 +27,8 @@ namespace platform {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask |
+                            KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
 // How long a clipboard read waits for the selection's owner to answer.
 constexpr double kClipboardTimeout = 1.0;
 
@@ -145,7 +144,7 @@ struct X11Window::State {
     bool usesShm = false;
     // When the visual's pixels are not 32-bit XRGB, the host draws here and uploads convert.
     std::vector<std::uint32_t> frame;
-    int width = 0, height = 0;        // of the buffer
+    int width = 0, height = 0;             // of the buffer
     int windowWidth = 0, windowHeight = 0; // as the server last said
 
     // Keys held down, to tell a held key's repeats from new presses.
@@ -172,8 +171,8 @@ struct X11Window::State {
     }
 
     bool drawsInPlace() const {
-        return image && image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xFF0000 &&
-               visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+        return image && image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+               visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
     }
 
     void destroyImage() {
@@ -219,7 +218,8 @@ struct X11Window::State {
         usesShm = image != nullptr;
         if (!image) {
             image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
-            image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line), height));
+            image->data =
+                static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line), height));
         }
         if (!drawsInPlace()) frame.assign(static_cast<std::size_t>(width) * height, 0);
     }
@@ -229,7 +229,8 @@ struct X11Window::State {
         for (int y = r.y; y < r.y + r.height; ++y)
             for (int x = r.x; x < r.x + r.width; ++x) {
                 std::uint32_t p = frame[static_cast<std::size_t>(y) * width + x];
-                XPutPixel(image, x, y, red.place((p >> 16) & 0xFF) | green.place((p >> 8) & 0xFF) | blue.place(p & 0xFF));
+                XPutPixel(image, x, y,
+                          red.place((p >> 16) & 0xFF) | green.place((p >> 8) & 0xFF) | blue.place(p & 0xFF));
             }
     }
 
@@ -422,10 +423,11 @@ void X11Window::State::answerSelectionRequest(const XSelectionRequestEvent& requ
         XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(offered), ascii ? 4 : 3);
         reply.property = property;
-    } else if (request.selection == clipboard &&
-               (request.target == utf8String || request.target == text || (request.target == XA_STRING && ascii))) {
-        XChangeProperty(display, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8String, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(clipboardText.data()),
+    } else if (request.selection == clipboard && (request.target == utf8String || request.target == text ||
+                                                  (request.target == XA_STRING && ascii))) {
+        XChangeProperty(display, request.requestor, property,
+                        request.target == XA_STRING ? XA_STRING : utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(clipboardText.data()),
                         static_cast<int>(clipboardText.size()));
         reply.property = property;
     }
@@ -547,8 +549,8 @@ PixelRect X11Window::usableArea() const {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     PixelRect area = screen;
-    if (XGetWindowProperty(display, m_state->root, m_state->netWorkarea, 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, m_state->root, m_state->netWorkarea, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count >= 4) {
         const long* values = reinterpret_cast<const long*>(data);
         int x0 = std::max(screen.x, static_cast<int>(values[0]));
@@ -615,8 +617,9 @@ bool X11Window::create(int width, int height, int minimumWidth, int minimumHeigh
     PixelRect usable = usableArea();
     int x = usable.x + std::max(0, (usable.width - width) / 2);
     int y = usable.y + std::max(0, (usable.height - height) / 2);
-    s.window = XCreateWindow(display, s.root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                             s.depth, InputOutput, s.visual, mask, &attributes);
+    s.window =
+        XCreateWindow(display, s.root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                      s.depth, InputOutput, s.visual, mask, &attributes);
     if (!s.window) {
         error = "the X server refused the window";
         return false;
@@ -667,10 +670,12 @@ bool X11Window::isShown() const {
 
 WindowBuffer X11Window::buffer() {
     State& s = *m_state;
-    if (!s.image || s.width != s.windowWidth || s.height != s.windowHeight) s.makeImage(s.windowWidth, s.windowHeight);
+    if (!s.image || s.width != s.windowWidth || s.height != s.windowHeight)
+        s.makeImage(s.windowWidth, s.windowHeight);
     if (!s.frame.empty())
         return WindowBuffer{reinterpret_cast<std::uint8_t*>(s.frame.data()), s.width, s.height, s.width * 4};
-    return WindowBuffer{reinterpret_cast<std::uint8_t*>(s.image->data), s.width, s.height, s.image->bytes_per_line};
+    return WindowBuffer{reinterpret_cast<std::uint8_t*>(s.image->data), s.width, s.height,
+                        s.image->bytes_per_line};
 }
 
 void X11Window::upload(const std::vector<PixelRect>& rects) {
@@ -684,8 +689,8 @@ void X11Window::upload(const std::vector<PixelRect>& rects) {
         PixelRect area{x0, y0, x1 - x0, y1 - y0};
         if (!s.frame.empty()) s.convert(area);
         if (s.usesShm)
-            XShmPutImage(s.display, s.window, s.gc, s.image, x0, y0, x0, y0, static_cast<unsigned>(area.width),
-                         static_cast<unsigned>(area.height), False);
+            XShmPutImage(s.display, s.window, s.gc, s.image, x0, y0, x0, y0,
+                         static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), False);
         else
             XPutImage(s.display, s.window, s.gc, s.image, x0, y0, x0, y0, static_cast<unsigned>(area.width),
                       static_cast<unsigned>(area.height));
@@ -768,9 +773,9 @@ void X11Window::openInputMethod() {
         s.callbacks[0] = XIMCallback{pointer, compositionDone};
         s.callbacks[1] = XIMCallback{pointer, compositionDrawn};
         s.callbacks[2] = XIMCallback{pointer, compositionCaret};
-        XVaNestedList attributes =
-            XVaCreateNestedList(0, XNPreeditStartCallback, &s.startCallback, XNPreeditDoneCallback, &s.callbacks[0],
-                                XNPreeditDrawCallback, &s.callbacks[1], XNPreeditCaretCallback, &s.callbacks[2], nullptr);
+        XVaNestedList attributes = XVaCreateNestedList(
+            0, XNPreeditStartCallback, &s.startCallback, XNPreeditDoneCallback, &s.callbacks[0],
+            XNPreeditDrawCallback, &s.callbacks[1], XNPreeditCaretCallback, &s.callbacks[2], nullptr);
         s.ic = XCreateIC(s.im, XNInputStyle, s.style, XNClientWindow, s.window, XNFocusWindow, s.window,
                          XNPreeditAttributes, attributes, nullptr);
         XFree(attributes);
@@ -781,7 +786,8 @@ void X11Window::openInputMethod() {
                          XNPreeditAttributes, attributes, nullptr);
         XFree(attributes);
     } else {
-        s.ic = XCreateIC(s.im, XNInputStyle, s.style, XNClientWindow, s.window, XNFocusWindow, s.window, nullptr);
+        s.ic = XCreateIC(s.im, XNInputStyle, s.style, XNClientWindow, s.window, XNFocusWindow, s.window,
+                         nullptr);
     }
     if (!s.ic) return;
     long filtered = 0;
@@ -824,12 +830,13 @@ std::optional<std::string> X11Window::clipboardText() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(s.display, s.window, s.clipboardProperty, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(s.display, s.window, s.clipboardProperty, 0, LONG_MAX / 4, True, AnyPropertyType,
+                           &type, &format, &count, &after, &data) != Success)
         return std::nullopt;
     std::optional<std::string> text;
     // Texts sent in pieces (INCR) are larger than any field takes; they read as no text.
-    if (data && format == 8 && type != s.incr && count > 0) text = std::string(reinterpret_cast<char*>(data), count);
+    if (data && format == 8 && type != s.incr && count > 0)
+        text = std::string(reinterpret_cast<char*>(data), count);
     if (data) XFree(data);
     return text;
 }

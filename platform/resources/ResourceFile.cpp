@@ -424,8 +424,7 @@ std::optional<std::pair<size_t, std::string>> openComment(std::string_view text)
         }
         if (text.compare(at, 4, "<!--") != 0) continue;
         size_t dashes = text.find("--", at + 4);
-        if (dashes == std::string_view::npos)
-            return std::pair{at, std::string("a comment is not closed")};
+        if (dashes == std::string_view::npos) return std::pair{at, std::string("a comment is not closed")};
         if (text.compare(dashes, 3, "-->") != 0)
             return std::pair{at, "a comment is not closed before the '--' on line " +
                                      std::to_string(lineAtOffset(text, static_cast<std::ptrdiff_t>(dashes)))};

@@ -26,7 +26,8 @@ constexpr CGFloat kRingOutset = 3;
 constexpr CGFloat kDrawnElementRadius = 8;
 
 bool isPlain(const UIKey& key) {
-    return !key.has(UIKeyModifierControl) && !key.has(UIKeyModifierAlternate) && !key.has(UIKeyModifierCommand);
+    return !key.has(UIKeyModifierControl) && !key.has(UIKeyModifierAlternate) &&
+           !key.has(UIKeyModifierCommand);
 }
 
 CGPoint centre(const CGRect& rect) {
@@ -84,14 +85,16 @@ void KeyboardFocus::setFocused(std::optional<AccessibleElement> element) {
     if (auto* cell = element ? dynamic_cast<UITableViewCell*>(element->accessibility) : nullptr)
         for (UIView* above = cell->superview(); above; above = above->superview())
             if (auto* table = dynamic_cast<UITableView*>(above)) {
-                if (auto path = table->indexPathForCell(*cell)) m_row = RowPlace{table->weakAs<UITableView>(), *path};
+                if (auto path = table->indexPathForCell(*cell))
+                    m_row = RowPlace{table->weakAs<UITableView>(), *path};
                 break;
             }
     m_screen = topScreen();
     // A field takes the keyboard's text while it has focus, and lets go of it with focus.
     UIResponder* first = m_window.firstResponder();
     auto* field = element ? dynamic_cast<UITextField*>(element->accessibility) : nullptr;
-    if (auto* editing = dynamic_cast<UITextField*>(first); editing && editing != field) editing->resignFirstResponder();
+    if (auto* editing = dynamic_cast<UITextField*>(first); editing && editing != field)
+        editing->resignFirstResponder();
     if (field && !field->isFirstResponder()) field->becomeFirstResponder();
     placeRing();
     if (before != m_focused.lock() && onFocusChange) onFocusChange(element);
@@ -134,14 +137,18 @@ bool KeyboardFocus::handleKey(const UIKey& key) {
     }
 }
 
-std::vector<AccessibleElement> KeyboardFocus::tabOrder(const std::optional<AccessibleElement>& current) const {
+std::vector<AccessibleElement>
+KeyboardFocus::tabOrder(const std::optional<AccessibleElement>& current) const {
     auto elements = focusable();
     // The tab bar is one stop, as a list of tabs is: its selected tab, or the tab focus is on.
-    auto isTab = [](const AccessibleElement& e) { return (e->accessibilityTraits() & UIAccessibilityTraitTabBar) != 0; };
+    auto isTab = [](const AccessibleElement& e) {
+        return (e->accessibilityTraits() & UIAccessibilityTraitTabBar) != 0;
+    };
     bool onTab = current && isTab(*current);
     auto firstTab = std::find_if(elements.begin(), elements.end(), isTab);
     auto stop = std::find_if(elements.begin(), elements.end(), [&](const AccessibleElement& e) {
-        return isTab(e) && (onTab ? e == *current : (e->accessibilityTraits() & UIAccessibilityTraitSelected) != 0);
+        return isTab(e) &&
+               (onTab ? e == *current : (e->accessibilityTraits() & UIAccessibilityTraitSelected) != 0);
     });
     if (stop == elements.end()) stop = firstTab;
     if (stop != elements.end()) {
@@ -241,7 +248,8 @@ void KeyboardFocus::update() {
     auto previous = m_screen.lock();
     if (screen != previous) {
         if (previous && !m_focused.expired()) m_remembered.emplace_back(previous, m_focused);
-        std::erase_if(m_remembered, [](auto& entry) { return entry.first.expired() || entry.second.expired(); });
+        std::erase_if(m_remembered,
+                      [](auto& entry) { return entry.first.expired() || entry.second.expired(); });
         m_screen = screen;
     }
     if (!current && m_ringShown) {

@@ -4,8 +4,8 @@
 // keyboard can act on (accessibility_tree.h) on the screen on top, in reading order, round and
 // round, the tab bar last and as one stop (its selected tab); Space and Return activate the
 // focused element as a tap would; the arrows step a focused slider, or move to the nearest
-// element that way (between keypad keys, between tabs). A ring, 2 points wide in the accent green and rounded like the element, shows where
-// focus is once the keyboard has moved it; a touch puts the ring away.
+// element that way (between keypad keys, between tabs). A ring, 2 points wide in the accent green and rounded
+// like the element, shows where focus is once the keyboard has moved it; a touch puts the ring away.
 //
 // When the screen on top changes, focus moves into the new screen, to its first element; when a
 // screen closes, focus returns to the element it was on in the screen beneath, if that is still

@@ -44,13 +44,19 @@ public:
 
     bool isAccessibilityElement() const { return m_isElement.value_or(defaultIsAccessibilityElement()); }
     void setIsAccessibilityElement(bool element) { m_isElement = element; }
-    std::optional<std::string> accessibilityLabel() const { return m_label ? m_label : defaultAccessibilityLabel(); }
+    std::optional<std::string> accessibilityLabel() const {
+        return m_label ? m_label : defaultAccessibilityLabel();
+    }
     void setAccessibilityLabel(std::optional<std::string> label) { m_label = std::move(label); }
-    std::optional<std::string> accessibilityValue() const { return m_value ? m_value : defaultAccessibilityValue(); }
+    std::optional<std::string> accessibilityValue() const {
+        return m_value ? m_value : defaultAccessibilityValue();
+    }
     void setAccessibilityValue(std::optional<std::string> value) { m_value = std::move(value); }
     const std::optional<std::string>& accessibilityHint() const { return m_hint; }
     void setAccessibilityHint(std::optional<std::string> hint) { m_hint = std::move(hint); }
-    UIAccessibilityTraits accessibilityTraits() const { return m_traits.value_or(defaultAccessibilityTraits()); }
+    UIAccessibilityTraits accessibilityTraits() const {
+        return m_traits.value_or(defaultAccessibilityTraits());
+    }
     void setAccessibilityTraits(UIAccessibilityTraits traits) { m_traits = traits; }
 
     // Where the element is, in window points.

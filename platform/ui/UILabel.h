@@ -55,7 +55,9 @@ protected:
     // Static text named by its text, when it has one.
     bool defaultIsAccessibilityElement() const override { return m_text && !m_text->empty(); }
     std::optional<std::string> defaultAccessibilityLabel() const override { return m_text; }
-    UIAccessibilityTraits defaultAccessibilityTraits() const override { return UIAccessibilityTraitStaticText; }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return UIAccessibilityTraitStaticText;
+    }
 
 private:
     std::optional<std::string> m_text;

@@ -17,10 +17,11 @@ ORVALO_REGISTER_CLASS(UIViewController, UIResponder) {
         return std::string();
     });
     // The name assistive tools give the controller's tab, whose images may say nothing.
-    c.customProperty("tabBarItem.accessibilityLabel", [](UIViewController& controller, std::string_view text) {
-        controller.tabBarItem()->setAccessibilityLabel(std::string(text));
-        return std::string();
-    });
+    c.customProperty("tabBarItem.accessibilityLabel",
+                     [](UIViewController& controller, std::string_view text) {
+                         controller.tabBarItem()->setAccessibilityLabel(std::string(text));
+                         return std::string();
+                     });
     c.enumProperty("modalPresentationStyle", &UIViewController::setModalPresentationStyle,
                    {{"fullScreen", UIModalPresentationStyle::fullScreen},
                     {"pageSheet", UIModalPresentationStyle::pageSheet},

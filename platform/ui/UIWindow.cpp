@@ -25,7 +25,8 @@ std::weak_ptr<UIWindow> g_keyWindow;
 }
 
 UIWindow::UIWindow()
-    : UIView(CGRect(CGPoint{}, screenSize)), m_keyboardFocus(std::make_unique<platform::KeyboardFocus>(*this)) {
+    : UIView(CGRect(CGPoint{}, screenSize)),
+      m_keyboardFocus(std::make_unique<platform::KeyboardFocus>(*this)) {
     setHidden(true);
 }
 
@@ -265,8 +266,7 @@ bool UIWindow::acceptsInput() const {
 
 UIKeyDelivery UIWindow::sendKey(const UIKey& key, double timestamp) {
     if (acceptsInput()) deliverHeldInput();
-    if (!acceptsInput() || !m_heldInput.empty())
-        return hold({PendingInput::Kind::Key, key, {}, timestamp});
+    if (!acceptsInput() || !m_heldInput.empty()) return hold({PendingInput::Kind::Key, key, {}, timestamp});
     return deliverKey(key, timestamp) ? UIKeyDelivery::Taken : UIKeyDelivery::Ignored;
 }
 
@@ -340,8 +340,8 @@ bool UIWindow::deliverKey(const UIKey& key, double timestamp) {
             field->performEditingCommand(*command);
             return true;
         }
-        bool typesText = key.character() && !key.has(UIKeyModifierControl) && !key.has(UIKeyModifierAlternate) &&
-                         !key.has(UIKeyModifierCommand);
+        bool typesText = key.character() && !key.has(UIKeyModifierControl) &&
+                         !key.has(UIKeyModifierAlternate) && !key.has(UIKeyModifierCommand);
         if (typesText) return false;
     }
     bool taken = m_keyboardFocus->handleKey(key) || pressWindowKey(key, timestamp) ||
@@ -383,9 +383,9 @@ namespace {
 
 // The first control on screen, in reading order, whose key equivalent the key triggers.
 std::shared_ptr<UIButton> buttonForKeyEquivalent(const std::shared_ptr<UIView>& view, const UIKey& key) {
-    if (auto button = std::dynamic_pointer_cast<UIButton>(view); button && button->keyEquivalent() &&
-                                                                  key.triggers(*button->keyEquivalent()) &&
-                                                                  button->isEnabled() && button->canReceiveTouches())
+    if (auto button = std::dynamic_pointer_cast<UIButton>(view);
+        button && button->keyEquivalent() && key.triggers(*button->keyEquivalent()) && button->isEnabled() &&
+        button->canReceiveTouches())
         return button;
     for (auto& subview : view->subviews())
         if (auto found = buttonForKeyEquivalent(subview, key)) return found;

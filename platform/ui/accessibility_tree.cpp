@@ -25,7 +25,8 @@ CGRect visibleFrame(const UIView& view, const CGRect& frame) {
 void collect(const std::shared_ptr<UIView>& view, std::vector<AccessibleElement>& out) {
     if (!view->isVisible()) return;
     if (view->isAccessibilityElement()) {
-        if (!visibleFrame(*view, view->accessibilityFrame()).isEmpty()) out.push_back({view, view.get(), view.get()});
+        if (!visibleFrame(*view, view->accessibilityFrame()).isEmpty())
+            out.push_back({view, view.get(), view.get()});
         return;
     }
     if (auto drawn = view->accessibilityElements(); !drawn.empty()) {
@@ -112,8 +113,8 @@ std::vector<AccessibleElement> accessibleElements(UIWindow& window) {
 bool isFocusable(const AccessibleElement& element) {
     UIAccessibilityTraits traits = element->accessibilityTraits();
     if (traits & UIAccessibilityTraitNotEnabled) return false;
-    constexpr UIAccessibilityTraits acted =
-        UIAccessibilityTraitButton | UIAccessibilityTraitLink | UIAccessibilityTraitAdjustable | UIAccessibilityTraitTabBar;
+    constexpr UIAccessibilityTraits acted = UIAccessibilityTraitButton | UIAccessibilityTraitLink |
+                                            UIAccessibilityTraitAdjustable | UIAccessibilityTraitTabBar;
     return (traits & acted) || dynamic_cast<UITextField*>(element.accessibility) != nullptr;
 }
 

@@ -27,7 +27,9 @@ struct AccessibleElement {
 
     UIAccessibility& operator*() const { return *accessibility; }
     UIAccessibility* operator->() const { return accessibility; }
-    friend bool operator==(const AccessibleElement& a, const AccessibleElement& b) { return a.object == b.object; }
+    friend bool operator==(const AccessibleElement& a, const AccessibleElement& b) {
+        return a.object == b.object;
+    }
 };
 
 // The indices of frames in reading order: rows from top to bottom, a frame joining the row whose

@@ -35,7 +35,8 @@ void COConfirmationPOPUPVC::viewDidLoad() {
     percent = amountFromText(ammount) / 100 * instantFeePercent;
     requiredOutlet(*this, btnStandard, "btnStandard")
         ->setTitle("Standard (" + standardDayName() + ")", UIControlStateNormal);
-    requiredOutlet(*this, lblFee, "lblFee")->setText(centsText(static_cast<double>(feeCents()) / 100) + " FEE");
+    requiredOutlet(*this, lblFee, "lblFee")
+        ->setText(centsText(static_cast<double>(feeCents()) / 100) + " FEE");
 }
 
 std::int64_t COConfirmationPOPUPVC::feeCents() const {

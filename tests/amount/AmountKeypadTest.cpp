@@ -29,9 +29,9 @@ TEST(AmountKeypad, AppendsTheDecimalTextOfAnyOtherTag) {
         {"$1", 42, shows("$142")},
         {"$1,234", 100, shows("$1,234,100")},
         {"$0.", 12, shows("$0.12")},
-        {"$0.1", 12, refused}, // two digits at once still pass whole cents
-        {"$1", -3, shows("$0")},         // "1-3" does not read
-        {"$", -5, shows("$5")},          // the typed amount never shows a sign
+        {"$0.1", 12, refused},   // two digits at once still pass whole cents
+        {"$1", -3, shows("$0")}, // "1-3" does not read
+        {"$", -5, shows("$5")},  // the typed amount never shows a sign
         {"$1", 2'000'000'000'000, refused},
     });
 }

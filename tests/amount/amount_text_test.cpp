@@ -93,10 +93,15 @@ TEST(ShareOfCents, RoundsExactHalvesOfACentAwayFromZero) {
     const struct {
         std::int64_t cents, basisPoints, share;
     } cases[] = {
-        {600, 175, 11},   // $0.105, which 6 / 100 * 1.75 puts below the half
-        {3000, 175, 53},  // $0.525
-        {1000, 175, 18},  // $0.175
-        {10000, 175, 175}, {123450, 175, 2160}, {100, 175, 2}, {0, 175, 0}, {1, 175, 0}, {-600, 175, -11},
+        {600, 175, 11},  // $0.105, which 6 / 100 * 1.75 puts below the half
+        {3000, 175, 53}, // $0.525
+        {1000, 175, 18}, // $0.175
+        {10000, 175, 175},
+        {123450, 175, 2160},
+        {100, 175, 2},
+        {0, 175, 0},
+        {1, 175, 0},
+        {-600, 175, -11},
         {largestAmountCents, 175, 17'500'000'000'000}, // the largest amount's, with no overflow
     };
     for (const auto& c : cases)
@@ -164,8 +169,8 @@ TEST(AbbreviatedAmount, CarriesAFirstDecimalThatRoundsUpToTenIntoTheWholePart) {
         std::int64_t count;
         const char* text;
     } cases[] = {
-        {1999, "2.0K"},   {9999, "10.0K"},  {19999, "20.0K"},  {99999, "100.0K"},
-        {999996, "1.0M"}, {999999, "1.0M"}, {1999999, "2.0M"}, {999999999, "1.0B"},
+        {1999, "2.0K"},         {9999, "10.0K"},         {19999, "20.0K"},           {99999, "100.0K"},
+        {999996, "1.0M"},       {999999, "1.0M"},        {1999999, "2.0M"},          {999999999, "1.0B"},
         {999999999999, "1.0T"}, {1999999999999, "2.0T"}, {99999999999999, "100.0T"},
     };
     for (const auto& c : cases)

@@ -23,7 +23,8 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new DefaultLocale);
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new DefaultLocale);
 
 TEST(DefaultLocale, AmountTextsStillUseCommaGroupsAndAPoint) {
     ASSERT_EQ(std::string(icu::Locale::getDefault().getName()), std::getenv("ORVALO_TEST_LOCALE"));

@@ -418,8 +418,11 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
         UIColor background;
         int draws;
     };
-    const Step steps[] = {{UIColor::blueColor(), 1}, {UIColor::blueColor(), 1}, {UIColor::redColor(), 2},
-                          {UIColor::greenColor(), 2}, {UIColor::blueColor(), 2}};
+    const Step steps[] = {{UIColor::blueColor(), 1},
+                          {UIColor::blueColor(), 1},
+                          {UIColor::redColor(), 2},
+                          {UIColor::greenColor(), 2},
+                          {UIColor::blueColor(), 2}};
     for (const Step& step : steps) {
         label->setBackgroundColor(step.background);
         auto shown = render(*root);
@@ -433,8 +436,8 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
         auto expected = render(*referenceRoot);
         for (int y = 0; y < 80; y += 6)
             for (int x = 0; x < 80; x += 6)
-                ASSERT_EQ(shown->pixelBytes(x, y), expected->pixelBytes(x, y)) << x << "," << y << " after "
-                                                                               << step.draws << " draws";
+                ASSERT_EQ(shown->pixelBytes(x, y), expected->pixelBytes(x, y))
+                    << x << "," << y << " after " << step.draws << " draws";
     }
 }
 

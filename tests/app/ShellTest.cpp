@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "platform/automation/ViewDump.h"
 #include "platform/automation/HeadlessHost.h"
+#include "platform/automation/ViewDump.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITabBarItem.h"

@@ -101,9 +101,11 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
     const std::vector<BadFile> files = {
         {"an unclosed bracket, 1 MiB of it", [](auto& p) { write(p, "- tapOn: " + std::string(kMiB, '[')); },
          "a list or map in brackets runs on past 100000 brackets", 1},
-        {"a bracket on each of 200,000 lines", [](auto& p) { write(p, "- tapOn: " + repeated("[\n", 200'000)); },
+        {"a bracket on each of 200,000 lines",
+         [](auto& p) { write(p, "- tapOn: " + repeated("[\n", 200'000)); },
          "a list or map in brackets runs on past 100000 brackets", 1},
-        {"quoted closing brackets in a nest", [](auto& p) { write(p, "- tapOn: " + repeated("[ \"]\" ", 200'000)); },
+        {"quoted closing brackets in a nest",
+         [](auto& p) { write(p, "- tapOn: " + repeated("[ \"]\" ", 200'000)); },
          "a list or map in brackets runs on past 100000 brackets", 1},
         {"4 MiB of waits", [](auto& p) { write(p, repeated("- wait: 0\n", 4 * kMiB / 10)); },
          "the file holds more than 100000 values", 33'334},
@@ -136,7 +138,9 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
         {"a sub-flow that is not there", [](auto& p) { write(p, "- runFlow: nowhere.yaml\n"); },
          "nowhere.yaml': no such file", 1},
         {"a failure message past a pipe's 64 KiB",
-         [](auto& p) { write(p, "- assertText: {id: lblAmount, text: \"" + std::string(70'000, 'y') + "\"}\n"); },
+         [](auto& p) {
+             write(p, "- assertText: {id: lblAmount, text: \"" + std::string(70'000, 'y') + "\"}\n");
+         },
          "\", found \"$0\"", 1},
         {"an empty id", [](auto& p) { write(p, "- tapOn: {id: \"\"}\n"); },
          "tapOn: selector key 'id' is empty", 1},

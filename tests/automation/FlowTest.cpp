@@ -4,9 +4,9 @@
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
-#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -166,7 +166,8 @@ TEST(FlowFile, FilesWithoutStepsOrWithBadHeadersAreErrors) {
         {"# only a comment\n", "f.yaml:1: the flow has no steps"},
         {"locale: en_US\n---\n", "f.yaml:1: the flow has no steps"},
         {"---\n[]\n", "f.yaml:1: the flow has no steps"},
-        {"? [locale]\n: en_US\n---\n- wait: 0\n", "f.yaml:1: a key must be a plain word, not a list or a map"},
+        {"? [locale]\n: en_US\n---\n- wait: 0\n",
+         "f.yaml:1: a key must be a plain word, not a list or a map"},
         {"seed: -1\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"seed: 18446744073709551616\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"locale: [en]\n---\n- wait: 0\n", "f.yaml:1: locale must be a plain value"},
@@ -236,7 +237,8 @@ TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
     const Case cases[] = {
         {"- runFlow: nowhere.yaml\n",
          "main.yaml:2: runFlow: '" + (dir / "nowhere.yaml").string() + "': no such file"},
-        {"- runFlow: parts\n", "main.yaml:2: runFlow: '" + (dir / "parts").string() + "': a folder, not a regular file"},
+        {"- runFlow: parts\n",
+         "main.yaml:2: runFlow: '" + (dir / "parts").string() + "': a folder, not a regular file"},
         {"- runFlow: self.yaml\n", "self.yaml:2: runFlow: 'self.yaml' runs itself"},
         {"- runFlow: a.yaml\n", "b.yaml:2: runFlow: 'a.yaml' runs itself"},
         {"- runFlow: header.yaml\n", "header.yaml:1: a sub-flow has no header"},
@@ -511,7 +513,8 @@ TEST_F(FlowSteps, PicturesStayInTheFlowsOutputFolder) {
         {"screenshot: {path: \"" + (dir / "escaped.png").string() + "\"}",
          "screenshot: " + (dir / "escaped.png").string() + " is absolute: it would leave the output folder"},
         {"screenshot: planted.png", "screenshot: planted.png leaves the output folder through the link"},
-        {"screenshot: away/escaped.png", "screenshot: away/escaped.png leaves the output folder through the link"},
+        {"screenshot: away/escaped.png",
+         "screenshot: away/escaped.png leaves the output folder through the link"},
         {"screenshot: shots/..", "screenshot: shots/.. names a folder, not a file"},
     };
     for (const auto& c : cases) {

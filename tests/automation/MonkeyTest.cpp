@@ -1,8 +1,8 @@
-#include "platform/automation/Flow.h"
-#include "platform/automation/FlowRunner.h"
 #include "platform/automation/Monkey.h"
 
 #include "app/AppDelegate.h"
+#include "platform/automation/Flow.h"
+#include "platform/automation/FlowRunner.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +25,8 @@ public:
 };
 
 TEST(Monkey, FindsAFailureShrinksItAndWritesAFlowThatReplaysIt) {
-    auto path = std::filesystem::temp_directory_path() / ("orvalo-monkey-test-" + std::to_string(getpid()) + ".yaml");
+    auto path =
+        std::filesystem::temp_directory_path() / ("orvalo-monkey-test-" + std::to_string(getpid()) + ".yaml");
     setMonkeyChecks([] { return std::make_unique<NothingAdded>(); });
     MonkeyOptions options;
     options.events = 5000;
@@ -46,7 +47,8 @@ TEST(Monkey, FindsAFailureShrinksItAndWritesAFlowThatReplaysIt) {
 
     std::ostringstream replayOut, replayErr;
     EXPECT_EQ(runFlowFiles({path.string()}, "AppDelegate", replayOut, replayErr), 1);
-    EXPECT_NE(replayErr.str().find("assertInvariants: added: money came in"), std::string::npos) << replayErr.str();
+    EXPECT_NE(replayErr.str().find("assertInvariants: added: money came in"), std::string::npos)
+        << replayErr.str();
     setMonkeyChecks(nullptr);
     std::filesystem::remove(path);
 }
@@ -70,12 +72,13 @@ TEST(Monkey, ALeakInTheRunIsReportedWhenTheBuildChecksForLeaks) {
     MonkeyOptions options;
     options.events = 20;
     options.shrinkAttempts = 0;
-    options.reproducer = std::filesystem::temp_directory_path() /
-                         ("orvalo-monkey-leak-" + std::to_string(getpid()) + ".yaml");
+    options.reproducer =
+        std::filesystem::temp_directory_path() / ("orvalo-monkey-leak-" + std::to_string(getpid()) + ".yaml");
     std::ostringstream out, err;
     EXPECT_EQ(runMonkey("AppDelegate", options, out, err), 1);
     // Named by where the memory was allocated, which shrinking keeps, not by how much was lost.
-    EXPECT_NE(err.str().find("after 20 events: leaked: memory allocated in "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("after 20 events: leaked: memory allocated in "), std::string::npos)
+        << err.str();
     EXPECT_NE(err.str().find("check (MonkeyTest.cpp:"), std::string::npos) << err.str();
     setMonkeyChecks(nullptr);
     std::filesystem::remove(options.reproducer);

@@ -49,8 +49,9 @@ TEST(TextUnits, ValidatesAndMendsUTF8) {
         {"a\xC3", false, "a" + kReplacement},                                // cut short
         {"\xC0\xAF", false, kReplacement + kReplacement},                    // overlong "/"
         {"\xED\xA0\x80", false, kReplacement + kReplacement + kReplacement}, // an encoded surrogate
-        {"\xF4\x90\x80\x80", false, kReplacement + kReplacement + kReplacement + kReplacement}, // past U+10FFFF
-        {"\xF0\x9F\x98" + kAcute, false, kReplacement + kAcute}, // an emoji cut short, then a character
+        {"\xF4\x90\x80\x80", false,
+         kReplacement + kReplacement + kReplacement + kReplacement}, // past U+10FFFF
+        {"\xF0\x9F\x98" + kAcute, false, kReplacement + kAcute},     // an emoji cut short, then a character
         {"\x80"
          "abc",
          false, kReplacement + "abc"}, // a stray continuation byte
@@ -60,7 +61,8 @@ TEST(TextUnits, ValidatesAndMendsUTF8) {
         EXPECT_EQ(platform::isValidUTF8(c.text), c.valid) << testing::PrintToString(c.text);
         std::string mended = platform::wellFormedUTF8(c.text);
         EXPECT_EQ(mended, c.mended) << testing::PrintToString(c.text);
-        EXPECT_EQ(platform::utf16Length(mended), platform::utf16Length(c.text)) << testing::PrintToString(c.text);
+        EXPECT_EQ(platform::utf16Length(mended), platform::utf16Length(c.text))
+            << testing::PrintToString(c.text);
     }
 }
 

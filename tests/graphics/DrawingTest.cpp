@@ -87,12 +87,9 @@ TEST_F(DrawingTest, AnArcStrokedInASmallClipGivesThePixelsOfTheWholeArc) {
     };
     // The stroke runs clockwise from 76° (below the centre) to 238° (above left).
     const Clip clips[] = {
-        {"across the ring", {6, 43, 14, 14}},
-        {"on the end it starts at", {52, 79, 14, 14}},
-        {"on the end it stops at", {23, 11, 14, 14}},
-        {"over the pen's outer edge only", {16, 78, 6, 6}},
-        {"inside the circle", {40, 40, 12, 12}},
-        {"where the arc does not pass", {80, 43, 14, 14}},
+        {"across the ring", {6, 43, 14, 14}},         {"on the end it starts at", {52, 79, 14, 14}},
+        {"on the end it stops at", {23, 11, 14, 14}}, {"over the pen's outer edge only", {16, 78, 6, 6}},
+        {"inside the circle", {40, 40, 12, 12}},      {"where the arc does not pass", {80, 43, 14, 14}},
     };
     for (CGLineCap cap : {CGLineCap::Butt, CGLineCap::Round, CGLineCap::Square})
         for (const Clip& clip : clips) {
@@ -110,7 +107,8 @@ TEST_F(DrawingTest, AnArcStrokedInASmallClipGivesThePixelsOfTheWholeArc) {
             }
             int beyond = 0;
             for (int y = static_cast<int>(clip.rect.minY() * kScale); y < clip.rect.maxY() * kScale; ++y)
-                for (int x = static_cast<int>(clip.rect.minX() * kScale); x < clip.rect.maxX() * kScale; ++x) {
+                for (int x = static_cast<int>(clip.rect.minX() * kScale); x < clip.rect.maxX() * kScale;
+                     ++x) {
                     RGBA a = whole.pixelBytes(x, y), b = part.pixelBytes(x, y);
                     beyond += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >
                               kCutArcLevels;

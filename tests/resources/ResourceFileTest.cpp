@@ -108,14 +108,16 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
          "Test.storyboard:2: unknown property 'sparkle' for ResourceTestScreen"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label accessibilityTraits=\"button "
          "shiny\"/></view></scene>",
-         "Test.storyboard:2: accessibilityTraits: unknown trait 'shiny' (expected none or button, link, header"},
+         "Test.storyboard:2: accessibilityTraits: unknown trait 'shiny' (expected none or button, link, "
+         "header"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
          "accessibilityTraits=\" \"/></view></scene>",
          "accessibilityTraits: expected trait names such as button or staticText, or none"},
         {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><label "
          "isAccessibilityElement=\"maybe\"/></view></scene>",
          "isAccessibilityElement: expected true, false, YES or NO"},
-        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button keyEquivalent=\"Hyper+5\"/></view></scene>",
+        {"<scene identifier=\"A\" class=\"ResourceTestScreen\"><view><button "
+         "keyEquivalent=\"Hyper+5\"/></view></scene>",
          "Test.storyboard:2: keyEquivalent: 'Hyper+5' is not a key (for example 5, Backspace or Return)"},
         // A comment left open runs on to the end of the next, swallowing the scenes between.
         {"<!-- left open\n<scene identifier=\"A\" class=\"ResourceTestScreen\"><view/></scene>\n<!-- x -->",

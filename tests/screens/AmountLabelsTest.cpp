@@ -146,13 +146,15 @@ TEST_F(AmountLabels, ShowTheLongestAmountsWhole) {
          [&] { return cashOutMessage(widest); }},
         {"normal tab icon", "$999.9K", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949); }},
         {"normal tab icon", "$100.0K", [&] { return tabIcon<TabImageNView>("TabImageNView", 100'001); }},
-        {"normal tab icon", "$999.9B", [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949'999'999); }},
+        {"normal tab icon", "$999.9B",
+         [&] { return tabIcon<TabImageNView>("TabImageNView", 999'949'999'999); }},
         {"normal tab icon", "$10.0T", [&] { return tabIcon<TabImageNView>("TabImageNView", largestAmount); }},
         {"selected tab icon", "$999.9K", [&] { return tabIcon<TabImageSView>("TabImageSView", 999'949); }},
         {"selected tab icon", "$100.0K", [&] { return tabIcon<TabImageSView>("TabImageSView", 100'001); }},
         {"selected tab icon", "$999.9B",
          [&] { return tabIcon<TabImageSView>("TabImageSView", 999'949'999'999); }},
-        {"selected tab icon", "$10.0T", [&] { return tabIcon<TabImageSView>("TabImageSView", largestAmount); }},
+        {"selected tab icon", "$10.0T",
+         [&] { return tabIcon<TabImageSView>("TabImageSView", largestAmount); }},
     };
     for (const LabelCase& c : cases)
         expectWhole(c);

@@ -154,7 +154,8 @@ TEST_P(CustomAdd, RaisesTheBalanceByTheTypedAmountAndOpensTheLoader) {
     host.advance(AddLoaderVC::resultDelay);
     auto success = topAs<AddCashSuccessVC>();
     ASSERT_TRUE(success);
-    EXPECT_EQ(success->lblAmmount.lock()->text(), "You added " + std::string(c.loaderText) + " to your Orvalo");
+    EXPECT_EQ(success->lblAmmount.lock()->text(),
+              "You added " + std::string(c.loaderText) + " to your Orvalo");
     tap("btnAddAction:");
     finishMoving();
     EXPECT_FALSE(app().tabBarController->presentedViewController());
@@ -173,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{{point, 5, 0}, "$0.50", 0.5, "$0.50"}, AddCase{{1, point, 0}, "$1.0", 1, "$1.00"},
         // A third fraction digit is refused, so no half-cent is ever added: what was typed up to
         // the cents is what the balance gains and every later text shows.
-        AddCase{{point, 1, 2, 5}, "$0.12", 0.12, "$0.12"}, AddCase{{2, point, 5, 0, 0}, "$2.50", 2.5, "$2.50"},
-        AddCase{{point, 0, 0, 5}, "$0.00", 0, "$0.00"}, AddCase{{point, 0, 0, 4}, "$0.00", 0, "$0.00"},
-        AddCase{{1, point, 0, 0, 5}, "$1.00", 1, "$1.00"}));
+        AddCase{{point, 1, 2, 5}, "$0.12", 0.12, "$0.12"},
+        AddCase{{2, point, 5, 0, 0}, "$2.50", 2.5, "$2.50"}, AddCase{{point, 0, 0, 5}, "$0.00", 0, "$0.00"},
+        AddCase{{point, 0, 0, 4}, "$0.00", 0, "$0.00"}, AddCase{{1, point, 0, 0, 5}, "$1.00", 1, "$1.00"}));
 
 TEST(KeypadSequences, AnyKeysLeaveAWellFormedAmount) {
     platform::HeadlessHost host;

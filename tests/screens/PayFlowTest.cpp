@@ -73,10 +73,15 @@ TEST_F(Pay, PayOpensThePickerOverTheTabBarUnlessTheAmountIsZero) {
         const char* price; // nullptr: nothing opens
     };
     const Case cases[] = {
-        {{}, nullptr},        {{0, 10}, nullptr}, {{1, 2, 10, 5}, "$12.5"}, {{1, 2, 3, 4}, "$1,234"},
+        {{}, nullptr},
+        {{0, 10}, nullptr},
+        {{1, 2, 10, 5}, "$12.5"},
+        {{1, 2, 3, 4}, "$1,234"},
         {{1, 2, 10}, "$12."},
         // A third fraction digit is refused: the price never shows more than cents.
-        {{1, 10, 2, 5, 7}, "$1.25"}, {{10, 0, 0, 5}, nullptr}, {{10, 0, 1, 9}, "$0.01"},
+        {{1, 10, 2, 5, 7}, "$1.25"},
+        {{10, 0, 0, 5}, nullptr},
+        {{10, 0, 1, 9}, "$0.01"},
     };
     for (const Case& c : cases) {
         auto screen = dollar();

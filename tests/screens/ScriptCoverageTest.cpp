@@ -3,15 +3,14 @@
 // text and emoji. A character no installed font has would show as a box.
 
 #include "ScreenFixture.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "screens/cashout/COConfirmationPOPUPVC.h"
 #include "screens/pay/PayVC.h"
 #include "screens/screen_support.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
-
-#include "platform/foundation/NSDate.h"
-#include "platform/graphics/TextLayout.h"
 
 #include <string>
 #include <unicode/locid.h>
@@ -21,7 +20,8 @@ namespace {
 class ScriptCoverage : public ScreenFixture {};
 
 TEST_F(ScriptCoverage, TheStandardDaysWeekdayDrawsInEveryScript) {
-    for (const char* locale : {"ja_JP", "zh_CN", "hi_IN", "ta_IN", "th_TH", "ko_KR", "ar_EG", "he_IL", "ru_RU"}) {
+    for (const char* locale :
+         {"ja_JP", "zh_CN", "hi_IN", "ta_IN", "th_TH", "ko_KR", "ar_EG", "he_IL", "ru_RU"}) {
         ScopedDefaultLocale scoped(locale);
         auto popup = instantiateScreen<COConfirmationPOPUPVC>("COConfirmationPOPUPVC");
         popup->ammount = "$50";
@@ -41,7 +41,8 @@ TEST_F(ScriptCoverage, ARecipientsFieldHoldingCjkAndEmojiDrawsEveryCharacter) {
     picker->price = "$12";
     picker->loadViewIfNeeded();
     auto field = picker->tfTO.lock();
-    for (const char* text : {"山田太郎,", "김민준,", "👍🏽 🎉 ❤️", "Nilo,山田 😀,Ωμέγα,Анна,שרה,سارة,प्रिया,தமிழ்,สมชาย"}) {
+    for (const char* text : {"山田太郎,", "김민준,", "👍🏽 🎉 ❤️",
+                             "Nilo,山田 😀,Ωμέγα,Анна,שרה,سارة,प्रिया,தமிழ்,สมชาย"}) {
         field->setText(std::string(text));
         EXPECT_EQ(field->textLayout().missingGlyphCount(), 0) << text;
     }

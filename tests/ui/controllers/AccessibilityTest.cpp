@@ -82,14 +82,16 @@ protected:
         auto element = window->keyboardFocus().focused();
         return element ? (*element)->accessibilityLabel().value_or("<unnamed>") : "";
     }
-    void key(UIKeyCode code, std::uint16_t modifiers = 0) { window->sendKey({code, modifiers}, clock->now()); }
+    void key(UIKeyCode code, std::uint16_t modifiers = 0) {
+        window->sendKey({code, modifiers}, clock->now());
+    }
     std::vector<std::string> names() { return labels(platform::accessibleElements(*window)); }
 };
 
 TEST(ReadingOrder, RowsTopToBottomEachLeftToRight) {
     // A title and a close button a little above it share a row; so do three keys.
     const std::vector<CGRect> frames = {
-        {330, 20, 44, 44}, {24, 24, 282, 28}, {24, 60, 282, 20},   {260, 100, 106, 56},
+        {330, 20, 44, 44},  {24, 24, 282, 28},   {24, 60, 282, 20},  {260, 100, 106, 56},
         {24, 100, 106, 56}, {142, 102, 106, 56}, {24, 200, 342, 56}, {0, 761, 78, 49},
     };
     EXPECT_EQ(platform::readingOrder(frames), (std::vector<std::size_t>{1, 0, 2, 4, 5, 3, 6, 7}));
@@ -110,7 +112,8 @@ TEST_F(Accessibility, ContentGivesNamesValuesAndTraits) {
     sheet->close->setAccessibilityLabel(std::nullopt);
     EXPECT_EQ(elements[1]->accessibilityLabel(), std::nullopt);
     sheet->two->setEnabled(false);
-    EXPECT_EQ(elements[3]->accessibilityTraits(), UIAccessibilityTraitButton | UIAccessibilityTraitNotEnabled);
+    EXPECT_EQ(elements[3]->accessibilityTraits(),
+              UIAccessibilityTraitButton | UIAccessibilityTraitNotEnabled);
     EXPECT_FALSE(platform::isFocusable(elements[3]));
 }
 

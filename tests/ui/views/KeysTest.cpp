@@ -87,9 +87,9 @@ TEST(KeyNames, NamesReadAsKeysAndAreWrittenBackTheSameWay) {
 }
 
 TEST(KeyNames, NamesNoKeyHasGiveNothing) {
-    const char* const names[] = {"", "Nope", "Hyper+A", "Ctrl+", "Shift+", "+A",
-                                 "Ctrl+Nope", "Keypad", "Keypad 10", "F13", "Unknown", "é",
-                                 "\t", "Left ", "Ctrl++A"};
+    const char* const names[] = {"",        "Nope",      "Hyper+A", "Ctrl+",     "Shift+",
+                                 "+A",      "Ctrl+Nope", "Keypad",  "Keypad 10", "F13",
+                                 "Unknown", "é",         "\t",      "Left ",     "Ctrl++A"};
     for (const char* name : names)
         EXPECT_FALSE(keyNamed(name)) << '"' << name << '"';
 }
