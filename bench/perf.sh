@@ -5,7 +5,8 @@
 # compare like with like.
 #
 #   bash bench/perf.sh      RUNS=N sets the start-up runs of each program (default 10); PARTS
-#                           picks some of "drawing window start-up accessibility" (default all)
+#                           picks some of "drawing window start-up accessibility monkey" (default
+#                           all); BEFORE_APP=PATH also times an earlier build of orvalo's monkey
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -204,7 +204,7 @@ def micro(bench_program, out):
 def main():
     bench_program, app, probe, peer, work = sys.argv[1:6]
     runs = int(os.environ.get("RUNS", "10"))
-    parts = os.environ.get("PARTS", "drawing window start-up accessibility").split()
+    parts = os.environ.get("PARTS", "drawing window start-up accessibility monkey").split()
     print(f"orvalo performance report — {time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, "
           f"commit {subprocess.run(['git', 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True).stdout.strip()}")
 
@@ -216,6 +216,35 @@ def main():
         start_up(app, probe, peer, runs)
     if "accessibility" in parts:
         accessibility(app, probe, peer, runs)
+    if "monkey" in parts:
+        monkey(app, work, os.environ.get("BEFORE_APP"))
+
+
+MONKEY_SEEDS = (1, 2, 3)
+MONKEY_EVENTS = 3000
+
+
+def monkey_rate(app, work, seed):
+    """Events per second of one headless monkey run (its process's CPU time, children included)."""
+    before = os.times()
+    started = time.time()
+    result = subprocess.run([app, "monkey", "--events", str(MONKEY_EVENTS), "--seed", str(seed),
+                             "--reproducer", os.path.join(work, "monkey-failure.yaml")],
+                            capture_output=True, text=True)
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return MONKEY_EVENTS / max(cpu, 1e-9), time.time() - started, result.returncode
+
+
+def monkey(app, work, before_app):
+    print(f"\n== The headless monkey ({MONKEY_EVENTS} events per seed; events per CPU second) ==")
+    for seed in MONKEY_SEEDS:
+        rate, wall, status = monkey_rate(app, work, seed)
+        line = f"seed {seed}: {rate:7.0f} events/s ({wall:.1f} s{'' if status == 0 else ', status ' + str(status)})"
+        if before_app:
+            old, _, _ = monkey_rate(before_app, work, seed)
+            line += f"; the build before: {old:7.0f} events/s = {rate / old:.1f}× (goal ≥ 5×)"
+        print(line)
 
 
 def drawing(bench_program, work):

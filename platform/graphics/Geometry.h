@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using CGFloat = double;
 
@@ -55,6 +56,21 @@ struct CGRect {
         if (r.isEmpty()) return *this;
         CGFloat x0 = std::min(minX(), r.minX()), y0 = std::min(minY(), r.minY());
         return {x0, y0, std::max(maxX(), r.maxX()) - x0, std::max(maxY(), r.maxY()) - y0};
+    }
+    // What is left of this rectangle without r: at most four rectangles (the bands above and
+    // below r, then the parts beside it), none when r covers it.
+    std::vector<CGRect> subtracting(const CGRect& r) const {
+        if (!intersects(r)) return isEmpty() ? std::vector<CGRect>{} : std::vector<CGRect>{*this};
+        CGRect inner = intersection(r);
+        std::vector<CGRect> left;
+        auto keep = [&](CGFloat x0, CGFloat y0, CGFloat x1, CGFloat y1) {
+            if (x1 > x0 && y1 > y0) left.push_back({x0, y0, x1 - x0, y1 - y0});
+        };
+        keep(minX(), minY(), maxX(), inner.minY());
+        keep(minX(), inner.maxY(), maxX(), maxY());
+        keep(minX(), inner.minY(), inner.minX(), inner.maxY());
+        keep(inner.maxX(), inner.minY(), maxX(), inner.maxY());
+        return left;
     }
     CGRect offsetBy(CGFloat dx, CGFloat dy) const {
         return {origin.x + dx, origin.y + dy, size.width, size.height};

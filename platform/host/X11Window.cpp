@@ -142,6 +142,11 @@ struct X11Window::State {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool usesShm = false;
+    // The server tells when it has read a shared image (the event type it gives that); until it
+    // has, the image is not drawn into again. Waiting for the event instead of a round trip
+    // after each upload costs nothing when the next frame comes later anyway.
+    int shmCompletion = -1;
+    bool awaitingCompletion = false;
     // When the visual's pixels are not 32-bit XRGB, the host draws here and uploads convert.
     std::vector<std::uint32_t> frame;
     int width = 0, height = 0;             // of the buffer
@@ -186,6 +191,7 @@ struct X11Window::State {
         XDestroyImage(image);
         image = nullptr;
         usesShm = false;
+        awaitingCompletion = false;
         frame.clear();
         frame.shrink_to_fit();
     }
@@ -216,6 +222,7 @@ struct X11Window::State {
         height = std::max(1, h);
         image = sharedImage(width, height);
         usesShm = image != nullptr;
+        if (usesShm) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
         if (!image) {
             image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
             image->data =
@@ -232,6 +239,18 @@ struct X11Window::State {
                 XPutPixel(image, x, y,
                           red.place((p >> 16) & 0xFF) | green.place((p >> 8) & 0xFF) | blue.place(p & 0xFF));
             }
+    }
+
+    void awaitCompletion() {
+        if (!awaitingCompletion) return;
+        XEvent event;
+        XIfEvent(
+            display, &event,
+            [](Display*, XEvent* each, XPointer type) {
+                return Bool(each->type == *reinterpret_cast<int*>(type));
+            },
+            reinterpret_cast<XPointer>(&shmCompletion));
+        awaitingCompletion = false;
     }
 
     void emit(WindowEvent event) { out.push_back(std::move(event)); }
@@ -435,6 +454,10 @@ void X11Window::State::answerSelectionRequest(const XSelectionRequestEvent& requ
 }
 
 void X11Window::State::translate(XEvent& event) {
+    if (usesShm && event.type == shmCompletion) {
+        awaitingCompletion = false;
+        return;
+    }
     WindowEvent made;
     switch (event.type) {
     case Expose:
@@ -670,6 +693,7 @@ bool X11Window::isShown() const {
 
 WindowBuffer X11Window::buffer() {
     State& s = *m_state;
+    s.awaitCompletion();
     if (!s.image || s.width != s.windowWidth || s.height != s.windowHeight)
         s.makeImage(s.windowWidth, s.windowHeight);
     if (!s.frame.empty())
@@ -681,27 +705,27 @@ WindowBuffer X11Window::buffer() {
 void X11Window::upload(const std::vector<PixelRect>& rects) {
     State& s = *m_state;
     if (!s.image) return;
-    bool sent = false;
+    s.awaitCompletion();
+    std::vector<PixelRect> areas;
     for (PixelRect r : rects) {
         int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
         int x1 = std::min(s.width, r.x + r.width), y1 = std::min(s.height, r.y + r.height);
-        if (x1 <= x0 || y1 <= y0) continue;
-        PixelRect area{x0, y0, x1 - x0, y1 - y0};
-        if (!s.frame.empty()) s.convert(area);
-        if (s.usesShm)
-            XShmPutImage(s.display, s.window, s.gc, s.image, x0, y0, x0, y0,
-                         static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), False);
-        else
-            XPutImage(s.display, s.window, s.gc, s.image, x0, y0, x0, y0, static_cast<unsigned>(area.width),
-                      static_cast<unsigned>(area.height));
-        sent = true;
+        if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    if (!sent) return;
-    // The server reads shared memory after the request: wait for it before drawing again.
-    if (s.usesShm)
-        XSync(s.display, False);
-    else
-        XFlush(s.display);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const PixelRect& area = areas[i];
+        if (!s.frame.empty()) s.convert(area);
+        auto w = static_cast<unsigned>(area.width), h = static_cast<unsigned>(area.height);
+        // The server reads shared memory after the request; the last one tells when it has.
+        if (s.usesShm)
+            XShmPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y, w, h,
+                         i + 1 == areas.size());
+        else
+            XPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y, w, h);
+    }
+    if (areas.empty()) return;
+    s.awaitingCompletion = s.usesShm;
+    XFlush(s.display);
 }
 
 bool X11Window::waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler,

@@ -364,15 +364,25 @@ void UIView::setNeedsDisplay() {
 
 void UIView::setNeedsLayout() {
     m_needsLayout = true;
+    // Up to the first ancestor already marked, whose own ancestors are. (A view marked while out
+    // of the tree is marked again for its new ancestors: joining one sets its parent's layout.)
+    m_subtreeNeedsLayout = true;
+    for (UIView* view = m_superview; view && !view->m_subtreeNeedsLayout; view = view->m_superview)
+        view->m_subtreeNeedsLayout = true;
 }
 
 void UIView::layoutIfNeeded() {
+    if (!m_subtreeNeedsLayout) return;
+    m_subtreeNeedsLayout = false;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
-    for (auto& subview : std::vector(m_subviews))
+    // Indexed: a view's layout may change the tree.
+    for (std::size_t i = 0; i < m_subviews.size(); ++i) {
+        std::shared_ptr<UIView> subview = m_subviews[i];
         subview->layoutIfNeeded();
+    }
 }
 
 void UIView::layoutSubviews() {}
@@ -401,11 +411,12 @@ bool hitTestSkips(const UIView& view) {
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
     if (hitTestSkips(*this)) return nullptr;
     if (!pointInside(point, event)) return nullptr;
-    auto children = m_subviews; // a view may change the tree while it is asked
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        UIView& child = **it;
-        CGPoint local = child.m_layer->transformToSuperlayer().inverted().apply(point);
-        if (auto hit = child.hitTest(local, event)) return hit;
+    // Indexed, front to back: a view may change the tree while it is asked.
+    for (std::size_t i = m_subviews.size(); i-- > 0;) {
+        if (i >= m_subviews.size()) continue;
+        std::shared_ptr<UIView> child = m_subviews[i];
+        CGPoint local = child->m_layer->transformToSuperlayer().inverted().apply(point);
+        if (auto hit = child->hitTest(local, event)) return hit;
     }
     return sharedView();
 }

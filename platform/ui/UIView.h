@@ -217,6 +217,9 @@ private:
     bool m_userInteractionEnabled = true;
     bool m_opaque = true;
     bool m_needsLayout = true;
+    // This view or one inside it needs layout; a view marked has its ancestors marked, so
+    // layoutIfNeeded passes over a subtree that has nothing to do.
+    bool m_subtreeNeedsLayout = true;
     UIViewContentMode m_contentMode = UIViewContentMode::ScaleToFill;
     UIUserInterfaceStyle m_interfaceStyle = UIUserInterfaceStyle::Unspecified;
     long m_tag = 0;

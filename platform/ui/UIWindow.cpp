@@ -246,6 +246,26 @@ std::shared_ptr<UISlider> firstSlider(const std::shared_ptr<UIView>& root) {
 
 constexpr CGFloat kBackdropGrid = 4;
 
+// Where in area (window coordinates) a touch could reach root itself: area less what root's
+// children that take touches cover, as rectangles. Nothing when a child is turned, so that its
+// rectangle would not be what it covers.
+std::optional<std::vector<CGRect>> uncoveredByChildren(const UIView& root, const CGRect& area) {
+    std::vector<CGRect> open{area};
+    for (const auto& child : root.subviews()) {
+        if (!child->isVisible() || !child->isUserInteractionEnabled()) continue;
+        CGAffineTransform toWindow = child->layer().transformToSuperlayer();
+        if (toWindow.b != 0 || toWindow.c != 0) return std::nullopt;
+        CGRect covered = child->convertRectToView(child->bounds(), nullptr);
+        std::vector<CGRect> left;
+        for (const CGRect& piece : open)
+            for (const CGRect& rest : piece.subtracting(covered))
+                left.push_back(rest);
+        open = std::move(left);
+        if (open.empty()) break;
+    }
+    return open;
+}
+
 } // namespace
 
 std::optional<CGPoint> UIWindow::backdropPoint() {
@@ -254,9 +274,18 @@ std::optional<CGPoint> UIWindow::backdropPoint() {
     auto root = top->view();
     layoutIfNeeded();
     CGRect area = root->convertRectToView(root->bounds(), nullptr).intersection(bounds());
+    // The first point of a grid, in reading order, where a touch reaches the root. Only points
+    // that no child of the root covers are hit-tested, which is what a touch there would meet
+    // first; the hit test then rules out what lies above the root.
+    auto open = uncoveredByChildren(*root, area);
+    if (open && open->empty()) return std::nullopt;
+    auto mayReachRoot = [&](CGPoint point) {
+        return !open ||
+               std::any_of(open->begin(), open->end(), [&](const CGRect& r) { return r.contains(point); });
+    };
     for (CGFloat y = area.minY() + kBackdropGrid / 2; y < area.maxY(); y += kBackdropGrid)
         for (CGFloat x = area.minX() + kBackdropGrid / 2; x < area.maxX(); x += kBackdropGrid)
-            if (hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
+            if (mayReachRoot({x, y}) && hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
     return std::nullopt;
 }
 

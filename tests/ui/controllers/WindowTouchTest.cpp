@@ -92,3 +92,52 @@ TEST_F(WindowTouchTest, AHiddenWindowTakesNoTouches) {
 }
 
 } // namespace
+
+namespace {
+
+// The backdrop point is the first point of the 4-point grid, in reading order, where a touch
+// reaches the top screen's root view: the same as hit-testing every point of the grid, whatever
+// covers the root (its children, some hidden or not taking touches, one turned, and the tab bar
+// above it).
+TEST_F(ControllerTest, TheBackdropPointIsTheFirstGridPointWhereATouchReachesTheRoot) {
+    auto root = home->view();
+    auto everyPoint = [&]() -> std::optional<CGPoint> {
+        window->layoutIfNeeded();
+        CGRect area = root->convertRectToView(root->bounds(), nullptr).intersection(window->bounds());
+        for (CGFloat y = area.minY() + 2; y < area.maxY(); y += 4)
+            for (CGFloat x = area.minX() + 2; x < area.maxX(); x += 4)
+                if (window->hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
+        return std::nullopt;
+    };
+    auto add = [&](CGRect frame) {
+        auto child = UIView::create(frame);
+        root->addSubview(child);
+        return child;
+    };
+    auto expectSame = [&](const char* what) {
+        auto expected = everyPoint();
+        auto found = window->backdropPoint();
+        ASSERT_EQ(found.has_value(), expected.has_value()) << what;
+        if (found) {
+            EXPECT_EQ(*found, *expected) << what;
+        }
+    };
+    expectSame("nothing on the root");
+    auto top = add({0, 0, 390, 300});
+    expectSame("the top covered");
+    auto hidden = add({0, 300, 390, 544});
+    hidden->setHidden(true);
+    expectSame("the rest covered by a hidden view");
+    hidden->setHidden(false);
+    expectSame("the rest covered: no backdrop point");
+    hidden->setUserInteractionEnabled(false);
+    expectSame("the rest covered by a view that takes no touches");
+    hidden->setUserInteractionEnabled(true);
+    hidden->setFrame({10, 300, 370, 544});
+    expectSame("strips beside a cover");
+    auto turned = add({100, 100, 200, 200});
+    turned->layer().setAffineTransform(CGAffineTransform::rotation(0.3));
+    expectSame("a turned child");
+}
+
+} // namespace

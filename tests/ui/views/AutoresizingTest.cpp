@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,59 @@ TEST(Layout, ResizingAsksForOneLayoutPass) {
     view->layoutIfNeeded();
     view->layoutIfNeeded();
     EXPECT_EQ(view->layouts, before + 1);
+}
+
+} // namespace
+
+namespace {
+
+// A layout pass reaches a view deep in a tree whatever marked it, and passes over subtrees that
+// have nothing to do: a view moved in already marked, a view marked by its own layout's parent.
+TEST(Layout, APassReachesEveryMarkedViewAndOnlyThose) {
+    auto root = UIView::create<CountingLayout>({0, 0, 100, 100});
+    auto middle = UIView::create<CountingLayout>({0, 0, 50, 50});
+    auto leaf = UIView::create<CountingLayout>({0, 0, 10, 10});
+    auto sibling = UIView::create<CountingLayout>({50, 50, 10, 10});
+    root->addSubview(middle);
+    root->addSubview(sibling);
+    middle->addSubview(leaf);
+    root->layoutIfNeeded();
+    auto counts = [&] {
+        return std::vector{root->layouts, middle->layouts, leaf->layouts, sibling->layouts};
+    };
+    std::vector<int> before = counts();
+
+    leaf->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(counts(), (std::vector{before[0], before[1], before[2] + 1, before[3]})) << "only the leaf";
+    root->layoutIfNeeded();
+    EXPECT_EQ(counts()[2], before[2] + 1) << "once";
+
+    // Marked while out of the tree, then moved into it.
+    auto stray = UIView::create<CountingLayout>({0, 0, 5, 5});
+    stray->layoutIfNeeded();
+    int strayBefore = stray->layouts;
+    stray->setNeedsLayout();
+    sibling->addSubview(stray);
+    root->layoutIfNeeded();
+    EXPECT_EQ(stray->layouts, strayBefore + 1);
+
+    // Marked by a layout while its subtree is being laid out.
+    class MarksChild : public UIView {
+    public:
+        std::shared_ptr<UIView> child;
+        void layoutSubviews() override { child->setNeedsLayout(); }
+    };
+    auto parent = UIView::create<MarksChild>({0, 0, 20, 20});
+    auto child = UIView::create<CountingLayout>({0, 0, 5, 5});
+    parent->child = child;
+    parent->addSubview(child);
+    root->addSubview(parent);
+    root->layoutIfNeeded();
+    int childBefore = child->layouts;
+    parent->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(child->layouts, childBefore + 1);
 }
 
 } // namespace
