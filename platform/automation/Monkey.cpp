@@ -31,6 +31,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -209,10 +210,15 @@ struct Session {
 
     // Runs one step; false when it did nothing (a key nothing took, say).
     bool run(const std::string& line) {
-        std::string error;
-        auto flow = parseFlowText("---\n- " + line + "\n", "monkey.yaml", error);
-        if (!flow) return false;
-        return runner->run(*flow).empty();
+        // The monkey says the same few hundred steps again and again: each is read once.
+        if (parsed.size() > kMostParsedSteps) parsed.clear();
+        auto [at, isNew] = parsed.try_emplace(line);
+        if (isNew) {
+            std::string error;
+            at->second = parseFlowText("---\n- " + line + "\n", "monkey.yaml", error);
+        }
+        if (!at->second) return false;
+        return runner->run(*at->second).empty();
     }
 
     std::string check() { return checkInvariants(*host->window(), checks.get()); }
@@ -222,6 +228,8 @@ struct Session {
     std::unique_ptr<MonkeyChecks> checks;
     std::ostringstream output;
     std::unique_ptr<FlowRunner> runner;
+    static constexpr std::size_t kMostParsedSteps = 4096;
+    std::unordered_map<std::string, std::optional<Flow>> parsed;
 };
 
 struct ChildResult {
