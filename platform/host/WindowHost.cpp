@@ -160,7 +160,8 @@ public:
             bool wanted = wantsFrame(window.get(), now);
             if (m_uploadAll) uploadWhole();
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
-            if (wanted && now >= m_frameDue - 0.0005) {
+            if (wanted && now >= frameDue() - 0.0005) {
+                m_lastFrame = now;
                 present(*window, now);
                 // The next frame is due one refresh after this one started; a frame that ran late
                 // starts the count afresh instead of hurrying to catch up.
@@ -177,8 +178,8 @@ public:
             placeInputMethod(window.get());
             if (m_accessibility) m_accessibility->refresh();
 
-            double wake = wanted || m_pipeline.continuing() ? m_frameDue
-                                                            : std::max(m_pipeline.nextChange(), m_frameDue);
+            double wake = wanted || m_pipeline.continuing() ? frameDue()
+                                                            : std::max(m_pipeline.nextChange(), frameDue());
             if (auto deadline = DispatchQueue::main().nextDeadline()) wake = std::min(wake, *deadline);
             double timeout = -1;
             if (wake < kNever) timeout = std::max(0.0, wake - DispatchQueue::main().clock().now());
@@ -211,6 +212,11 @@ public:
     }
 
 private:
+    // While something moves, frames follow the refresh; a change after stillness (a press, its
+    // release, a key) is drawn at once, only a little after the frame before, so that input is
+    // not held for a refresh slot.
+    double frameDue() const { return m_pipeline.continuing() ? m_frameDue : m_lastFrame + kFrameAfterInput; }
+
     template <typename... Args> void report(const char* format, Args... args) {
         if (!m_options.verbose) return;
         std::fprintf(stderr, "orvalo: ");
@@ -426,6 +432,8 @@ private:
     WindowOptions m_options;
     double m_frameInterval = 1.0 / 60;
     double m_frameDue = 0;
+    double m_lastFrame = -kNever;
+    static constexpr double kFrameAfterInput = 0.004;
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
