@@ -221,7 +221,7 @@ def main():
 
 
 MONKEY_SEEDS = (1, 2, 3)
-MONKEY_EVENTS = 3000
+MONKEY_EVENTS = 10000
 
 
 def monkey_rate(app, work, seed):
