@@ -136,12 +136,9 @@ std::string checkName(const YAML::Node& node) {
 constexpr long kMostBackspaces = 100'000;
 constexpr double kMostSeconds = 1e300;
 constexpr double kLowestScale = 0.25, kHighestScale = 4;
-constexpr double kDefaultDragDistance = 200, kLongestDrag = 2000;
-constexpr double kDefaultPress = 1.0, kLongestPress = 60;
+constexpr double kDefaultDragDistance = 200;
+constexpr double kDefaultPress = 1.0;
 constexpr long kMostRepeats = 100'000;
-// A finger's drag arrives in frames.
-constexpr int kDragMoves = 12;
-constexpr double kFrame = 1.0 / 60;
 
 std::string checkBackspaces(const YAML::Node& node) {
     return checkWhole(node, "the number of backspaces", 0, kMostBackspaces);
