@@ -214,10 +214,9 @@ bool FlowRecorder::open() {
 bool FlowRecorder::write(const std::string& line) {
     const bool reserved = startsWith(line, "# ");
     const std::uintmax_t bytes = line.size() + 1;
+    if (m_bytes + bytes + (reserved ? 0 : kReservedBytes) > kLargestFlowFile) return false;
     const long values = valuesIn(line);
-    if (m_bytes + bytes + (reserved ? 0 : kReservedBytes) > kLargestFlowFile ||
-        m_values + values + (reserved ? 0 : kReservedValues) > kMaximumFlowValues)
-        return false;
+    if (m_values + values + (reserved ? 0 : kReservedValues) > kMaximumFlowValues) return false;
     // A line at a time, handed to the system at once, so that a crash leaves whole lines.
     std::fputs((line + "\n").c_str(), m_file);
     std::fflush(m_file);
