@@ -157,7 +157,8 @@ struct FlowRecorder::Touch {
     CGPoint start;
     double began = 0;
     std::optional<std::string> tap; // the step a tap here would be
-    std::weak_ptr<UISlider> slider; // a drag on a slider sets its value
+    std::weak_ptr<UISlider> slider;   // a drag on a slider sets its value
+    std::weak_ptr<UIControl> control; // one on another control acts where the finger lifts
 };
 
 std::shared_ptr<FlowRecorder> FlowRecorder::create(const fs::path& path, double wallStart, std::string& error) {
@@ -310,8 +311,10 @@ void FlowRecorder::touchWillBegin(UIWindow& window, CGPoint point, double time) 
     touch->start = point;
     touch->began = time;
     touch->tap = tapStep(window, point);
-    for (auto view = window.hitTest(point, nullptr); view; view = view->superviewPointer())
+    auto hit = window.hitTest(point, nullptr);
+    for (auto view = hit; view; view = view->superviewPointer())
         if (auto slider = std::dynamic_pointer_cast<UISlider>(view)) touch->slider = slider;
+    touch->control = std::dynamic_pointer_cast<UIControl>(hit);
     m_touch = std::move(touch);
 }
 
@@ -341,11 +344,22 @@ void FlowRecorder::touchWillEnd(UIWindow& window, CGPoint point, double time, bo
         char* end = std::to_chars(value, value + sizeof value, slider->value()).ptr;
         step(&window, time, "- setSlider: " + open + ", value: " + std::string(value, end) + "}");
     } else if (std::hypot(dx, dy) >= UIScrollView::dragThreshold) {
+        bool across = std::abs(dx) > std::abs(dy);
+        const char* direction = across ? (dx < 0 ? "left" : "right") : (dy < 0 ? "up" : "down");
+        double distance = std::round(std::max(std::abs(dx), std::abs(dy)));
+        if (auto control = touch->control.lock()) {
+            // A control acts on a drag as on a tap where the finger lifts inside it, and not at
+            // all where it lifts outside: a replayed drag, from the control's centre, must leave it.
+            if (control->pointInside(control->convertPointFromView(point, nullptr), nullptr)) {
+                step(&window, time, "- " + tap);
+                return;
+            }
+            CGRect bounds = control->bounds();
+            distance = std::max(distance, std::ceil((across ? bounds.width() : bounds.height()) / 2) + 1);
+        }
         // A drag replays from the view's centre and stops at the window's edge, so one longer
         // than a flow's longest (in a window made tiny, a short move is many points) is the same.
-        const char* direction =
-            std::abs(dx) > std::abs(dy) ? (dx < 0 ? "left" : "right") : (dy < 0 ? "up" : "down");
-        double distance = std::clamp(std::round(std::max(std::abs(dx), std::abs(dy))), 1.0, kLongestDrag);
+        distance = std::clamp(distance, 1.0, kLongestDrag);
         step(&window, touch->began,
              "- swipe: " + open + ", direction: " + direction + ", distance: " + std::to_string(std::lround(distance)) +
                  "}",

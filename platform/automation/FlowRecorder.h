@@ -3,7 +3,9 @@
 // Records what a person does in the window as a flow file that `orvalo flow` replays: each tap
 // as tapOn with the best selector for what it lands on (an outlet or an action, then a tag,
 // then a text; an index only when the others match more than one view), a backdrop tap as
-// tapBackground, a tab as selectTab, a drag as swipe (setSlider on a slider), a long press as
+// tapBackground, a tab as selectTab, a drag as swipe (setSlider on a slider; on another control,
+// which acts only where the finger lifts, a tap when it lifts inside and a swipe out of it when
+// it lifts outside), a long press as
 // longPressOn, typed text as inputText, a paste as the clipboard's text and its key, keys that
 // something took as pressKey, and the time between them as wait, to the millisecond, so that
 // every step replays at the moment it happened or just after, never before. Touches the window

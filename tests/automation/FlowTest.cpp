@@ -578,13 +578,14 @@ protected:
         host.launch("AppDelegate");
         host.settle();
     }
-    CGPoint centreOf(const std::string& selectorText) {
+    CGRect frameOf(const std::string& selectorText) {
         std::string error;
         auto selector = parseSelector(YAML::Load(selectorText), {}, error);
         auto views = findViews(host.window()->topViewController()->view(), *selector);
         EXPECT_FALSE(views.empty()) << selectorText;
-        return frameInWindow(*views.front()).center();
+        return views.empty() ? CGRect{} : frameInWindow(*views.front());
     }
+    CGPoint centreOf(const std::string& selectorText) { return frameOf(selectorText).center(); }
     HeadlessHost host;
 };
 
@@ -796,6 +797,26 @@ TEST_F(RecordedSession, DragsInATinyWindowAndLongHoldsAreKeptWithinWhatAFlowTake
     std::string text = fileText(path);
     EXPECT_NE(text.find("direction: up, distance: 2000}"), std::string::npos) << text;
     EXPECT_NE(text.find("duration: 60}"), std::string::npos) << text;
+}
+
+TEST_F(RecordedSession, ADragOnAButtonActsOnlyWhereTheFingerLifts) {
+    // Replayed from the button's centre, the same drag would end elsewhere in it or beyond it.
+    auto window = session();
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 4}"), host.clock().now());
+    const CGRect pay = frameOf("{id: btnPayAction}");
+    // From near its right edge out beyond it: the button does nothing.
+    window.press({pay.maxX() - 10, pay.midY()}, host.clock().now() + 0.3);
+    window.move({pay.maxX() + 20, pay.midY()}, host.clock().now() + 0.05);
+    window.lift({pay.maxX() + 54, pay.midY()}, host.clock().now() + 0.05);
+    window.at(host.clock().now() + 1);
+    ASSERT_EQ(host.window()->topViewController()->className(), "DollerVC");
+    // From near its left edge to well inside it: the button pays.
+    window.press({pay.minX() + 10, pay.midY()}, host.clock().now());
+    window.move({pay.minX() + 40, pay.midY()}, host.clock().now() + 0.05);
+    window.lift({pay.minX() + 74, pay.midY()}, host.clock().now() + 0.05);
+    window.at(host.clock().now() + 0.5);
+    ASSERT_EQ(host.window()->topViewController()->className(), "PayVC");
+    EXPECT_EQ(closeAndReplay(), "");
 }
 
 TEST_F(RecordedSession, APasteIsRecordedWithTheClipboardItTook) {
