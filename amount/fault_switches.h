@@ -2,10 +2,10 @@
 
 // Money faults that a test build compiles into the app's money paths, and a leak, to show that
 // the monkey catches each one on its own (tests/automation/faults.sh): the leak through the leak
-// checker, which looks at the end of each of its runs, so only a build with the checker lists it. Only the program orvalo_faults, built
-// when CMake's ORVALO_FAULTS is on, has them, and it switches on at most one, named by the
-// environment's ORVALO_FAULT; everywhere else ORVALO_FAULT(name) is false and the faults' code is
-// left out.
+// checker, which looks at the end of each of its runs, so only a build with the checker lists it.
+// Only the program orvalo_faults, built when CMake's ORVALO_FAULTS is on, has them, and it
+// switches on at most one, named by the environment's ORVALO_FAULT; everywhere else
+// ORVALO_FAULT(name) is false and the faults' code is left out.
 
 #ifdef ORVALO_FAULTS
 

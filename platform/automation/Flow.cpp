@@ -30,10 +30,9 @@ constexpr long kMostTokenEndsWritten = 1000;
 // it is to go between quotes.
 std::string escaped(std::string_view text, bool quoting) {
     std::string out;
-    const bool hideTokenEnds =
-        quoting && std::count_if(text.begin(), text.end(), [](char c) {
-                       return kTokenEnds.find(c) != std::string_view::npos;
-                   }) > kMostTokenEndsWritten;
+    const bool hideTokenEnds = quoting && std::count_if(text.begin(), text.end(), [](char c) {
+                                              return kTokenEnds.find(c) != std::string_view::npos;
+                                          }) > kMostTokenEndsWritten;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (hideTokenEnds && kTokenEnds.find(c) != std::string_view::npos) {

@@ -157,11 +157,12 @@ struct FlowRecorder::Touch {
     CGPoint start;
     double began = 0;
     std::optional<std::string> tap; // the step a tap here would be
-    std::weak_ptr<UISlider> slider;   // a drag on a slider sets its value
+    std::weak_ptr<UISlider> slider; // a drag on a slider sets its value
     std::weak_ptr<UIControl> control; // one on another control acts where the finger lifts
 };
 
-std::shared_ptr<FlowRecorder> FlowRecorder::create(const fs::path& path, double wallStart, std::string& error) {
+std::shared_ptr<FlowRecorder> FlowRecorder::create(const fs::path& path, double wallStart,
+                                                   std::string& error) {
     std::error_code ec;
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     if (path.filename().empty() || fs::is_directory(path, ec)) {
@@ -176,7 +177,8 @@ std::shared_ptr<FlowRecorder> FlowRecorder::create(const fs::path& path, double 
     return std::shared_ptr<FlowRecorder>(new FlowRecorder(path, wallStart));
 }
 
-FlowRecorder::FlowRecorder(fs::path path, double wallStart) : m_path(std::move(path)), m_wallStart(wallStart) {}
+FlowRecorder::FlowRecorder(fs::path path, double wallStart)
+    : m_path(std::move(path)), m_wallStart(wallStart) {}
 
 FlowRecorder::~FlowRecorder() {
     finish();
@@ -361,12 +363,13 @@ void FlowRecorder::touchWillEnd(UIWindow& window, CGPoint point, double time, bo
         // than a flow's longest (in a window made tiny, a short move is many points) is the same.
         distance = std::clamp(distance, 1.0, kLongestDrag);
         step(&window, touch->began,
-             "- swipe: " + open + ", direction: " + direction + ", distance: " + std::to_string(std::lround(distance)) +
-                 "}",
+             "- swipe: " + open + ", direction: " + direction +
+                 ", distance: " + std::to_string(std::lround(distance)) + "}",
              std::lround(kDragMoves * kFrame * 1000));
     } else if (time - touch->began >= kLongPress) {
         long held = std::min(millisecondsAfter(time - touch->began), std::lround(kLongestPress * 1000));
-        step(&window, touch->began, "- longPressOn: " + open + ", duration: " + secondsText(held) + "}", held);
+        step(&window, touch->began, "- longPressOn: " + open + ", duration: " + secondsText(held) + "}",
+             held);
     } else {
         step(&window, time, "- " + tap);
     }
@@ -388,11 +391,13 @@ void FlowRecorder::keyWasPressed(UIWindow& window, const UIKey& key, bool taken,
     const bool editing = window.editingField() != nullptr;
     if (editing && name == "Ctrl+V") {
         auto text = UIPasteboard::generalPasteboard().string();
-        if (text != m_clipboard && !step(&window, time, "- setClipboard: " + yamlQuoted(text.value_or("")))) return;
+        if (text != m_clipboard && !step(&window, time, "- setClipboard: " + yamlQuoted(text.value_or(""))))
+            return;
         m_clipboard = text;
     }
     if (!step(&window, time, "- pressKey: " + yamlQuoted(name))) return;
-    if (editing && (name == "Ctrl+C" || name == "Ctrl+X")) m_clipboard = UIPasteboard::generalPasteboard().string();
+    if (editing && (name == "Ctrl+C" || name == "Ctrl+X"))
+        m_clipboard = UIPasteboard::generalPasteboard().string();
 }
 
 namespace {
@@ -421,7 +426,8 @@ void FlowRecorder::windowWillClose(UIWindow& window, double time) {
             if (findViews(root, byOutlet).size() != 1) continue;
             if (!write("- assertText: {id: " + yamlQuoted(view->outletName()) +
                        ", text: " + yamlQuoted(*displayedText(*view)) + "}"))
-                write("# " + view->outletName() + "'s text is left out: the file would be longer than a flow may be.");
+                write("# " + view->outletName() +
+                      "'s text is left out: the file would be longer than a flow may be.");
         }
     }
     finish();

@@ -81,7 +81,7 @@ private:
     std::filesystem::path m_path, m_partial;
     double m_wallStart;
     std::FILE* m_file = nullptr;
-    bool m_stopped = false;  // the recording ended early; no assertions at the end
+    bool m_stopped = false; // the recording ended early; no assertions at the end
     bool m_finished = false;
     std::uintmax_t m_bytes = 0; // written so far, and the YAML values among them
     long m_values = 0;

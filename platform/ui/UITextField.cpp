@@ -493,7 +493,9 @@ CGFloat UITextField::offsetOf(std::size_t shownIndex) const {
 }
 
 std::vector<std::pair<CGFloat, CGFloat>> UITextField::spansOf(std::size_t start, std::size_t end) const {
-    auto laidOut = [&](std::size_t index) { return std::clamp(index, m_laidOutFrom, m_laidOutTo) - m_laidOutFrom; };
+    auto laidOut = [&](std::size_t index) {
+        return std::clamp(index, m_laidOutFrom, m_laidOutTo) - m_laidOutFrom;
+    };
     return m_layout.offsetsForRange(laidOut(start), laidOut(end));
 }
 
@@ -615,7 +617,8 @@ void UITextField::draw(platform::GraphicsContext& context, const CGRect&) {
     if (m_editing && selection.length > 0 && m_markedText.empty()) {
         UIColor tint = tintColor();
         UIColor highlight = tint.withAlpha(tint.alpha * kSelectionAlpha);
-        for (auto [from, to] : spansOf(utf8Offset(m_text, selection.location), utf8Offset(m_text, selection.end())))
+        for (auto [from, to] :
+             spansOf(utf8Offset(m_text, selection.location), utf8Offset(m_text, selection.end())))
             context.fillRect({start + from, top, to - from, height}, highlight);
     }
     m_layout.drawLine(context, start, textRect);

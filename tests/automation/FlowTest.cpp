@@ -4,9 +4,9 @@
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
+#include "platform/automation/HeadlessHost.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
-#include "platform/automation/HeadlessHost.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -17,8 +17,8 @@
 #include "platform/ui/UIWindow.h"
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -861,8 +861,9 @@ TEST_F(RecordedSession, AStepTooLargeForAFlowEndsTheRecordingThereAndItStillRead
     auto flow = parseFlow(path, error);
     ASSERT_TRUE(flow) << error;
     std::string text = fileText(path);
-    EXPECT_NE(text.find("# The recording stops here: the next step would make the file longer than a flow may be."),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("# The recording stops here: the next step would make the file longer than a flow may be."),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("assertScreen"), std::string::npos) << "where a replay ends is not known";
     HeadlessHost replay;

@@ -263,7 +263,8 @@ TEST(TextLayoutTest, AMegabyteOnOneLineIsMeasuredInPartAndItsIndicesStillMap) {
     EXPECT_EQ(layout.sizeThatFits({0, 0}).width, std::ceil(width - 1e-6));
     // Offsets keep their order across the part left out, and the text's end is the line's.
     CGFloat previous = -1;
-    for (std::size_t index : {std::size_t{0}, std::size_t{6}, std::size_t{4000}, text.size() / 2, text.size()}) {
+    for (std::size_t index :
+         {std::size_t{0}, std::size_t{6}, std::size_t{4000}, text.size() / 2, text.size()}) {
         CGFloat offset = layout.offsetForIndex(index);
         EXPECT_GE(offset, previous) << index;
         previous = offset;

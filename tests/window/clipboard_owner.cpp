@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
         } else if (request.target == utf8 || request.target == text || request.target == XA_STRING) {
             // Whole, in one property: the server's big requests take megabytes.
             std::string data = contents(argv[1]);
-            XChangeProperty(display, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+            XChangeProperty(display, request.requestor, property,
+                            request.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data()),
                             static_cast<int>(data.size()));
             reply.property = property;
         }
