@@ -3,7 +3,6 @@
 
 #include "amount/fault_switches.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -12,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Fault>, 9> kFaults = {{
+constexpr std::pair<std::string_view, Fault> kFaults[] = {
     {"add-lost", Fault::AddLost},
     {"add-doubled", Fault::AddDoubled},
     {"cash-out-debited-twice", Fault::CashOutDebitedTwice},
@@ -22,7 +21,10 @@ constexpr std::array<std::pair<std::string_view, Fault>, 9> kFaults = {{
     {"tab-icon-stale", Fault::TabIconStale},
     {"popup-debits-again", Fault::PopupDebitsAgain},
     {"keypad-third-digit", Fault::KeypadThirdDigit},
-}};
+#ifdef __SANITIZE_ADDRESS__
+    {"loader-cycle", Fault::LoaderCycle},
+#endif
+};
 
 std::optional<Fault> switchedOn() {
     const char* name = std::getenv("ORVALO_FAULT");

@@ -1,10 +1,11 @@
 #pragma once
 
-// Money faults that a test build compiles into the app's money paths, to show that the monkey
-// catches each one on its own (tests/monkey/faults.sh). Only the program orvalo_faults, built
-// when CMake's ORVALO_FAULTS is on, has them, and it switches on at most one, named by the
-// environment's ORVALO_FAULT; everywhere else ORVALO_FAULT(name) is false and the faults' code is
-// left out.
+// Money faults that a test build compiles into the app's money paths, and a leak, to show that
+// the monkey catches each one on its own (tests/automation/faults.sh): the leak through the leak
+// checker, which looks at the end of each of its runs, so only a build with the checker lists it.
+// Only the program orvalo_faults, built when CMake's ORVALO_FAULTS is on, has them, and it
+// switches on at most one, named by the environment's ORVALO_FAULT; everywhere else
+// ORVALO_FAULT(name) is false and the faults' code is left out.
 
 #ifdef ORVALO_FAULTS
 
@@ -18,6 +19,8 @@ enum class Fault {
     TabIconStale,        // the home tab's icon is not rebuilt after an add or a cash-out
     PopupDebitsAgain,    // a cash-out popup takes its amount again when its flow ends
     KeypadThirdDigit,    // the keypads take a third digit after the point
+    LoaderCycle,         // the add's loader holds itself through its completion: memory that
+                         // outlives the add, which only the leak checker sees
 };
 
 // Whether the fault is the one switched on.

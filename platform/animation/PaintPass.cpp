@@ -218,8 +218,14 @@ std::shared_ptr<ContentRaster>& PaintPass::keptContent(CALayer& layer) {
 }
 
 std::shared_ptr<ContentRaster> PaintPass::recordContent(CALayer& layer, bool keepsTranslucent) {
+    // Content is kept as far from the layer's bounds as the root is wide and tall: further out it
+    // shows only while the layer itself is wholly off the root, and unbounded it could be wider
+    // than any surface (a line of a megabyte of text).
+    CGSize reach = m_root ? m_root->bounds().size : layer.bounds().size;
+    CGRect limit = layer.bounds().insetBy(-reach.width, -reach.height);
     return ContentRaster::record(
-        m_context, [&](GraphicsContext& recorder) { layer.drawContent(recorder, m_time); }, keepsTranslucent);
+        m_context, [&](GraphicsContext& recorder) { layer.drawContent(recorder, m_time); }, limit,
+        keepsTranslucent);
 }
 
 bool PaintPass::maskCutsNothing(CALayer& layer) {
@@ -244,6 +250,7 @@ void PaintPass::drawShadow(CALayer& layer, const CGRect&) {
         auto mask = ShadowMask::make(m_context, shape, [&](GraphicsContext& maskContext) {
             PaintPass silhouette(maskContext, nullptr, m_cache, m_time, m_followsDamage);
             silhouette.m_rootToDevice = maskContext.deviceTransform();
+            silhouette.m_root = m_root;
             silhouette.drawLayer(layer, CGAffineTransform{}, false);
         });
         if (mask) mask->draw(m_context, shade);

@@ -20,13 +20,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What could end a token in a flow's text, which reading counts (MeteredText).
+constexpr std::string_view kTokenEnds = "[]{},:\"'&*!";
+// A quoted text with more of them than this has them all written as escapes, so that a text of
+// any length reads back however many it holds.
+constexpr long kMostTokenEndsWritten = 1000;
+
 // The text with control characters as escapes, and with quote and backslash escaped too when
 // it is to go between quotes.
 std::string escaped(std::string_view text, bool quoting) {
     std::string out;
+    const bool hideTokenEnds = quoting && std::count_if(text.begin(), text.end(), [](char c) {
+                                              return kTokenEnds.find(c) != std::string_view::npos;
+                                          }) > kMostTokenEndsWritten;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (quoting && (c == '"' || c == '\\')) {
+        if (hideTokenEnds && kTokenEnds.find(c) != std::string_view::npos) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else if (quoting && (c == '"' || c == '\\')) {
             out += '\\';
             out += c;
         } else if (c == '\n') {
@@ -95,8 +108,7 @@ protected:
         std::size_t size = std::min<std::size_t>(kPiece, m_text.size() - m_next);
         char* piece = const_cast<char*>(m_text.data() + m_next);
         for (std::size_t i = 0; i < size; ++i)
-            if (std::string_view("[]{},:\"'&*!").find(piece[i]) != std::string_view::npos &&
-                ++m_ahead > kMostAhead)
+            if (kTokenEnds.find(piece[i]) != std::string_view::npos && ++m_ahead > kMostAhead)
                 throw TooMuchAhead{};
         setg(piece, piece, piece + size);
         m_next += size;

@@ -32,6 +32,13 @@ struct StepDefinition {
     Nested nested = Nested::None;
 };
 
+// What the steps that move a finger take, which a recording must keep within: the longest drag
+// in points, the longest press in seconds, and the frames a drag moves in.
+inline constexpr double kLongestDrag = 2000;
+inline constexpr double kLongestPress = 60;
+inline constexpr int kDragMoves = 12;
+inline constexpr double kFrame = 1.0 / 60;
+
 std::span<const StepDefinition> flowSteps();
 const StepDefinition* findFlowStep(std::string_view name);
 

@@ -271,11 +271,13 @@ constexpr int kCheckFailed = 3;
 const std::string kFailurePrefix = "monkey failure: ";
 
 // The first loss a leak checker reports, by the place the memory was allocated: the first frame
-// of its stack outside the checker, without the size, which changes as shrinking drops events.
+// of its stack in the program's own code (past the checker, the standard library's headers and
+// shared libraries), without the size, which changes as shrinking drops events.
 std::optional<std::string> leakOf(const std::string& errors) {
     std::size_t report = errors.find("ERROR: LeakSanitizer");
     if (report == std::string::npos) return std::nullopt;
     std::istringstream lines(errors.substr(report));
+    std::optional<std::string> first; // outside the checker, for a stack with nothing of the program's
     for (std::string line; std::getline(lines, line);) {
         // "    #1 0x55d0c3a1b2c4 in FUNCTION FILE:LINE", or "… in FUNCTION (LIBRARY+0x…)"
         std::size_t hash = line.find_first_not_of(' ');
@@ -284,13 +286,15 @@ std::optional<std::string> leakOf(const std::string& errors) {
         std::string frame = line.substr(in + 4);
         if (frame.find("libsanitizer") != std::string::npos) continue;
         std::size_t space = frame.rfind(' ');
-        if (space == std::string::npos) return "leaked: memory allocated in " + frame;
-        std::string place = frame.substr(space + 1);
-        if (place.starts_with("(")) return "leaked: memory allocated in " + frame.substr(0, space);
-        return "leaked: memory allocated in " + frame.substr(0, space) + " (" +
-               fs::path(place).filename().string() + ")";
+        std::string place = space == std::string::npos ? "" : frame.substr(space + 1);
+        std::string named = space == std::string::npos || place.starts_with("(")
+                                ? "leaked: memory allocated in " + frame.substr(0, space)
+                                : "leaked: memory allocated in " + frame.substr(0, space) + " (" +
+                                      fs::path(place).filename().string() + ")";
+        if (!first) first = named;
+        if (!place.empty() && !place.starts_with("(") && !place.starts_with("/usr/")) return named;
     }
-    return "leaked: memory the leak checker named no place for";
+    return first.value_or("leaked: memory the leak checker named no place for");
 }
 
 // What a child's failure was: the check's message, a leak, or how the app stopped.

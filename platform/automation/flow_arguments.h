@@ -5,6 +5,7 @@
 // read, so the runner's readings only fall back where a key is optional.
 
 #include "platform/automation/Flow.h"
+#include "platform/automation/FlowSteps.h"
 
 #include <cmath>
 #include <optional>
@@ -44,11 +45,8 @@ inline std::string inQuotes(const std::string& text) {
 inline constexpr long kMostBackspaces = 100'000;
 inline constexpr double kMostSeconds = 1e300;
 inline constexpr double kLowestScale = 0.25, kHighestScale = 4;
-inline constexpr double kDefaultDragDistance = 200, kLongestDrag = 2000;
-inline constexpr double kDefaultPress = 1.0, kLongestPress = 60;
+inline constexpr double kDefaultDragDistance = 200;
+inline constexpr double kDefaultPress = 1.0;
 inline constexpr long kMostRepeats = 100'000;
-// A finger's drag arrives in frames.
-inline constexpr int kDragMoves = 12;
-inline constexpr double kFrame = 1.0 / 60;
 
 } // namespace platform::flow_arguments

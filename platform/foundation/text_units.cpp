@@ -18,23 +18,6 @@ namespace {
 // ICU iterates texts by 32-bit offsets.
 constexpr std::size_t kLongestText = std::numeric_limits<int32_t>::max();
 
-// Calls visit(start, end, units) for each code point that starts before limit, where units is
-// its length in UTF-16; stops early when visit returns false.
-template <typename Visit> void forEachCodePoint(std::string_view text, std::size_t limit, Visit visit) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int64_t>(text.size());
-    const auto end = static_cast<std::int64_t>(std::min(limit, text.size()));
-    std::int64_t i = 0;
-    while (i < end) {
-        std::int64_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        // An ill-formed sequence reads as one U+FFFD, a single unit.
-        std::size_t units = c < 0 ? 1 : U16_LENGTH(c);
-        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(i), units)) return;
-    }
-}
-
 struct BreakIteratorCloser {
     void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
@@ -95,23 +78,42 @@ std::size_t codePointLimit(std::string_view text, std::size_t offset) {
 
 } // namespace
 
+// The two conversions walk the text code point by code point, ASCII inline: they run over a
+// whole field's text on every keystroke, and a field may hold megabytes. An ill-formed sequence
+// reads as one U+FFFD, a single unit.
+
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
-    std::size_t units = 0, offset = 0;
-    forEachCodePoint(text, text.size(), [&](std::size_t, std::size_t end, std::size_t length) {
-        if (units >= utf16Offset) return false;
-        units += length;
-        offset = end;
-        return true;
-    });
-    return offset;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    std::int64_t i = 0;
+    std::size_t units = 0;
+    while (i < length && units < utf16Offset) {
+        if (bytes[i] < 0x80) {
+            ++i, ++units;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        units += c < 0 ? 1 : U16_LENGTH(c);
+    }
+    return static_cast<std::size_t>(i);
 }
 
 std::size_t utf16Offset(std::string_view text, std::size_t utf8Offset) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    const auto end = static_cast<std::int64_t>(std::min(utf8Offset, text.size()));
+    std::int64_t i = 0;
     std::size_t units = 0;
-    forEachCodePoint(text, utf8Offset, [&](std::size_t, std::size_t, std::size_t length) {
-        units += length;
-        return true;
-    });
+    while (i < end) {
+        if (bytes[i] < 0x80) {
+            ++i, ++units;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        units += c < 0 ? 1 : U16_LENGTH(c);
+    }
     return units;
 }
 
@@ -123,6 +125,10 @@ std::size_t validUTF8Prefix(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int64_t>(text.size());
     for (std::int64_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
         std::int64_t start = i;
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);

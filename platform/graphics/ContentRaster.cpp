@@ -33,13 +33,20 @@ bool ContentRaster::canRetain(const GraphicsContext& context) {
 
 std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& context,
                                                      const std::function<void(GraphicsContext&)>& draw,
-                                                     bool keepsTranslucent) {
+                                                     const CGRect& limit, bool keepsTranslucent) {
     auto raster = std::make_shared<ContentRaster>();
     raster->m_keepsTranslucent = keepsTranslucent;
     Placement at = placementOf(context);
     raster->m_scaleX = at.scaleX, raster->m_scaleY = at.scaleY;
     raster->m_phaseX = at.phaseX, raster->m_phaseY = at.phaseY;
 
+    // What is drawn beyond the limit, however far (text a megabyte long), is not kept, so that the
+    // pixels stay within what a surface can be. (A clip while recording would do the same, but
+    // it changes how rounded shapes are drawn into the recording.)
+    double areaLeft = std::floor(limit.minX() * at.scaleX + at.phaseX);
+    double areaTop = std::floor(limit.minY() * at.scaleY + at.phaseY);
+    CGRect area(areaLeft, areaTop, std::ceil(limit.maxX() * at.scaleX + at.phaseX) - areaLeft,
+                std::ceil(limit.maxY() * at.scaleY + at.phaseY) - areaTop);
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* cr = cairo_create(recording);
     cairo_matrix_t matrix{at.scaleX, 0, 0, at.scaleY, at.phaseX, at.phaseY};
@@ -52,6 +59,8 @@ std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& cont
     cairo_destroy(cr);
     double x, y, width, height;
     cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
+    CGRect ink = CGRect(x, y, width, height).intersection(area);
+    x = ink.minX(), y = ink.minY(), width = ink.width(), height = ink.height();
     if (width > 0 && height > 0) {
         // Glyph ink is measured from the fonts' boxes, which some glyphs overstep by a point or so.
         const int kSlack = 2 + 2 * static_cast<int>(std::ceil(context.scale()));
@@ -60,11 +69,16 @@ std::shared_ptr<ContentRaster> ContentRaster::record(const GraphicsContext& cont
         int bottom = static_cast<int>(std::ceil(y + height)) + kSlack;
         raster->m_left = left, raster->m_top = top;
         raster->m_pixels = std::make_shared<Bitmap>(right - left, bottom - top, context.scale());
-        cairo_t* paint = cairo_create(raster->m_pixels->surface());
-        cairo_set_source_surface(paint, recording, -left, -top);
-        cairo_paint(paint);
-        cairo_destroy(paint);
-        raster->trimToInk();
+        if (raster->m_pixels->data()) {
+            cairo_t* paint = cairo_create(raster->m_pixels->surface());
+            cairo_set_source_surface(paint, recording, -left, -top);
+            cairo_paint(paint);
+            cairo_destroy(paint);
+            raster->trimToInk();
+        } else {
+            // A surface Cairo cannot make (past its size limit, or out of memory) keeps nothing.
+            raster->m_pixels.reset();
+        }
     }
     cairo_surface_destroy(recording);
     return raster;

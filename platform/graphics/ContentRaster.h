@@ -25,11 +25,11 @@ class ContentRaster {
 public:
     // Whether drawings under the context's transform can be kept: no rotation or skew.
     static bool canRetain(const GraphicsContext& context);
-    // What draw() paints in the context's current user space, kept as pixels. A raster that
-    // keepsTranslucent is never flattened: drawOver() blends it as draw() does.
+    // What draw() paints in the context's current user space within limit, kept as pixels. A
+    // raster that keepsTranslucent is never flattened: drawOver() blends it as draw() does.
     static std::shared_ptr<ContentRaster> record(const GraphicsContext& context,
                                                  const std::function<void(GraphicsContext&)>& draw,
-                                                 bool keepsTranslucent = false);
+                                                 const CGRect& limit, bool keepsTranslucent = false);
 
     // Whether it shows under the context's transform exactly as it was recorded: the same scale
     // and the same fraction of a pixel.

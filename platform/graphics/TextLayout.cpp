@@ -91,13 +91,60 @@ bool truncates(NSLineBreakMode mode) {
            mode == NSLineBreakMode::ByTruncatingMiddle;
 }
 
+constexpr std::string_view kEllipsis = "\u2026";
+
+// What Pango is given of a text: all of it, up to kMostLaidOutBytes. Of a longer text only what
+// can show is kept, on character boundaries: its start, or its end where the head is truncated,
+// or both ends where the middle is, with an ellipsis where the rest was left out. Pango measures
+// a line in 32-bit units, which a megabyte of text on one line overflows, and lays out every byte
+// it is given, so no more is laid out than a screen can hold.
+struct Excerpt {
+    std::string text;
+    std::size_t keptHead = 0;  // the text's bytes before this are kept as they are
+    std::size_t resumesAt = 0; // and from this one on, after the ellipsis; 0 when nothing is left out
+
+    Excerpt(const std::string& whole, NSLineBreakMode mode) {
+        if (whole.size() <= TextLayout::kMostLaidOutBytes) {
+            keptHead = whole.size();
+            return;
+        }
+        const std::size_t room = TextLayout::kMostLaidOutBytes - kEllipsis.size();
+        std::size_t head = mode == NSLineBreakMode::ByTruncatingHead     ? 0
+                           : mode == NSLineBreakMode::ByTruncatingMiddle ? room / 2
+                                                                         : room;
+        std::size_t tail = mode == NSLineBreakMode::ByTruncatingHead     ? room
+                           : mode == NSLineBreakMode::ByTruncatingMiddle ? room - room / 2
+                                                                         : 0;
+        keptHead = isCharacterBoundary(whole, head) ? head : previousCharacterBoundary(whole, head);
+        resumesAt = whole.size() - tail;
+        if (!isCharacterBoundary(whole, resumesAt)) resumesAt = nextCharacterBoundary(whole, resumesAt);
+        text.reserve(keptHead + kEllipsis.size() + whole.size() - resumesAt);
+        text.append(whole, 0, keptHead).append(kEllipsis).append(whole, resumesAt);
+    }
+
+    bool cut() const { return resumesAt > 0; }
+    // Where a byte offset of the whole text falls in what is laid out.
+    std::size_t laidOut(std::size_t index) const {
+        if (!cut() || index <= keptHead) return std::min(index, keptHead);
+        if (index < resumesAt) return keptHead;
+        return index - resumesAt + keptHead + kEllipsis.size();
+    }
+    // Where an offset of what is laid out falls in the whole text.
+    std::size_t whole(std::size_t index) const {
+        if (!cut() || index <= keptHead) return index;
+        if (index < keptHead + kEllipsis.size()) return keptHead;
+        return index - keptHead - kEllipsis.size() + resumesAt;
+    }
+};
+
 // A layout of the text with its fonts at scale: for drawing, or, forFitting, wrapped at word
 // boundaries only and never truncated.
-PangoLayout* createLayout(const TextLayout& text, double wrap, double scale, bool forFitting) {
+PangoLayout* createLayout(const TextLayout& text, const Excerpt& excerpt, double wrap, double scale,
+                          bool forFitting) {
     PangoLayout* layout = pango_layout_new(sharedPangoContext());
     // Pango ends the text at a NUL; U+001A, the substitute, takes its place, drawn as any control
     // character is, one byte for one so that offsets into the text still hold.
-    std::string content = text.text();
+    std::string content = excerpt.cut() ? excerpt.text : text.text();
     std::replace(content.begin(), content.end(), '\0', '\x1A');
     pango_layout_set_text(layout, content.data(), static_cast<int>(content.size()));
     PangoFontDescription* description =
@@ -110,8 +157,9 @@ PangoLayout* createLayout(const TextLayout& text, double wrap, double scale, boo
                  PANGO_ATTR_INDEX_TO_TEXT_END);
     if (const auto& attributed = text.attributedText()) {
         for (const auto& run : attributed->runs()) {
-            auto start = static_cast<guint>(run.location),
-                 end = static_cast<guint>(run.location + run.length);
+            auto start = static_cast<guint>(excerpt.laidOut(run.location)),
+                 end = static_cast<guint>(excerpt.laidOut(run.location + run.length));
+            if (start >= end) continue;
             if (run.attributes.foregroundColor)
                 insertColour(attributes, *run.attributes.foregroundColor, start, end);
             if (const auto& font = run.attributes.font) {
@@ -177,8 +225,8 @@ bool breaksWords(PangoLayout* layout) {
 }
 
 // Whether the text at scale keeps every word within the width and within the line limit.
-bool fitsAt(const TextLayout& text, double wrap, double scale) {
-    PangoLayout* layout = createLayout(text, wrap, scale, true);
+bool fitsAt(const TextLayout& text, const Excerpt& excerpt, double wrap, double scale) {
+    PangoLayout* layout = createLayout(text, excerpt, wrap, scale, true);
     bool fits = text.numberOfLines() == 0 || pango_layout_get_line_count(layout) <= text.numberOfLines();
     for (GSList* line = pango_layout_get_lines_readonly(layout); fits && line; line = line->next) {
         PangoRectangle logical;
@@ -191,8 +239,8 @@ bool fitsAt(const TextLayout& text, double wrap, double scale) {
 
 // The largest scale of the fonts below 1 at which the text fits, or the smallest allowed, for
 // a text that does not fit at its full size.
-double fittingScale(const TextLayout& text, double wrap) {
-    auto fits = [&](double scale) { return fitsAt(text, wrap, scale); };
+double fittingScale(const TextLayout& text, const Excerpt& excerpt, double wrap) {
+    auto fits = [&](double scale) { return fitsAt(text, excerpt, wrap, scale); };
     // Candidate sizes go down from the font's in even steps; the smallest allowed is the last.
     double size = text.font().pointSize();
     double smallest = std::max(size * text.minimumScaleFactor(), kShrinkStep);
@@ -211,6 +259,7 @@ double fittingScale(const TextLayout& text, double wrap) {
 } // namespace
 
 struct TextLayout::Cache {
+    Excerpt excerpt;
     PangoLayout* layout = nullptr;
     double width = 0;    // the wrapping width the layout was made for, or kUnbounded
     bool shrink = false; // whether the fonts were allowed to shrink to fit that width
@@ -221,7 +270,7 @@ struct TextLayout::Cache {
     bool cut = false; // lines beyond the limit are hidden
     bool ellipsized = false;
 
-    Cache() = default;
+    Cache(const std::string& text, NSLineBreakMode shownEnd) : excerpt(text, shownEnd) {}
     Cache(const Cache&) = delete;
     Cache& operator=(const Cache&) = delete;
     ~Cache() {
@@ -325,7 +374,9 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) c
     double wrap = width > 0 && std::isfinite(width) ? width : kUnbounded;
     bool shrink = shrinkToFit && m_adjustsFontSizeToFitWidth && wrap != kUnbounded && !text().empty();
     if (m_cache && m_cache->width == wrap && m_cache->shrink == shrink) return *m_cache;
-    m_cache = std::make_unique<Cache>();
+    // The end of a long text that shows: where the layout truncates, the end it keeps.
+    bool truncated = m_numberOfLines > 0 && truncates(m_lineBreakMode) && wrap != kUnbounded;
+    m_cache = std::make_unique<Cache>(text(), truncated ? m_lineBreakMode : NSLineBreakMode::ByClipping);
     Cache& cache = *m_cache;
     cache.width = wrap;
     cache.shrink = shrink;
@@ -333,14 +384,14 @@ TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) c
     // more than without shrinking.
     layOut(cache, 1);
     if (shrink && (cache.cut || cache.ellipsized || breaksWords(cache.layout)))
-        layOut(cache, fittingScale(*this, wrap));
+        layOut(cache, fittingScale(*this, cache.excerpt, wrap));
     return cache;
 }
 
 void TextLayout::layOut(Cache& cache, double scale) const {
     if (cache.layout) g_object_unref(cache.layout);
     cache.scale = scale;
-    cache.layout = createLayout(*this, cache.width, scale, false);
+    cache.layout = createLayout(*this, cache.excerpt, cache.width, scale, false);
     PangoLayout* layout = cache.layout;
 
     // The visible lines: a line limit also holds across paragraphs, which Pango's limit does not.
@@ -417,7 +468,7 @@ CGFloat TextLayout::lineWidth() const {
 CGFloat TextLayout::offsetForIndex(std::size_t index) const {
     Cache& cache = layoutForWidth(0, false);
     PangoRectangle strong;
-    auto clamped = static_cast<int>(std::min(index, text().size()));
+    auto clamped = static_cast<int>(cache.excerpt.laidOut(std::min(index, text().size())));
     pango_layout_get_cursor_pos(cache.layout, clamped, &strong, nullptr);
     return double(strong.x) / PANGO_SCALE;
 }
@@ -432,7 +483,7 @@ std::size_t TextLayout::characterIndexAtOffset(CGFloat offset) const {
     pango_layout_xy_to_index(cache.layout, static_cast<int>(std::lround(x)),
                              static_cast<int>(std::lround(cache.firstLineTop * PANGO_SCALE)) + 1, &index,
                              &trailing);
-    return std::min(static_cast<std::size_t>(std::max(index, 0)), content.size());
+    return std::min(cache.excerpt.whole(static_cast<std::size_t>(std::max(index, 0))), content.size());
 }
 
 std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t start,
@@ -446,7 +497,8 @@ std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t
     if (!line) return spans;
     int* ranges = nullptr;
     int count = 0;
-    pango_layout_line_get_x_ranges(line, static_cast<int>(start), static_cast<int>(end), &ranges, &count);
+    pango_layout_line_get_x_ranges(line, static_cast<int>(cache.excerpt.laidOut(start)),
+                                   static_cast<int>(cache.excerpt.laidOut(end)), &ranges, &count);
     for (int i = 0; i < count; ++i)
         spans.emplace_back(double(ranges[2 * i]) / PANGO_SCALE, double(ranges[2 * i + 1]) / PANGO_SCALE);
     g_free(ranges);

@@ -10,6 +10,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct TextFit {
 
 class TextLayout {
 public:
+    // Past this many bytes, a text is laid out only in part: as much of it as any screen can show
+    // (its start, or the end that truncation keeps), with an ellipsis where the rest is left out.
+    static constexpr std::size_t kMostLaidOutBytes = 8192;
+
     TextLayout();
     ~TextLayout();
     TextLayout(const TextLayout& other);

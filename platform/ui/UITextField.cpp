@@ -25,9 +25,12 @@ constexpr double kSelectionAlpha = 0.3;
 std::string asOneLine(const std::string& text) {
     std::string line;
     line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t brk = std::min(text.find_first_of("\r\n", i), text.size());
+        line.append(text, i, brk - i);
+        if (brk == text.size()) break;
+        line += ' ';
+        i = brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
     }
     return line;
 }
@@ -397,13 +400,12 @@ bool UITextField::continueTrackingWithTouch(const UITouch& touch, const UIEvent*
 std::size_t UITextField::offsetAtPoint(CGPoint point) const {
     CGFloat x = point.x - lineStart(textRectForBounds(bounds()));
     // The nearer edge of the character under the point, as the caret would stand there.
-    std::size_t under = m_layout.characterIndexAtOffset(x);
+    std::size_t under = m_laidOutFrom + m_layout.characterIndexAtOffset(x);
     std::size_t start = platform::isCharacterBoundary(m_text, under)
                             ? under
                             : platform::previousCharacterBoundary(m_text, under);
     std::size_t end = platform::nextCharacterBoundary(m_text, start);
-    bool nearerStart =
-        std::abs(m_layout.offsetForIndex(start) - x) <= std::abs(m_layout.offsetForIndex(end) - x);
+    bool nearerStart = std::abs(offsetOf(start) - x) <= std::abs(offsetOf(end) - x);
     return platform::utf16Offset(m_text, nearerStart ? start : end);
 }
 
@@ -412,18 +414,89 @@ std::size_t UITextField::offsetAtPoint(CGPoint point) const {
 void UITextField::refreshLayout() {
     m_layout.setFont(m_font);
     m_layout.setTextColor(m_textColor);
-    if (m_markedText.empty()) {
-        if (m_attributedText)
-            m_layout.setAttributedText(*m_attributedText);
+    std::optional<NSAttributedString> composed;
+    if (!m_markedText.empty()) {
+        composed = attributedText();
+        NSRange selection = selectedRange();
+        std::size_t start = utf8Offset(m_text, selection.location), end = utf8Offset(m_text, selection.end());
+        composed->replaceCharacters(start, end - start, m_markedText);
+    }
+    const std::string& shown = composed ? composed->string() : m_text;
+    const NSAttributedString* runs = composed ? &*composed : m_attributedText ? &*m_attributedText : nullptr;
+    auto [from, to] = laidOutSpan(shown);
+    m_laidOutFrom = from, m_laidOutTo = to;
+    if (from == 0 && to == shown.size()) {
+        if (runs)
+            m_layout.setAttributedText(*runs);
         else
             m_layout.setText(m_text);
         return;
     }
-    NSAttributedString shown = attributedText();
+    if (!runs) return m_layout.setText(shown.substr(from, to - from));
+    NSAttributedString part = *runs;
+    part.replaceCharacters(to, shown.size() - to, "");
+    part.replaceCharacters(0, from, "");
+    m_layout.setAttributedText(std::move(part));
+}
+
+namespace {
+
+constexpr std::size_t kLaidOutSpan = platform::TextLayout::kMostLaidOutBytes;
+
+// Whether the part [from, to) of a shown text of size bytes holds focus well inside: a quarter
+// of a part or more from either of its ends that is not the text's own. While it does, the part
+// stays, so that moving the caret or typing lays out a new part only now and then.
+bool wellInside(std::size_t from, std::size_t to, std::size_t focus, std::size_t size) {
+    constexpr std::size_t kMargin = kLaidOutSpan / 4;
+    return from <= focus && focus <= to && (from == 0 || focus >= from + kMargin) &&
+           (to >= size || focus + kMargin <= to);
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> UITextField::laidOutSpan(const std::string& shown) const {
+    if (shown.size() <= kLaidOutSpan) return {0, shown.size()};
+    std::size_t focus = std::min(laidOutFocus(), shown.size());
+    std::size_t from = m_laidOutFrom;
+    if (!wellInside(from, std::min(shown.size(), from + kLaidOutSpan), focus, shown.size()))
+        from = std::min(focus - std::min(focus, kLaidOutSpan / 2), shown.size() - kLaidOutSpan);
+    if (!platform::isCharacterBoundary(shown, from)) from = platform::previousCharacterBoundary(shown, from);
+    std::size_t to = std::min(shown.size(), from + kLaidOutSpan);
+    if (!platform::isCharacterBoundary(shown, to)) to = platform::previousCharacterBoundary(shown, to);
+    return {from, to};
+}
+
+std::size_t UITextField::laidOutFocus() const {
+    return m_editing ? shownCaretIndex() : 0;
+}
+
+void UITextField::keepFocusLaidOut() {
+    std::size_t size = shownLength();
+    std::size_t focus = laidOutFocus();
+    if (size <= kLaidOutSpan || wellInside(m_laidOutFrom, m_laidOutTo, focus, size)) return;
+    // The caret keeps its place on screen when it was in the old part, as it is after a step.
+    bool wasLaidOut = m_laidOutFrom <= focus && focus <= m_laidOutTo;
+    CGFloat onScreen = offsetOf(focus) - m_scroll;
+    refreshLayout();
+    if (wasLaidOut) m_scroll = offsetOf(focus) - onScreen;
+}
+
+std::size_t UITextField::shownLength() const {
+    if (m_markedText.empty()) return m_text.size();
     NSRange selection = selectedRange();
-    std::size_t start = utf8Offset(m_text, selection.location), end = utf8Offset(m_text, selection.end());
-    shown.replaceCharacters(start, end - start, m_markedText);
-    m_layout.setAttributedText(std::move(shown));
+    return m_text.size() - (utf8Offset(m_text, selection.end()) - utf8Offset(m_text, selection.location)) +
+           m_markedText.size();
+}
+
+CGFloat UITextField::offsetOf(std::size_t shownIndex) const {
+    return m_layout.offsetForIndex(std::clamp(shownIndex, m_laidOutFrom, m_laidOutTo) - m_laidOutFrom);
+}
+
+std::vector<std::pair<CGFloat, CGFloat>> UITextField::spansOf(std::size_t start, std::size_t end) const {
+    auto laidOut = [&](std::size_t index) {
+        return std::clamp(index, m_laidOutFrom, m_laidOutTo) - m_laidOutFrom;
+    };
+    return m_layout.offsetsForRange(laidOut(start), laidOut(end));
 }
 
 std::size_t UITextField::shownCaretIndex() const {
@@ -449,11 +522,12 @@ CGFloat UITextField::lineStart(const CGRect& textRect) const {
 }
 
 void UITextField::scrollCaretIntoView() {
+    keepFocusLaidOut();
     CGFloat room = std::max<CGFloat>(0, textRectForBounds(bounds()).width() - kCaretWidth);
     CGFloat width = m_layout.lineWidth();
     CGFloat scroll = 0;
     if (m_editing && width > room) {
-        CGFloat caret = m_layout.offsetForIndex(shownCaretIndex());
+        CGFloat caret = offsetOf(shownCaretIndex());
         scroll = std::clamp<CGFloat>(m_scroll, caret - room, caret);
         scroll = std::clamp<CGFloat>(scroll, 0, width - room);
     }
@@ -465,7 +539,7 @@ void UITextField::scrollCaretIntoView() {
 CGRect UITextField::caretRect() const {
     CGRect textRect = textRectForBounds(bounds());
     CGFloat height = m_font.lineHeight();
-    CGFloat x = std::round(lineStart(textRect) + m_layout.offsetForIndex(shownCaretIndex()));
+    CGFloat x = std::round(lineStart(textRect) + offsetOf(shownCaretIndex()));
     x = std::clamp<CGFloat>(x, textRect.minX(), std::max(textRect.minX(), textRect.maxX() - kCaretWidth));
     return {x, textRect.midY() - height / 2, kCaretWidth, height};
 }
@@ -543,14 +617,14 @@ void UITextField::draw(platform::GraphicsContext& context, const CGRect&) {
     if (m_editing && selection.length > 0 && m_markedText.empty()) {
         UIColor tint = tintColor();
         UIColor highlight = tint.withAlpha(tint.alpha * kSelectionAlpha);
-        for (auto [from, to] : m_layout.offsetsForRange(utf8Offset(m_text, selection.location),
-                                                        utf8Offset(m_text, selection.end())))
+        for (auto [from, to] :
+             spansOf(utf8Offset(m_text, selection.location), utf8Offset(m_text, selection.end())))
             context.fillRect({start + from, top, to - from, height}, highlight);
     }
     m_layout.drawLine(context, start, textRect);
     if (!m_markedText.empty()) {
         std::size_t from = utf8Offset(m_text, selection.location);
-        for (auto [left, right] : m_layout.offsetsForRange(from, from + m_markedText.size()))
+        for (auto [left, right] : spansOf(from, from + m_markedText.size()))
             context.fillRect({start + left, top + height - 1, right - left, 1}, m_textColor);
     }
     context.restore();

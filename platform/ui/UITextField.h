@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
 enum class UITextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
@@ -113,8 +115,11 @@ public:
 
     // Where the caret is drawn, in the field's coordinates.
     CGRect caretRect() const;
-    // The field's text as it is laid out to be drawn, marked text included.
+    // The field's text as it is laid out to be drawn, marked text included: all of it, or of a
+    // text longer than a layout takes (TextLayout::kMostLaidOutBytes), the part around the caret
+    // (around the start while not editing), which begins at byte laidOutFrom() of the text shown.
     const platform::TextLayout& textLayout() const { return m_layout; }
+    std::size_t laidOutFrom() const { return m_laidOutFrom; }
     const CALayer& caretLayer() const { return *m_caretLayer; }
 
     bool canBecomeFirstResponder() const override;
@@ -154,8 +159,19 @@ private:
     // Moves the selection; anchor stays put while caret moves. Both are on boundaries.
     void select(std::size_t anchor, std::size_t caret);
     std::size_t offsetAtPoint(CGPoint point) const;
-    // The text shown: the text with the composition in place of the selection.
+    // The text shown: the text with the composition in place of the selection, laid out whole
+    // or in part (laidOutSpan).
     void refreshLayout();
+    std::pair<std::size_t, std::size_t> laidOutSpan(const std::string& shown) const;
+    // Where the part laid out must be: at the caret while editing, else at the start.
+    std::size_t laidOutFocus() const;
+    // Lays out another part once the focus nears the end of the one laid out.
+    void keepFocusLaidOut();
+    std::size_t shownLength() const;
+    // Where the caret stands before a byte of the text shown, and the spans between two, from the
+    // line's start; clamped to the part laid out.
+    CGFloat offsetOf(std::size_t shownIndex) const;
+    std::vector<std::pair<CGFloat, CGFloat>> spansOf(std::size_t start, std::size_t end) const;
     std::size_t shownCaretIndex() const;
     CGFloat lineStart(const CGRect& textRect) const;
     void scrollCaretIntoView();
@@ -177,6 +193,7 @@ private:
     std::size_t m_caret = 0;
     std::string m_markedText;
     platform::TextLayout m_layout;
+    std::size_t m_laidOutFrom = 0, m_laidOutTo = 0; // bytes of the text shown that m_layout holds
     CGFloat m_scroll = 0; // how far the line is shifted left to keep the caret in sight
     std::shared_ptr<CALayer> m_caretLayer;
 };

@@ -61,6 +61,7 @@ void AddCashVC::btnAmmountAction(const std::shared_ptr<NSObject>& sender) {
         loader->ammount = preset->text;
     }
     loader->completion = forwarder();
+    if (ORVALO_FAULT(LoaderCycle)) loader->completion = [loader, forward = loader->completion] { forward(); };
     presentViewController(loader, true);
 }
 

@@ -269,6 +269,30 @@ TEST_F(LayerRendererTest, DelegatesDrawTheirContentAndItsTextsAreRecorded) {
     EXPECT_EQ(context.drawnTexts(), std::vector<std::string>{"$25"});
 }
 
+// Fills a band far wider than any surface can be, across the layer.
+class WideBandDelegate : public CALayerDelegate {
+public:
+    void drawLayer(CALayer& layer, GraphicsContext& context) override {
+        context.fillRect({-100'000, layer.bounds().midY() - 5, 200'000, 10}, UIColor::redColor());
+    }
+};
+
+TEST_F(LayerRendererTest, ContentFarBeyondItsLayerIsLeftOutNotKept) {
+    WideBandDelegate delegate;
+    auto root = rootLayer({60, 30});
+    auto band = CALayer::layer();
+    band->setFrame({10, 0, 40, 30});
+    band->setDelegate(&delegate);
+    root->addSublayer(band);
+    for (double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        // Kept, the band would be 600,000 pixels wide; what the root shows of it is drawn.
+        auto bitmap = LayerRenderer::renderToBitmap(*root, scale, 0);
+        const int middle = static_cast<int>(15 * scale);
+        expectPixels(*bitmap, {{0, middle, kRed}, {bitmap->width() - 1, middle, kRed}, {0, 0, kClear}});
+    }
+}
+
 TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
     auto root = rootLayer({390, 844});
     auto spinner = CAShapeLayer::layer();

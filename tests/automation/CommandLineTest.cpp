@@ -4,7 +4,9 @@
 
 #include "run_program.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -37,6 +39,9 @@ TEST(CommandLine, EveryUsageErrorIsOneLineAndStatusTwo) {
          "orvalo: --events: '1.5' is not a whole number from 1 to 100000000\n"},
         {{"monkey", "--seed", "x"}, nullptr},
         {{"monkey", "--resources", "/nowhere"}, "orvalo: --resources: no such folder: /nowhere\n"},
+        {{"--record", "/nowhere/session.yaml"},
+         "orvalo: --record: /nowhere/session.yaml: cannot be written (no such folder)\n"},
+        {{"--record", "/tmp"}, "orvalo: --record: /tmp: is a folder, not a file\n"},
     };
     const std::regex oneLine("orvalo: [^\n]+\n");
     for (const Case& c : cases) {
@@ -50,6 +55,36 @@ TEST(CommandLine, EveryUsageErrorIsOneLineAndStatusTwo) {
             EXPECT_EQ(run.errors, c.says) << what;
         }
     }
+}
+
+// Without a window nothing is recorded, and an earlier recording of the same name stays whole.
+TEST(CommandLine, RecordingWithoutADisplayLeavesTheFileAsItWas) {
+    const fs::path folder = fs::temp_directory_path() / ("orvalo-record-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "session.yaml";
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    for (const char* setting : {static_cast<const char*>(nullptr), ":4095"}) {
+        SCOPED_TRACE(setting ? setting : "no DISPLAY");
+        { std::ofstream(file) << "- wait: 1\n"; }
+        if (setting)
+            setenv("DISPLAY", setting, 1);
+        else
+            unsetenv("DISPLAY");
+        ProgramRun run = runProgram({"--record", file.string()});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find("orvalo: cannot open a window"), std::string::npos) << run.errors;
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "- wait: 1\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "nothing written beside it";
+    }
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    fs::remove_all(folder);
 }
 
 // What the help shows is what was written: no validator's name glued to a value's, no digits of

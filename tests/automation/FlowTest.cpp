@@ -11,12 +11,14 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -579,13 +581,14 @@ protected:
         host.launch("AppDelegate");
         host.settle();
     }
-    CGPoint centreOf(const std::string& selectorText) {
+    CGRect frameOf(const std::string& selectorText) {
         std::string error;
         auto selector = parseSelector(YAML::Load(selectorText), {}, error);
         auto views = findViews(host.window()->topViewController()->view(), *selector);
         EXPECT_FALSE(views.empty()) << selectorText;
-        return frameInWindow(*views.front()).center();
+        return views.empty() ? CGRect{} : frameInWindow(*views.front());
     }
+    CGPoint centreOf(const std::string& selectorText) { return frameOf(selectorText).center(); }
     HeadlessHost host;
 };
 
@@ -610,39 +613,266 @@ TEST_F(Recording, TapsAreNamedByOutletActionTagThenTextWithAnIndexOnlyWhenNeeded
     EXPECT_EQ(FlowRecorder::tapStep(window, {195, 100}), "tapBackground: {}");
 }
 
-TEST_F(Recording, TheFileIsAFlowAfterEveryStepAndReplaysWhatWasDone) {
-    auto path =
-        std::filesystem::temp_directory_path() / ("orvalo-recorded-" + std::to_string(getpid()) + ".yaml");
-    std::string error;
-    auto recorder = FlowRecorder::create(path, 1'797'249'600, error);
-    ASSERT_TRUE(recorder) << error;
-    UIWindow& window = *host.window();
-    auto tap = [&](CGPoint point) {
-        double now = host.clock().now();
-        recorder->touchWillBegin(window, point, now);
-        recorder->touchWillEnd(window, point, now + 0.1, false);
-        host.tap(point);
-        host.advance(0.6);
-    };
-    tap(centreOf("{id: btnNumberActionWithSender, tag: 7}"));
-    // Were the app to stop here, what is written is a flow already.
-    EXPECT_TRUE(parseFlow(path, error)) << error;
-    tap(centreOf("{id: btnNumberActionWithSender, tag: 10}"));
-    tap(centreOf("{id: btnNumberActionWithSender, tag: 5}"));
-    recorder->windowWillClose(window, host.clock().now());
-    recorder.reset();
+// Drives the app as the window host does: each event is told to the recorder, then handed to
+// the app, at its moment on the clock, with the work that fell due before it done first.
+struct WindowSession {
+    HeadlessHost& host;
+    FlowRecorder& recorder;
 
+    UIWindow& window() { return *host.window(); }
+    double now() { return host.clock().now(); }
+    void at(double time) {
+        if (time > now()) host.advance(time - now());
+    }
+    void press(CGPoint point, double time) {
+        at(time);
+        recorder.touchWillBegin(window(), point, now());
+        window().sendTouchBegan(point, now());
+        host.settle();
+    }
+    void move(CGPoint point, double time) {
+        at(time);
+        window().sendTouchMoved(point, now());
+        host.settle();
+    }
+    void lift(CGPoint point, double time) {
+        at(time);
+        recorder.touchWillEnd(window(), point, now(), false);
+        window().sendTouchEnded(point, now());
+        host.settle();
+    }
+    void tap(CGPoint point, double time) {
+        press(point, time);
+        lift(point, time + 0.01);
+    }
+    void key(const std::string& name, double time) {
+        at(time);
+        UIKey key = *keyNamed(name);
+        bool taken = window().sendKey(key, now()) != UIKeyDelivery::Ignored;
+        recorder.keyWasPressed(window(), key, taken, now());
+        host.settle();
+    }
+    void type(const std::string& text, double time) {
+        at(time);
+        if (window().editingField()) recorder.textWillBeTyped(window(), text, now());
+        window().sendText(text);
+        host.settle();
+    }
+};
+
+// Where a window ends: the screen on top and every text it shows.
+std::vector<std::string> endOf(UIWindow& window) {
+    auto top = window.topViewController();
+    std::vector<std::string> shown{top ? top->className() : "no screen"};
+    std::function<void(const std::shared_ptr<UIView>&)> collect = [&](const std::shared_ptr<UIView>& view) {
+        if (auto text = displayedText(*view); text && isShown(*view)) shown.push_back(*text);
+        for (auto& subview : view->subviews())
+            collect(subview);
+    };
+    if (top) collect(top->view());
+    return shown;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The recorder on a file in a folder of its own; each test's session is recorded, then the file
+// is read as a flow and replayed in a fresh app, which must end where the session did.
+class RecordedSession : public Recording {
+protected:
+    void SetUp() override {
+        Recording::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("orvalo-recording-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        path = folder / "session.yaml";
+        std::string error;
+        recorder = FlowRecorder::create(path, 1'797'249'600, error);
+        ASSERT_TRUE(recorder) << error;
+    }
+    void TearDown() override {
+        recorder.reset();
+        std::filesystem::remove_all(folder);
+    }
+    WindowSession session() { return {host, *recorder}; }
+    CGPoint tab(int index) { return {39.0 + 78 * index, 785}; }
+    // Closes the window and replays the file: empty when the replay passed and ended as the
+    // session did, else what went wrong.
+    std::string closeAndReplay() {
+        auto ended = endOf(*host.window());
+        recorder->windowWillClose(*host.window(), host.clock().now());
+        recorder.reset();
+        std::string error;
+        auto flow = parseFlow(path, error);
+        if (!flow) return "the recording does not read as a flow: " + error + "\n" + fileText(path);
+        HeadlessHost replay;
+        replay.launch("AppDelegate");
+        std::ostringstream out;
+        if (std::string failure = FlowRunner(replay, out).run(*flow); !failure.empty())
+            return "the replay fails: " + failure + "\n" + fileText(path);
+        if (endOf(*replay.window()) != ended) return "the replay ends elsewhere\n" + fileText(path);
+        return {};
+    }
+    std::filesystem::path folder, path;
+    std::shared_ptr<FlowRecorder> recorder;
+};
+
+TEST_F(RecordedSession, TheFileIsAFlowAfterEveryStepAndTakesTheNamedOnesPlaceAtTheEnd) {
+    { std::ofstream(path) << "an earlier recording\n"; }
+    auto window = session();
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 7}"), host.clock().now());
+    // Were the app to stop here, what is written is a flow already, beside the named file,
+    // which is as it was.
+    std::string error;
+    ASSERT_FALSE(recorder->partialPath().empty());
+    EXPECT_EQ(recorder->partialPath().parent_path(), folder);
+    EXPECT_TRUE(parseFlow(recorder->partialPath(), error)) << error;
+    EXPECT_EQ(fileText(path), "an earlier recording\n");
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 10}"), host.clock().now() + 0.6);
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 5}"), host.clock().now() + 0.6);
+    const auto partial = recorder->partialPath();
+    EXPECT_EQ(closeAndReplay(), "");
+    std::string text = fileText(path);
+    EXPECT_NE(text.find("- assertText: {id: \"lblAmount\", text: \"$7.5\"}"), std::string::npos) << text;
+    EXPECT_NE(text.find("now: \"2026-12-14T"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
+TEST_F(RecordedSession, ASessionThatRecordsNothingLeavesTheFileAsItWas) {
+    { std::ofstream(path) << "an earlier recording\n"; }
+    auto window = session();
+    // A key nothing takes, and a touch the window lost sight of, are nothing to replay.
+    window.key("F5", host.clock().now());
+    CGPoint key = centreOf("{id: btnNumberActionWithSender, tag: 7}");
+    window.press(key, host.clock().now() + 0.2);
+    recorder->touchWillEnd(*host.window(), key, host.clock().now() + 0.1, true);
+    host.window()->sendTouchCancelled(key, host.clock().now());
+    recorder->windowWillClose(*host.window(), host.clock().now() + 1);
+    recorder.reset();
+    EXPECT_EQ(fileText(path), "an earlier recording\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "nothing left beside it";
+}
+
+TEST_F(RecordedSession, QuickTapsWhileATimerRunsReplayAtTheirMoments) {
+    // $25 added from home: the loader spins for three seconds while taps land every 30 ms on
+    // where the tabs are; the window closes just after the success screen shows. Each pause is
+    // short, but together they are most of the wait.
+    auto window = session();
+    window.tap(tab(0), host.clock().now());
+    window.tap(centreOf("{id: addCashBtnAction}"), host.clock().now() + 0.2);
+    window.tap(centreOf("{id: btnAmmountAction, tag: 1}"), host.clock().now() + 0.6);
+    const double added = host.clock().now();
+    for (int i = 0; host.clock().now() < added + 3.6; ++i)
+        window.tap(tab(i % 5), host.clock().now() + 0.02);
+    ASSERT_EQ(host.window()->topViewController()->className(), "AddCashSuccessVC");
+    window.at(host.clock().now() + 0.1);
+    EXPECT_EQ(closeAndReplay(), "");
+}
+
+TEST_F(RecordedSession, QuickTabTapsAndATabLeftOnAnotherReplayToTheSameTab) {
+    auto window = session();
+    for (int i = 0; i < 40; ++i)
+        window.tap(tab((i * 3) % 5), host.clock().now() + 0.015 * (i % 3));
+    // Pressed on one tab and lifted on the next, a tap chooses neither.
+    window.press(tab(1), host.clock().now() + 0.02);
+    window.move(tab(2), host.clock().now() + 0.02);
+    window.lift(tab(2), host.clock().now() + 0.02);
+    EXPECT_EQ(closeAndReplay(), "");
+}
+
+TEST_F(RecordedSession, DragsInATinyWindowAndLongHoldsAreKeptWithinWhatAFlowTakes) {
+    // In a window made tiny, each pixel the mouse moves is many points: a drag across the home
+    // list ends tens of thousands of points away.
+    auto window = session();
+    window.tap(tab(0), host.clock().now());
+    CGPoint start = centreOf("{id: uitable}");
+    window.press(start, host.clock().now() + 0.5);
+    window.move({start.x, start.y - 900}, host.clock().now() + 0.05);
+    window.lift({start.x, start.y - 40'793}, host.clock().now() + 0.05);
+    // Held for two minutes, a press is longer than a flow's longest.
+    CGPoint button = centreOf("{id: addCashBtnAction}");
+    window.press(button, host.clock().now() + 1);
+    window.lift(button, host.clock().now() + 120);
+    window.at(host.clock().now() + 1);
+    EXPECT_EQ(closeAndReplay(), "");
+    std::string text = fileText(path);
+    EXPECT_NE(text.find("direction: up, distance: 2000}"), std::string::npos) << text;
+    EXPECT_NE(text.find("duration: 60}"), std::string::npos) << text;
+}
+
+TEST_F(RecordedSession, ADragOnAButtonActsOnlyWhereTheFingerLifts) {
+    // Replayed from the button's centre, the same drag would end elsewhere in it or beyond it.
+    auto window = session();
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 4}"), host.clock().now());
+    const CGRect pay = frameOf("{id: btnPayAction}");
+    // From near its right edge out beyond it: the button does nothing.
+    window.press({pay.maxX() - 10, pay.midY()}, host.clock().now() + 0.3);
+    window.move({pay.maxX() + 20, pay.midY()}, host.clock().now() + 0.05);
+    window.lift({pay.maxX() + 54, pay.midY()}, host.clock().now() + 0.05);
+    window.at(host.clock().now() + 1);
+    ASSERT_EQ(host.window()->topViewController()->className(), "DollerVC");
+    // From near its left edge to well inside it: the button pays.
+    window.press({pay.minX() + 10, pay.midY()}, host.clock().now());
+    window.move({pay.minX() + 40, pay.midY()}, host.clock().now() + 0.05);
+    window.lift({pay.minX() + 74, pay.midY()}, host.clock().now() + 0.05);
+    window.at(host.clock().now() + 0.5);
+    ASSERT_EQ(host.window()->topViewController()->className(), "PayVC");
+    EXPECT_EQ(closeAndReplay(), "");
+}
+
+TEST_F(RecordedSession, APasteIsRecordedWithTheClipboardItTook) {
+    auto window = session();
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 4}"), host.clock().now());
+    window.key("Return", host.clock().now() + 0.3);
+    window.at(host.clock().now() + 0.5);
+    ASSERT_EQ(host.window()->topViewController()->className(), "PayVC");
+    window.tap(centreOf("{id: tfTO}"), host.clock().now());
+    // A text with more commas and colons than a flow's reader takes unescaped.
+    std::string pasted;
+    for (int i = 0; pasted.size() < (1 << 20); ++i)
+        pasted += "name" + std::to_string(i) + ", key: [value]; ";
+    UIPasteboard::generalPasteboard().setString(pasted);
+    window.key("Ctrl+V", host.clock().now() + 0.2);
+    window.type("q", host.clock().now() + 0.2);
+    // Copied in the app, the text is the replay's to paste too: it is not written again.
+    window.key("Ctrl+A", host.clock().now() + 0.2);
+    window.key("Ctrl+C", host.clock().now() + 0.2);
+    window.key("End", host.clock().now() + 0.2);
+    window.key("Ctrl+V", host.clock().now() + 0.2);
+    ASSERT_EQ(host.window()->editingField()->text(), pasted + "q" + pasted + "q");
+    EXPECT_EQ(closeAndReplay(), "");
+    std::string text = fileText(path);
+    std::size_t first = text.find("- setClipboard: ");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("- setClipboard: ", first + 1), std::string::npos) << "one clipboard written";
+}
+
+TEST_F(RecordedSession, AStepTooLargeForAFlowEndsTheRecordingThereAndItStillReads) {
+    auto window = session();
+    window.tap(centreOf("{id: btnNumberActionWithSender, tag: 4}"), host.clock().now());
+    window.key("Return", host.clock().now() + 0.3);
+    window.at(host.clock().now() + 0.5);
+    window.tap(centreOf("{id: tfTO}"), host.clock().now());
+    UIPasteboard::generalPasteboard().setString(std::string(kLargestFlowFile, 'x'));
+    window.key("Ctrl+V", host.clock().now() + 0.2);
+    window.type("q", host.clock().now() + 0.2);
+    recorder->windowWillClose(*host.window(), host.clock().now() + 1);
+    recorder.reset();
+    std::string error;
     auto flow = parseFlow(path, error);
     ASSERT_TRUE(flow) << error;
+    std::string text = fileText(path);
+    EXPECT_NE(
+        text.find("# The recording stops here: the next step would make the file longer than a flow may be."),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("assertScreen"), std::string::npos) << "where a replay ends is not known";
     HeadlessHost replay;
     replay.launch("AppDelegate");
     std::ostringstream out;
     EXPECT_EQ(FlowRunner(replay, out).run(*flow), "");
-    std::ifstream written(path);
-    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("- assertText: {id: \"lblAmount\", text: \"$7.5\"}"), std::string::npos) << text;
-    EXPECT_NE(text.find("now: \"2026-12-14T"), std::string::npos) << text;
-    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ declare -A shows=(
   [tab-icon-stale]="home: the tab icon shows"
   [popup-debits-again]="money: the balance is"
   [keypad-third-digit]="keypad: it shows"
+  [loader-cycle]="leaked: memory allocated in"
 )
 
 listed="$(ORVALO_FAULT=list "$faulty")"
@@ -57,7 +58,10 @@ for fault in "$@"; do
     failed=1
     continue
   fi
-  if ! grep -qF "assertInvariants: $failure" "$work/replay"; then
+  # A leak shows when the replay's app ends, in the leak checker's report; the rest at a check.
+  shown="assertInvariants: $failure"
+  [[ "$failure" == leaked:* ]] && shown="ERROR: LeakSanitizer"
+  if ! grep -qF "$shown" "$work/replay"; then
     echo "faults: $fault: the reproducer fails otherwise:" >&2
     cat "$work/replay" >&2
     failed=1

@@ -251,6 +251,83 @@ TEST(TextLayoutTest, OneLineOffsetsAndCharacterIndicesAgree) {
     EXPECT_EQ(empty.characterIndexAtOffset(10), 0u);
 }
 
+// A megabyte of words, its first and last ones marked.
+std::string megabyteOfWords() {
+    std::string text = "FIRST ";
+    for (int i = 0; text.size() < (1 << 20); ++i)
+        text += "word" + std::to_string(i % 1000) + (i % 3 ? " " : "\xE2\x80\x94"); // an em dash now and then
+    return text + " LAST";
+}
+
+TEST(TextLayoutTest, AMegabyteOnOneLineIsMeasuredInPartAndItsIndicesStillMap) {
+    // Laid out whole, the line's width overflows Pango's 32-bit units.
+    const std::string text = megabyteOfWords();
+    TextLayout layout;
+    layout.setText(text);
+    const CGFloat width = layout.lineWidth();
+    EXPECT_GT(width, 1000);
+    EXPECT_LT(width, 40.0 * TextLayout::kMostLaidOutBytes);
+    EXPECT_EQ(layout.sizeThatFits({0, 0}).width, std::ceil(width - 1e-6));
+    // Offsets keep their order across the part left out, and the text's end is the line's.
+    CGFloat previous = -1;
+    for (std::size_t index :
+         {std::size_t{0}, std::size_t{6}, std::size_t{4000}, text.size() / 2, text.size()}) {
+        CGFloat offset = layout.offsetForIndex(index);
+        EXPECT_GE(offset, previous) << index;
+        previous = offset;
+    }
+    EXPECT_NEAR(layout.offsetForIndex(text.size()), width, 0.01);
+    EXPECT_EQ(layout.characterIndexAtOffset(-100), 0u);
+    std::size_t last = layout.characterIndexAtOffset(1e9);
+    EXPECT_GT(last, 4000u);
+    EXPECT_LE(last, text.size());
+    for (auto [from, to] : layout.offsetsForRange(0, text.size())) {
+        EXPECT_GE(from, 0);
+        EXPECT_LE(to, width + 0.01);
+    }
+    // Wrapped without a line limit, it stays within what a surface can be.
+    layout.setNumberOfLines(0);
+    layout.setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+    CGSize wrapped = layout.sizeThatFits({300, 0});
+    EXPECT_GT(wrapped.height, 844);
+    EXPECT_LT(wrapped.height, 32767);
+}
+
+TEST(TextLayoutTest, AMegabyteTruncatedDrawsAsItsEndsWouldAlone) {
+    // What shows of a truncated line is the end (or ends) that truncation keeps: the same pixels
+    // as a text of those ends alone, short enough to be laid out whole.
+    const std::string text = megabyteOfWords();
+    const std::size_t keep = 3000;
+    struct Case {
+        NSLineBreakMode mode;
+        std::string ends;
+    };
+    const Case cases[] = {
+        {NSLineBreakMode::ByTruncatingTail, text.substr(0, keep)},
+        {NSLineBreakMode::ByTruncatingHead, text.substr(text.size() - keep)},
+        {NSLineBreakMode::ByTruncatingMiddle, text.substr(0, keep) + text.substr(text.size() - keep)},
+    };
+    auto drawn = [](const std::string& shown, NSLineBreakMode mode) {
+        TextLayout layout;
+        layout.setText(shown);
+        layout.setLineBreakMode(mode);
+        auto bitmap = std::make_shared<Bitmap>(600, 60, 2);
+        GraphicsContext(*bitmap).drawText(layout, {0, 0, 300, 30});
+        return bitmap;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        ASSERT_LT(c.ends.size(), TextLayout::kMostLaidOutBytes);
+        auto whole = drawn(text, c.mode), ends = drawn(c.ends, c.mode);
+        ASSERT_FALSE(inkBounds(*whole).isEmpty());
+        int differing = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 600; ++x)
+                differing += !(whole->pixelBytes(x, y) == ends->pixelBytes(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(TextLayoutTest, ARangeAcrossWritingDirectionsCoversSeparateSpans) {
     TextLayout layout;
     // "abc " then Hebrew "shalom" then " def": from "b" into the middle of the Hebrew word.

@@ -2,6 +2,7 @@
 #include "platform/foundation/random_source.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/text_ranges.h"
 #include "screens/pay/CommonCell.h"
@@ -238,6 +239,37 @@ TEST_F(Pay, TheCandidateRowCanBeChosenAndClearingTheFieldStartsANewList) {
     type(*picker, "Saf");
     choose(*picker, 0);
     EXPECT_EQ(field->text(), "Saffo,");
+}
+
+TEST_F(Pay, MegabytesPastedIntoTheRecipientsShowAsTheCandidateAndTypingGoesOn) {
+    auto picker = openPicker();
+    ASSERT_TRUE(picker);
+    auto field = picker->tfTO.lock();
+    tap(*field);
+    ASSERT_TRUE(field->isEditing());
+    UIWindow& window = *host.window();
+    for (std::size_t megabytes : {1, 10}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        // Letters no contact's name holds, so the whole text is the term searched for.
+        std::string pasted;
+        pasted.reserve(megabytes << 20);
+        for (std::size_t i = 0; pasted.size() < (megabytes << 20); ++i)
+            pasted += "qx" + std::string(1 + i % 7, 'z');
+        window.sendKey(*platform::keyNamed("Ctrl+A"), host.clock().now());
+        UIPasteboard::generalPasteboard().setString(pasted);
+        window.sendKey(*platform::keyNamed("Ctrl+V"), host.clock().now());
+        host.settle();
+        ASSERT_EQ(field->text(), pasted);
+        host.render(1);
+        host.render(3);
+        EXPECT_EQ(cell(0)->lblName.lock()->text(), pasted) << "the candidate row is what was typed";
+
+        window.sendText("q");
+        host.settle();
+        host.render(1);
+        EXPECT_EQ(field->text(), pasted + "q");
+        EXPECT_TRUE(topAs<PayVC>());
+    }
 }
 
 TEST_F(Pay, MethodButtonsStyleThePressedOneAsChosen) {

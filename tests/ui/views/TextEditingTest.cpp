@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/text_ranges.h"
@@ -545,6 +546,111 @@ TEST_F(Editing, TextWiderThanTheFieldScrollsToKeepTheCaretInSight) {
     EXPECT_GT(atEnd, textRect.midX());
     field->moveLeft(false);
     EXPECT_LT(caretX(), atEnd) << "moving left from the end needs no scroll";
+}
+
+// Megabytes of words on one line, a character of four bytes now and then.
+std::string longLine(std::size_t bytes) {
+    std::string line;
+    line.reserve(bytes + 16);
+    for (std::size_t i = 0; line.size() < bytes; ++i)
+        line += "word" + std::to_string(i % 97) + (i % 5 ? " " : kEmoji);
+    return line;
+}
+
+TEST_F(Editing, MegabytesPastedAreLaidOutAroundTheCaretAndDrawnOnlyInTheField) {
+    // Laid out whole, such a line is wider than Pango can measure and than any surface can hold.
+    auto root = UIView::create({0, 0, 300, 100});
+    root->setBackgroundColor(UIColor::blueColor());
+    field->setFrame({50, 30, 200, 40});
+    root->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const CGRect textRect = field->textRectForBounds(field->bounds());
+    const CGRect fieldArea = field->frame();
+    // What the window shows: the field's text within the field, the root's colour around it.
+    auto expectDrawnInTheField = [&] {
+        root->layoutIfNeeded();
+        auto pixels = platform::LayerRenderer::renderToBitmap(root->layer(), 1, clock->now());
+        int inked = 0;
+        for (int y = 0; y < pixels->height(); ++y)
+            for (int x = 0; x < pixels->width(); ++x) {
+                bool blue = pixels->pixel(x, y) == UIColor::blueColor();
+                if (!fieldArea.contains(CGPoint{x + 0.5, y + 0.5}))
+                    ASSERT_TRUE(blue) << "drawn outside the field at " << x << ", " << y;
+                else
+                    inked += !blue;
+            }
+        EXPECT_GT(inked, 100) << "the text shows";
+    };
+    for (std::size_t megabytes : {1, 10}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const std::string pasted = longLine(megabytes << 20);
+        field->selectAll();
+        UIPasteboard::generalPasteboard().setString(pasted);
+        field->paste();
+        ASSERT_EQ(field->text(), pasted);
+        root->layoutIfNeeded();
+        EXPECT_LE(field->textLayout().text().size(), platform::TextLayout::kMostLaidOutBytes);
+        EXPECT_GT(field->caretRect().minX(), textRect.midX()) << "the end, where the caret is, shows";
+        EXPECT_LE(field->caretRect().maxX(), textRect.maxX());
+        expectDrawnInTheField();
+
+        field->insertText("!");
+        EXPECT_EQ(field->text().size(), pasted.size() + 1);
+        EXPECT_EQ(field->text().back(), '!');
+        EXPECT_EQ(field->selectedRange(), (NSRange{utf16Length(field->text()), 0}));
+        root->layoutIfNeeded();
+        EXPECT_LE(field->caretRect().maxX(), textRect.maxX());
+
+        field->moveToBeginning(false);
+        root->layoutIfNeeded();
+        EXPECT_EQ(field->laidOutFrom(), 0u);
+        EXPECT_EQ(field->caretRect().minX(), textRect.minX());
+        expectDrawnInTheField();
+    }
+    // Ended, the field shows its text's start.
+    field->moveToEnd(false);
+    field->resignFirstResponder();
+    root->layoutIfNeeded();
+    EXPECT_EQ(field->laidOutFrom(), 0u);
+}
+
+TEST_F(Editing, TheCaretKeepsItsPlaceAsItStepsIntoAnotherPartOfALongLine) {
+    field->setFrame({0, 0, 200, 40});
+    // Two layouts' worth of bytes, in characters of four.
+    std::string line;
+    while (line.size() < 2 * platform::TextLayout::kMostLaidOutBytes)
+        line += kEmoji;
+    field->setText(line);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const CGRect textRect = field->textRectForBounds(field->bounds());
+    auto caretX = [&] {
+        field->layoutIfNeeded();
+        return field->caretRect().minX();
+    };
+    // The width of one character, as a step from the start shows it.
+    field->moveToBeginning(false);
+    CGFloat start = caretX();
+    field->moveRight(false);
+    const CGFloat step = caretX() - start;
+    ASSERT_GT(step, 0);
+
+    // Step by step from the end to the start: the caret moves a character at a time (or stays,
+    // held at the field's edge), whichever part of the line is laid out.
+    field->moveToEnd(false);
+    CGFloat x = caretX();
+    std::size_t parts = 1, from = field->laidOutFrom();
+    for (std::size_t i = 0; i < line.size() / kEmoji.size(); ++i) {
+        field->moveLeft(false);
+        CGFloat next = caretX();
+        ASSERT_LE(next, x + 0.01) << "after " << i + 1 << " steps";
+        ASSERT_GE(next, x - step - 1) << "after " << i + 1 << " steps";
+        ASSERT_GE(next, textRect.minX());
+        x = next;
+        if (field->laidOutFrom() != from) ++parts, from = field->laidOutFrom();
+    }
+    EXPECT_EQ(field->selectedRange(), (NSRange{0, 0}));
+    EXPECT_EQ(x, textRect.minX());
+    EXPECT_GT(parts, 2u) << "the line was laid out in parts";
 }
 
 TEST_F(Editing, TheCaretBlinksAndABlinkRedrawsOnlyTheCaret) {
