@@ -553,10 +553,10 @@ TEST(JUnitReport, EscapesWhatXMLCannotHold) {
 
 TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {
     std::ostringstream xml;
-    writeJUnitReport(xml,
-                     {{"flows/a.yaml", FlowResult::Outcome::Passed, "", 0.25},
-                      {"flows/b.yaml", FlowResult::Outcome::Failed, "flows/b.yaml:4: tapOn: no view", 1.5},
-                      {"flows/c.yaml", FlowResult::Outcome::Crashed, "the app crashed (signal 11)", 0.1}});
+    writeJUnitReport(
+        xml, {{"flows/a.yaml", FlowResult::Outcome::Passed, "", 0.25, {}},
+              {"flows/b.yaml", FlowResult::Outcome::Failed, "flows/b.yaml:4: tapOn: no view", 1.5, {}},
+              {"flows/c.yaml", FlowResult::Outcome::Crashed, "the app crashed (signal 11)", 0.1, {}}});
     std::string text = xml.str();
     EXPECT_NE(text.find(R"(<testsuites name="orvalo flows" tests="3" failures="1" errors="1" time="1.850">)"),
               std::string::npos)
