@@ -378,8 +378,10 @@ private:
         if (step.name.empty()) return fail(file, step.line, "a step has no name");
         if (!step.definition)
             return fail(file, step.line, oneLine(step.name) + ": unknown step" + suggestion(step.name));
+        // Rebound, not assigned: assigning to a node writes through to the node it stands for,
+        // which a sub-flow read again, or an alias, shares.
         if (auto put = withParameters(step.argument, *m_env, "commands", m_error))
-            step.argument = *put;
+            step.argument.reset(*put);
         else
             return fail(file, step.line, step.name + ": " + m_error);
         if (std::string problem = step.definition->check(step.argument); !problem.empty())

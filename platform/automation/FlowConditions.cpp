@@ -79,7 +79,9 @@ std::string FlowRunner::shownViews() const {
 std::string FlowRunner::waitUntil(const FlowStep& step) {
     const YAML::Node& argument = step.argument;
     double timeout = readNumber(argument["timeout"]).value_or(kDefaultTimeout);
-    if (m_host.advanceUntil(timeout, [&] { return conditionHolds(argument); })) return {};
+    // Until the screens have stopped moving too, so that the next step's touches reach them.
+    if (m_host.advanceUntil(timeout, [&] { return conditionHolds(argument) && window()->acceptsInput(); }))
+        return {};
     std::string error;
     auto selector = parseSelector(conditionSelector(argument), {}, error);
     std::string after = " after " + shortestText(timeout) + " s; ";
