@@ -28,6 +28,8 @@ void collectNamed(const std::shared_ptr<UIView>& view, const CGRect& bounds,
     auto text = displayedText(*view);
     if ((!view->outletName().empty() || (text && !text->empty())) && frameInWindow(*view).intersects(bounds))
         out.push_back(view);
+    // What a button shows inside it is its title.
+    if (text) return;
     for (auto& subview : view->subviews())
         collectNamed(subview, bounds, out);
 }
