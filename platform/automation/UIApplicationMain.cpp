@@ -330,7 +330,7 @@ std::optional<int> readFlowRunOptions(Arguments& arguments) {
         std::size_t equals = assignment.find('=');
         std::string name = assignment.substr(0, equals);
         if (equals == std::string::npos || !platform::isParameterName(name))
-            return refuse("-e: '" + assignment + "' is not NAME=VALUE (a name of letters, digits and _)");
+            return refuse("--env: '" + assignment + "' is not NAME=VALUE (a name of letters, digits and _)");
         arguments.flow.read.parameters[name] = assignment.substr(equals + 1);
     }
     arguments.flow.includeTags = commaSeparated(arguments.includeTags);
