@@ -149,6 +149,13 @@ int watchFlows(const std::vector<std::string>& named, const std::string& delegat
     }
     Watched watched = watch(watches, named, options, resources);
     for (;;) {
+        if (!options.quiet) {
+            std::set<fs::path> files;
+            for (const auto& [flow, dependencies] : watched.dependencies)
+                files.insert(dependencies.begin(), dependencies.end());
+            out << "watching " << files.size() << (files.size() == 1 ? " file" : " files")
+                << " and the app's resources; Ctrl+C stops" << std::endl;
+        }
         // A signal while flows run stops the run at once; while waiting, it ends the watch here.
         sigprocmask(SIG_BLOCK, &stopping, nullptr);
         std::set<fs::path> changed;
