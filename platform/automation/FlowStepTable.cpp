@@ -325,12 +325,14 @@ const StepDefinition kSteps[] = {
      &FlowRunner::dump},
     {"waitUntil", "`{visible: SELECTOR, timeout: S}` or `{notVisible: SELECTOR, timeout: S}`",
      "advances the clock from one deadline of due work to the next until a matching view is shown (or none "
-     "is), for at most S seconds (10 by default); fails at the timeout naming what was shown",
+     "is) and no screen moves, for at most S seconds (10 by default); fails at the timeout naming what the "
+     "screen shows",
      checkWaitUntil, &FlowRunner::waitUntil},
     {"scrollUntilVisible", "`{element: SELECTOR, direction: D, timeout: S, in: SELECTOR}`",
-     "scrolls the table under the centre of the screen (or the scroll view `in` matches, or the one around "
-     "it) so that what lies down (the default) or up comes into view, until the element's centre shows in "
-     "it; fails at the end of the content or after S seconds (10 by default)",
+     "drags the table under the centre of the screen (or the scroll view that `in` matches, or the one "
+     "around "
+     "it) a screenful at a time so that what lies `down` (the default) or `up` comes into view, until the "
+     "element's centre shows in it; fails at the end of the content or after S seconds (10 by default)",
      checkScrollUntilVisible, &FlowRunner::scrollUntilVisible},
     {"runFlow",
      "FILE, `{file: FILE, when: CONDITION, env: {NAME: VALUE}}` or `{when: CONDITION, commands: [STEPS]}`",
