@@ -949,6 +949,11 @@ TEST_F(Recording, TheFileIsAFlowAfterEveryStepAndReplaysWhatWasDone) {
     std::ifstream written(path);
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("- assertText: {id: \"lblAmount\", text: \"$7.5\"}"), std::string::npos) << text;
+    // The screen's caption, which no outlet names; not its title "Pay", which its button shows too,
+    // nor what the keys show.
+    EXPECT_NE(text.find("- assertVisible: {text: \"Enter the amount to send\"}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("- assertVisible: {text: \"Pay\"}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("- assertVisible: {text: \"7\"}"), std::string::npos) << text;
     EXPECT_NE(text.find("now: \"2026-12-14T"), std::string::npos) << text;
     std::filesystem::remove(path);
 }
