@@ -5,6 +5,7 @@
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/Monkey.h"
+#include "platform/automation/ViewInspector.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/file_text.h"
 #include "platform/foundation/user_settings.h"
@@ -162,6 +163,7 @@ void writeBashCompletion(std::ostream& out, const CLI::App& app, const CLI::App&
 struct Arguments {
     platform::WindowOptions window;
     std::string locale, timeZone, now, recording;
+    bool inspect = false;
     std::vector<std::string> flowFiles;
     platform::FlowFilesOptions flow;
     std::vector<std::string> flowParameters; // NAME=VALUE
@@ -198,6 +200,10 @@ void addWindowOptions(CLI::App& app, Arguments& arguments) {
                    "Write what you do in the window to FILE.yaml as a flow that orvalo flow replays")
         ->type_name("FILE.yaml");
     app.add_flag(
+        "--inspect", arguments.inspect,
+        "Outline the view under the pointer and describe it (class, outlet, text, tag, frame); Ctrl+click "
+        "copies a flow step that finds it, F12 shows or hides the outline");
+    app.add_flag(
         "--stats", window.stats,
         "At exit, report frames drawn, their intervals while animating (median, p90, max), the share "
         "of pixels redrawn and CPU use on stderr");
@@ -206,6 +212,7 @@ void addWindowOptions(CLI::App& app, Arguments& arguments) {
         "  orvalo                                     the app in a window\n"
         "  orvalo --scale 2 --locale de_DE --now 2026-12-18T21:15\n"
         "                                             at 2 pixels per point, in German, on a Friday evening\n"
+        "  orvalo --inspect                           Ctrl+click a view to copy a flow step that finds it\n"
         "  orvalo flow tests/flows/launch.yaml        a flow, headless (orvalo flow --help for more)\n"
         "  orvalo monkey --events 500 --seed 7        500 random touches and keys, checked after each\n");
 }
@@ -387,6 +394,10 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     if (auto status = applyUserSettings(arguments)) return *status;
     if (flow->parsed())
         if (auto status = checkFlowFiles(arguments)) return *status;
+    if (arguments.inspect && !flow->parsed()) {
+        if (!arguments.recording.empty()) return refuse("--inspect: not with --record");
+        arguments.window.observer = std::make_shared<platform::ViewInspector>(arguments.window.verbose);
+    }
     if (!arguments.recording.empty() && !flow->parsed()) {
         std::string error;
         double wallStart = arguments.window.wallStart.value_or(platform::MonotonicClock().wallNow());
