@@ -26,6 +26,7 @@ TEST(CommandLine, EveryUsageErrorIsOneLineAndStatusTwo) {
         {{"here", "there"}, "orvalo: unexpected arguments here there (orvalo --help lists what it takes)\n"},
         {{"--locale", "xx_QQ"}, "orvalo: --locale: 'xx_QQ' is not a locale (for example en_US or de_DE)\n"},
         {{"--time-zone", "Atlantis/Lost_City"}, nullptr},
+        {{"--inspect", "--record", "session.yaml"}, "orvalo: --inspect: not with --record\n"},
         {{"--now", "yesterday"},
          "orvalo: --now: 'yesterday' is not an ISO date-time such as 2026-12-14T09:30\n"},
         {{"flow"}, "orvalo: flow: name the flow files to run, or --list-steps\n"},

@@ -27,7 +27,8 @@ void collectTree(const std::shared_ptr<UIView>& view, std::vector<std::shared_pt
 }
 
 // A selector, written as a flow writes it, read back as a flow reads it.
-std::vector<std::shared_ptr<UIView>> found(const std::shared_ptr<UIView>& root, const ViewSelector& selector) {
+std::vector<std::shared_ptr<UIView>> found(const std::shared_ptr<UIView>& root,
+                                           const ViewSelector& selector) {
     std::string error;
     auto read = parseSelector(YAML::Load(writtenSelector(selector)), {}, error);
     EXPECT_TRUE(read) << writtenSelector(selector) << ": " << error;
@@ -71,9 +72,11 @@ protected:
             root->addSubview(view);
             return view;
         };
-        title = std::static_pointer_cast<UILabel>(add(UIView::create<UILabel>(CGRect(20, 100, 300, 40)), "lblTitle", 0));
+        title = std::static_pointer_cast<UILabel>(
+            add(UIView::create<UILabel>(CGRect(20, 100, 300, 40)), "lblTitle", 0));
         title->setText("Balance");
-        note = std::static_pointer_cast<UILabel>(add(UIView::create<UILabel>(CGRect(20, 150, 300, 40)), "", 0));
+        note =
+            std::static_pointer_cast<UILabel>(add(UIView::create<UILabel>(CGRect(20, 150, 300, 40)), "", 0));
         note->setText("Balance");
         for (int i = 0; i < 3; ++i) {
             auto button = UIView::create<UIButton>(CGRect(20 + 120.0 * i, 300, 100, 44));
@@ -148,7 +151,8 @@ TEST_F(Screen, TheOverlayOutlinesWhatThePointerShowsWithoutTakingTouchesOrBeingR
     EXPECT_EQ(UIPasteboard::generalPasteboard().string(), R"(- tapOn: {text: "Keep", class: "UIButton"})");
     EXPECT_TRUE(inspector.keyWillBePressed(window, {UIKeyCode::F12}, 0));
     EXPECT_TRUE(inspector.overlay()->isHidden());
-    EXPECT_FALSE(inspector.pointerWillPress(window, {30, 120}, UIKeyModifierControl, 0)) << "hidden, it takes none";
+    EXPECT_FALSE(inspector.pointerWillPress(window, {30, 120}, UIKeyModifierControl, 0))
+        << "hidden, it takes none";
     EXPECT_FALSE(inspector.keyWillBePressed(window, {UIKeyCode::F11}, 0));
     EXPECT_TRUE(inspector.keyWillBePressed(window, {UIKeyCode::F12}, 0));
     EXPECT_FALSE(inspector.overlay()->isHidden());
