@@ -3,6 +3,7 @@
 #include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/FlowSelection.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/Monkey.h"
 #include "platform/automation/ViewInspector.h"
@@ -355,12 +356,17 @@ std::optional<int> checkFlowFiles(Arguments& arguments) {
         return 0;
     }
     if (arguments.flowFiles.empty()) return refuse("flow: name the flow files to run, or --list-steps");
+    if (auto status = readFlowRunOptions(arguments)) return status;
     for (const std::string& file : arguments.flowFiles) {
-        if (std::error_code ec; std::filesystem::is_directory(file, ec)) continue;
+        if (std::error_code ec; std::filesystem::is_directory(file, ec)) {
+            if (platform::selectFlows({file}, {}, {}, {}).files.empty())
+                return refuse("flow: " + file + ": a folder without flow files (*.yaml)");
+            continue;
+        }
         if (auto why = platform::unreadableFile(file, platform::kLargestFlowFile))
             return refuse("flow: " + file + ": " + *why);
     }
-    return readFlowRunOptions(arguments);
+    return std::nullopt;
 }
 
 } // namespace

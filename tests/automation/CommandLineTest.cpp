@@ -41,6 +41,8 @@ TEST(CommandLine, EveryUsageErrorIsOneLineAndStatusTwo) {
         {{"flow", "--env", "=2", "/"},
          "orvalo: --env: '=2' is not NAME=VALUE (a name of letters, digits and _)\n"},
         {{"flow", "-e"}, "orvalo: --env needs a value\n"},
+        {{"flow", "/proc/self/fdinfo"},
+         "orvalo: flow: /proc/self/fdinfo: a folder without flow files (*.yaml)\n"},
         {{"flow", "--html"}, "orvalo: --html needs a value\n"},
         {{"flow", "--include-tags"}, "orvalo: --include-tags needs a value\n"},
         {{"monkey", "--events", "0"}, "orvalo: --events: '0' is not a whole number from 1 to 100000000\n"},
