@@ -3,7 +3,7 @@
 # named at once. Each script asks for its own:
 #   run      building the app and running it: compilers and build tools, the libraries it links,
 #            the tools its build runs, and the fonts it draws with (scripts/run.sh)
-#   test     run, and what the tests use: GoogleTest, a private X server and xdotool for the window
+#   test     run, and what the tests use: GoogleTest, a private X server, xdotool and xclip for the window
 #            tests, validators, clang-format for the formatting check (scripts/test.sh)
 #   package  run, and what builds the Debian package (scripts/package.sh)
 #   package-checks
@@ -25,7 +25,7 @@ run=(
   libatk1.0-dev libatk-bridge2.0-0 libpugixml-dev libyaml-cpp-dev libcli11-dev
   fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
-test=(libgtest-dev clang-format libgmock-dev xvfb xauth xdotool desktop-file-utils libxml2-utils dbus at-spi2-core python3-pyatspi)
+test=(libgtest-dev clang-format libgmock-dev xvfb xauth xdotool xclip desktop-file-utils libxml2-utils dbus at-spi2-core python3-pyatspi)
 package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)

@@ -311,18 +311,16 @@ StateKey stateKey(UIWindow& window) {
 
 } // namespace
 
-int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err) {
+ReachableStates walkReachableStates(const std::string& delegateClassName,
+                                    const std::function<void(UIWindow&)>& visit) {
     std::deque<std::vector<Action>> pending{{}};
     std::set<std::string> seen;
     std::map<std::string, int> statesOfStructure;
-    std::set<std::string> screens;
-    std::vector<AccessibilityFinding> findings;
-    std::set<std::string> reported;
-    long launches = 0;
-    while (!pending.empty() && launches < kMaximumLaunches) {
+    ReachableStates walk;
+    while (!pending.empty() && walk.launches < kMaximumLaunches) {
         std::vector<Action> path = std::move(pending.front());
         pending.pop_front();
-        ++launches;
+        ++walk.launches;
         AuditedApp app(delegateClassName);
         bool replayed = true;
         for (const Action& action : path)
@@ -332,15 +330,7 @@ int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& ou
         StateKey key = stateKey(window);
         if (!seen.insert(key.state).second) continue;
         if (++statesOfStructure[key.structure] > kStatesPerStructure) continue;
-        auto top = window.topViewController();
-        screens.insert(top ? top->className() : "none");
-        // A known exception is reported once, however often it shows.
-        for (auto& finding : auditScreen(window))
-            if (reported
-                    .insert(finding.known ? finding.known->reason
-                                          : finding.where + finding.check + finding.what)
-                    .second)
-                findings.push_back(finding);
+        visit(window);
 
         if (path.size() >= kMaximumDepth) continue;
         long count = 0;
@@ -356,17 +346,37 @@ int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& ou
             pending.push_back(std::move(next));
         }
     }
+    walk.states = seen.size();
+    walk.complete = pending.empty();
+    return walk;
+}
+
+int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err) {
+    std::set<std::string> screens;
+    std::vector<AccessibilityFinding> findings;
+    std::set<std::string> reported;
+    ReachableStates walk = walkReachableStates(delegateClassName, [&](UIWindow& window) {
+        auto top = window.topViewController();
+        screens.insert(top ? top->className() : "none");
+        // A known exception is reported once, however often it shows.
+        for (auto& finding : auditScreen(window))
+            if (reported
+                    .insert(finding.known ? finding.known->reason
+                                          : finding.where + finding.check + finding.what)
+                    .second)
+                findings.push_back(finding);
+    });
 
     long failing = std::count_if(findings.begin(), findings.end(), [](auto& f) { return !f.known; });
     (failing ? err : out) << describeFindings(findings);
     std::string names;
     for (auto& screen : screens)
         names += (names.empty() ? "" : ", ") + screen;
-    out << "audit: " << screens.size() << " screens (" << names << ") in " << seen.size() << " states, "
-        << launches << " launches: " << failing << " finding" << (failing == 1 ? "" : "s") << ", "
+    out << "audit: " << screens.size() << " screens (" << names << ") in " << walk.states << " states, "
+        << walk.launches << " launches: " << failing << " finding" << (failing == 1 ? "" : "s") << ", "
         << findings.size() - static_cast<std::size_t>(failing) << " known\n";
-    if (!pending.empty())
-        err << "audit: stopped after " << launches << " launches with states left to visit\n";
+    if (!walk.complete)
+        err << "audit: stopped after " << walk.launches << " launches with states left to visit\n";
     return failing ? 1 : 0;
 }
 

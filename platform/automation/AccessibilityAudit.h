@@ -11,6 +11,8 @@
 // `assertAccessible` audits the screen a flow has reached; `orvalo audit` walks every screen the
 // app can reach, by activating each element it finds, as a keyboard or an assistive tool would.
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -44,6 +46,17 @@ double contrastRatio(double r1, double g1, double b1, double r2, double g2, doub
 std::vector<AccessibilityFinding> auditScreen(UIWindow& window);
 // The findings as lines "WHERE: CHECK: WHAT", known ones with their reason.
 std::string describeFindings(const std::vector<AccessibilityFinding>& findings);
+
+// The walk `orvalo audit` takes: every state of the app reachable from launch by activating what
+// the keyboard reaches, or waiting for what is due, each handed to visit as it is reached in an app
+// launched afresh on a fixed date, time zone and seed (a few states of one screen and its controls).
+struct ReachableStates {
+    std::size_t states = 0;
+    long launches = 0;
+    bool complete = false; // false when the walk stopped with states left to visit
+};
+ReachableStates walkReachableStates(const std::string& delegateClassName,
+                                    const std::function<void(UIWindow&)>& visit);
 
 // `orvalo audit`: every screen reachable from launch, each audited. Exit status 0 when nothing
 // but known exceptions was found.

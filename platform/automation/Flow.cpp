@@ -5,7 +5,6 @@
 #include "platform/foundation/text_units.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -309,46 +308,7 @@ std::string tooManySteps(const std::string& stepName) {
 
 class Reader {
 public:
-    explicit Reader(std::string& error) : m_error(error) {}
-
-    bool header(const YAML::Node& node, Flow& flow) {
-        if (node.IsNull()) return true;
-        if (!node.IsMap())
-            return fail(flow.path, lineOf(node),
-                        "the header must be a map of locale, timeZone, now and seed");
-        for (auto entry : node) {
-            if (!entry.first.IsScalar())
-                return fail(flow.path, lineOf(entry.first), "a header key must be a word");
-            std::string key = entry.first.Scalar();
-            int line = lineOf(entry.first);
-            const YAML::Node& value = entry.second;
-            if (!value.IsScalar()) return fail(flow.path, line, oneLine(key) + " must be a plain value");
-            if (key == "locale") {
-                flow.locale = value.Scalar();
-                flow.localeLine = line;
-            } else if (key == "timeZone") {
-                flow.timeZone = value.Scalar();
-                flow.timeZoneLine = line;
-            } else if (key == "now") {
-                flow.now = value.Scalar();
-                flow.nowLine = line;
-            } else if (key == "seed") {
-                const std::string& text = value.Scalar();
-                std::uint64_t seed = 0;
-                auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), seed);
-                if (status != std::errc() || end != text.data() + text.size() || text.empty())
-                    return fail(flow.path, line,
-                                "seed must be a whole number from 0 to 18446744073709551615");
-                flow.seed = seed;
-                flow.seedLine = line;
-            } else {
-                return fail(flow.path, line,
-                            "unknown header key '" + oneLine(key) +
-                                "' (expected locale, timeZone, now or seed)");
-            }
-        }
-        return true;
-    }
+    Reader(std::string& error, const std::map<std::string, std::string>& env) : m_error(error), m_env(&env) {}
 
     bool steps(const YAML::Node& list, const fs::path& file, int depth, std::vector<FlowStep>& out) {
         if (list.IsNull()) return true;
@@ -366,13 +326,14 @@ public:
 
     // The steps of a sub-flow file, which has no header of its own.
     bool subflow(const FlowStep& runner, int depth, std::vector<FlowStep>& out) {
-        fs::path path = runner.argument.Scalar();
+        const std::string& named =
+            runner.argument.IsMap() ? runner.argument["file"].Scalar() : runner.argument.Scalar();
+        fs::path path = named;
         if (path.is_relative()) path = runner.file.parent_path() / path;
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(path, ec);
         if (std::find(m_open.begin(), m_open.end(), canonical) != m_open.end())
-            return fail(runner.file, runner.line,
-                        "runFlow: '" + oneLine(runner.argument.Scalar()) + "' runs itself");
+            return fail(runner.file, runner.line, "runFlow: '" + oneLine(named) + "' runs itself");
         // A sub-flow that runs many times is read from its file once.
         auto read = m_files.find(canonical);
         if (read == m_files.end()) {
@@ -427,7 +388,14 @@ private:
         ++m_read;
         step.definition = findFlowStep(step.name);
         if (step.name.empty()) return fail(file, step.line, "a step has no name");
-        if (!step.definition) return fail(file, step.line, oneLine(step.name) + ": unknown step");
+        if (!step.definition)
+            return fail(file, step.line, oneLine(step.name) + ": unknown step" + suggestion(step.name));
+        // Rebound, not assigned: assigning to a node writes through to the node it stands for,
+        // which a sub-flow read again, or an alias, shares.
+        if (auto put = withParameters(step.argument, *m_env, "commands", m_error))
+            step.argument.reset(*put);
+        else
+            return fail(file, step.line, step.name + ": " + m_error);
         if (std::string problem = step.definition->check(step.argument); !problem.empty())
             return fail(file, step.line, step.name + ": " + problem);
         if (step.definition->nested == StepDefinition::Nested::None) return true;
@@ -435,9 +403,29 @@ private:
             return fail(file, step.line,
                         step.name + ": repeats and sub-flows nest more than " +
                             std::to_string(kMaximumFlowNesting) + " deep");
-        if (step.definition->nested == StepDefinition::Nested::Commands)
-            return steps(step.argument["commands"], file, depth + 1, step.steps);
-        return subflow(step, depth + 1, step.steps);
+        // A sub-flow's steps, and a runFlow's own, take the parameters it passes over its caller's.
+        const std::map<std::string, std::string>* caller = m_env;
+        std::map<std::string, std::string> passed;
+        if (step.definition->nested == StepDefinition::Nested::File && step.argument.IsMap() &&
+            step.argument["env"]) {
+            passed = *m_env;
+            for (auto entry : step.argument["env"])
+                passed[entry.first.Scalar()] = entry.second.Scalar();
+            m_env = &passed;
+        }
+        bool ok = step.argument.IsMap() && step.argument["commands"]
+                      ? steps(step.argument["commands"], file, depth + 1, step.steps)
+                      : subflow(step, depth + 1, step.steps);
+        m_env = caller;
+        return ok;
+    }
+
+    static std::string suggestion(const std::string& name) {
+        std::vector<std::string_view> names;
+        for (const StepDefinition& definition : flowSteps())
+            names.push_back(definition.name);
+        auto near = closestName(name, names);
+        return near ? "; did you mean '" + *near + "'?" : "";
     }
 
     // How many steps reading item takes: itself and its repeat's commands (a sub-flow counts
@@ -458,9 +446,10 @@ private:
     }
 
     std::string& m_error;
-    std::vector<fs::path> m_open; // the files being read, to find a flow that runs itself
-    long m_read = 0;              // steps read so far, sub-flows and repeated lists included
-    NodeTable<long> m_counted;    // lists of commands and their steps
+    const std::map<std::string, std::string>* m_env; // the parameters the steps being read take
+    std::vector<fs::path> m_open;                    // the files being read, to find a flow that runs itself
+    long m_read = 0;           // steps read so far, sub-flows and repeated lists included
+    NodeTable<long> m_counted; // lists of commands and their steps
     std::map<fs::path, std::vector<YAML::Node>> m_files; // sub-flows read, by canonical path
 };
 
@@ -486,22 +475,22 @@ long countSteps(const std::vector<FlowStep>& steps, std::string& error) {
 
 } // namespace
 
-std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path, std::string& error) {
+std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path, std::string& error,
+                                  const FlowReadOptions& options) {
     Flow flow;
     flow.path = path;
     auto documents = documentsOf(text, path, error);
     if (!documents) return std::nullopt;
-    Reader reader(error);
+    // Only steps, or only a header ending in "---" with no steps, or both.
+    bool headerOnly = documents->size() == 1 && (*documents)[0].IsMap();
+    if ((documents->size() == 2 || headerOnly) && !readFlowHeader((*documents)[0], flow, error))
+        return std::nullopt;
+    for (const auto& [name, value] : options.parameters)
+        flow.env[name] = value;
+    Reader reader(error, flow.env);
     reader.open(path);
-    bool ok = true;
-    if (documents->size() == 1) {
-        // Only steps, or only a header ending in "---" with no steps.
-        ok = (*documents)[0].IsMap() ? reader.header((*documents)[0], flow)
-                                     : reader.steps((*documents)[0], path, 0, flow.steps);
-    } else if (documents->size() == 2) {
-        ok = reader.header((*documents)[0], flow) && reader.steps((*documents)[1], path, 0, flow.steps);
-    }
-    if (!ok) return std::nullopt;
+    if (!documents->empty() && !headerOnly && !reader.steps(documents->back(), path, 0, flow.steps))
+        return std::nullopt;
     if (flow.steps.empty()) {
         error = where(path, 1) + ": the flow has no steps";
         return std::nullopt;
@@ -511,14 +500,14 @@ std::optional<Flow> parseFlowText(const std::string& text, const fs::path& path,
     return flow;
 }
 
-std::optional<Flow> parseFlow(const fs::path& path, std::string& error) {
+std::optional<Flow> parseFlow(const fs::path& path, std::string& error, const FlowReadOptions& options) {
     std::string why;
     auto text = readTextFile(path, kLargestFlowFile, why);
     if (!text) {
         error = path.string() + ": " + why;
         return std::nullopt;
     }
-    return parseFlowText(*text, path, error);
+    return parseFlowText(*text, path, error, options);
 }
 
 } // namespace platform

@@ -6,19 +6,25 @@
 //   timeZone: America/New_York
 //   now: 2026-12-14T09:30:00
 //   seed: 7
+//   tags: [smoke, addcash]
+//   env: {AMOUNT: "$25"}
 //   ---
 //   - tapOn: {id: "addCashBtnAction:"}
 //   - wait: 0.5
-//   - assertText: {id: lblAmmount, text: "You added $25 to your Orvalo"}
+//   - assertText: {id: lblAmmount, text: "You added ${AMOUNT} to your Orvalo"}
 //
 // A file without a header is just the list of steps. Every step's argument is checked when the
 // file is read (FlowSteps.h holds the steps), and sub-flows (runFlow) and repeated commands
-// (repeat) are read with it, so a bad flow fails before the app starts.
+// (repeat) are read with it, so a bad flow fails before the app starts. Parameters (${NAME}) are
+// put in as each step is read: the header's env, with the command line's over them, and what a
+// runFlow passes to its sub-flow over its caller's.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <yaml-cpp/yaml.h>
 
@@ -50,7 +56,17 @@ struct Flow {
     // Seeds the random source, so that what it drives (such as colours) is the same every run.
     std::optional<std::uint64_t> seed;
     int seedLine = 0;
+    // Words that choose flows for a run (--include-tags, --exclude-tags).
+    std::vector<std::string> tags;
+    // The parameters the steps' ${NAME} take: the header's env, with the run's over them.
+    std::map<std::string, std::string> env;
     std::vector<FlowStep> steps;
+};
+
+// What a run sets for every flow it reads.
+struct FlowReadOptions {
+    // Parameters that take the place of the header's env values of the same name (orvalo flow -e).
+    std::map<std::string, std::string> parameters;
 };
 
 // How deeply repeats and sub-flows may nest, and how many steps a flow may run in all once its
@@ -73,8 +89,22 @@ std::string yamlQuoted(std::string_view text);
 std::string oneLine(std::string_view text);
 
 // Parses a flow file; on failure returns nothing and sets error to "FILE:LINE: what is wrong".
-std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error);
+std::optional<Flow> parseFlow(const std::filesystem::path& path, std::string& error,
+                              const FlowReadOptions& options = {});
 std::optional<Flow> parseFlowText(const std::string& text, const std::filesystem::path& path,
-                                  std::string& error);
+                                  std::string& error, const FlowReadOptions& options = {});
+
+// The header of a flow: locale, timeZone, now, seed, tags and env. False, with error set to
+// "FILE:LINE: what is wrong", when the header is not one (FlowHeader.cpp).
+bool readFlowHeader(const YAML::Node& node, Flow& flow, std::string& error);
+// Whether a parameter's name is one: a letter or "_", then letters, digits and "_".
+bool isParameterName(std::string_view name);
+// The node with every ${NAME} in its texts replaced by the parameter's value, leaving the value of
+// the key skipped as it is (a list of steps, read with parameters of its own); the node itself when
+// it names no parameter. Nothing, with error naming the first unknown parameter, when one is not
+// in env.
+std::optional<YAML::Node> withParameters(const YAML::Node& node,
+                                         const std::map<std::string, std::string>& env, const char* skipped,
+                                         std::string& error);
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/automation/AccessibilityAudit.h"
+#include "platform/automation/FlowReport.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/Monkey.h"
@@ -40,20 +41,15 @@ std::string FlowRunner::assertScreen(const FlowStep& step) {
 std::string FlowRunner::assertVisible(const FlowStep& step) {
     std::string error;
     auto selector = parseSelector(step.argument, {}, error);
-    auto top = topScreen();
-    std::shared_ptr<UIView> root = top ? top->view() : std::shared_ptr<UIView>(window());
-    for (auto& view : findViews(root, *selector))
-        if (isEffectivelyVisible(*view, window()->bounds())) return {};
+    if (anyVisible(*selector)) return {};
     return "nothing matching " + selector->describe() + " is visible";
 }
 
 std::string FlowRunner::assertNotVisible(const FlowStep& step) {
     std::string error;
     auto selector = parseSelector(step.argument, {}, error);
-    auto top = topScreen();
-    std::shared_ptr<UIView> root = top ? top->view() : std::shared_ptr<UIView>(window());
-    for (auto& view : findViews(root, *selector))
-        if (isEffectivelyVisible(*view, window()->bounds())) return describeView(*view) + " is visible";
+    std::shared_ptr<UIView> shown;
+    if (anyVisible(*selector, &shown)) return describeView(*shown) + " is visible";
     return {};
 }
 
@@ -94,7 +90,13 @@ std::string FlowRunner::screenshot(const FlowStep& step) {
     std::string why;
     auto target = outputPath(path, why);
     if (!target) return why;
-    return writePicture(*m_host.render(scale), *target);
+    std::string written = writePicture(*m_host.render(scale), *target);
+    if (written.empty()) notePicture("screenshot", *target);
+    return written;
+}
+
+void FlowRunner::notePicture(const char* kind, const fs::path& path) {
+    if (m_options.report) m_options.report->picture(kind, path);
 }
 
 std::string FlowRunner::assertScreenshot(const FlowStep& step) {
@@ -104,7 +106,11 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
     double scale = argument.IsMap() ? readNumber(argument["scale"]).value_or(1) : 1;
     double tolerance = argument.IsMap() ? readNumber(argument["tolerance"]).value_or(0) : 0;
     auto actual = m_host.render(scale);
-    if (m_options.updateReferences) return writePicture(*actual, reference);
+    if (m_options.updateReferences) {
+        std::string written = writePicture(*actual, reference);
+        if (written.empty()) notePicture("reference", reference);
+        return written;
+    }
 
     // Pictures of a mismatch go beside the reference, or into the flow's output folder.
     std::string stem = reference.stem().string(), why;
@@ -120,6 +126,8 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
     if (!expected) return "cannot read the reference " + error;
     if (expected->width() != actual->width() || expected->height() != actual->height()) {
         std::string written = writePicture(*actual, *actualPath);
+        notePicture("expected", reference);
+        if (written.empty()) notePicture("actual", *actualPath);
         return "the reference " + reference.string() + " is " + std::to_string(expected->width()) + " × " +
                std::to_string(expected->height()) + " pixels, the window at scale " + shortestText(scale) +
                " is " + std::to_string(actual->width()) + " × " + std::to_string(actual->height()) +
@@ -129,6 +137,11 @@ std::string FlowRunner::assertScreenshot(const FlowStep& step) {
     if (difference.share() <= tolerance) return {};
     std::string written = writePicture(*actual, *actualPath);
     if (written.empty()) written = writePicture(*difference.diff, *diffPath);
+    notePicture("expected", reference);
+    if (written.empty()) {
+        notePicture("actual", *actualPath);
+        notePicture("difference", *diffPath);
+    }
     char share[32];
     std::snprintf(share, sizeof share, "%.3f %%", difference.share() * 100);
     return std::to_string(difference.differing) + " of " + std::to_string(difference.total) + " pixels (" +

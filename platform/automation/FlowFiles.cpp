@@ -1,4 +1,8 @@
+#include "platform/automation/FlowHtmlReport.h"
+#include "platform/automation/FlowReport.h"
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/FlowSelection.h"
+#include "platform/automation/FlowWatch.h"
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/Monkey.h"
@@ -45,22 +49,24 @@ std::string applyFlowHeader(const Flow& flow, double& wallStart) {
 
 namespace {
 
-// Runs one flow in this process; returns its exit status.
+// Runs one flow in this process, telling report how it goes; returns its exit status.
 int runOneFlow(const std::string& file, const std::string& delegateClassName, std::ostream& out,
-               std::ostream& err, const FlowRunOptions& options) {
+               std::ostream& err, const FlowFilesOptions& options, FlowReport& report) {
     std::string error;
-    auto flow = parseFlow(file, error);
+    auto flow = parseFlow(file, error, options.read);
     double wallStart = 0;
     if (flow) error = applyFlowHeader(*flow, wallStart);
     if (flow && error.empty()) {
         HeadlessHost host(wallStart);
         host.launch(delegateClassName);
         auto checks = makeMonkeyChecks();
-        FlowRunOptions withChecks = options;
+        FlowRunOptions withChecks = options.run;
         withChecks.checks = checks.get();
+        withChecks.report = &report;
         FlowRunner runner(host, out, withChecks);
         error = runner.run(*flow);
     }
+    report.failure = error;
     if (error.empty()) return 0;
     err << error << "\n";
     return 1;
@@ -96,16 +102,18 @@ std::optional<fs::path> makeTemporaryFolder(std::ostream& err) {
     return std::nullopt;
 }
 
-// The child's side: runs the flow, with its error output to one pipe and what failed to the
+// The child's side: runs the flow, with its error output to one pipe and its report to the
 // other, and exits with the flow's status.
 [[noreturn]] void runInChild(const std::string& file, const std::string& delegateClassName, std::ostream& out,
-                             const FlowRunOptions& options, int errorEnd, int messageEnd) {
+                             const FlowFilesOptions& options, int errorEnd, int messageEnd) {
     dup2(errorEnd, STDERR_FILENO);
     close(errorEnd);
     std::ostringstream failure;
-    int status = runOneFlow(file, delegateClassName, out, failure, options);
+    FlowReport report;
+    report.keepsSteps = options.htmlReport.has_value();
+    int status = runOneFlow(file, delegateClassName, out, failure, options, report);
     std::cerr << failure.str();
-    writeAll(messageEnd, failure.str());
+    writeAll(messageEnd, report.encode());
     close(messageEnd);
     out.flush();
     std::cerr.flush();
@@ -115,10 +123,11 @@ std::optional<fs::path> makeTemporaryFolder(std::ostream& err) {
 // What the child's status and outputs say about its flow.
 void judge(FlowResult& result, int status, const std::string& written, const std::string& reported,
            std::ostream& err) {
+    result.report = FlowReport::decode(reported);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1) {
         result.outcome = FlowResult::Outcome::Failed;
-        result.message = lastLine(reported);
+        result.message = result.report.failure.empty() ? lastLine(written) : result.report.failure;
         return;
     }
     result.outcome = FlowResult::Outcome::Crashed;
@@ -135,7 +144,7 @@ void judge(FlowResult& result, int status, const std::string& written, const std
 // report can quote it, and what failed through a pipe of its own: a checker run at the child's
 // exit may still write to the error output after it.
 FlowResult runInOwnProcess(const std::string& file, const std::string& delegateClassName, std::ostream& out,
-                           std::ostream& err, const FlowRunOptions& options) {
+                           std::ostream& err, const FlowFilesOptions& options) {
     FlowResult result;
     result.file = file;
     out.flush();
@@ -169,10 +178,21 @@ FlowResult runInOwnProcess(const std::string& file, const std::string& delegateC
     return result;
 }
 
-// The run's one line: how it went, and where its pictures are when they went to a temporary
+// A flow's line: how it went, how many steps it ran and how long it took on the virtual clock.
+void describe(const FlowResult& result, std::ostream& out) {
+    const char* outcome = result.outcome == FlowResult::Outcome::Passed   ? "passed"
+                          : result.outcome == FlowResult::Outcome::Failed ? "failed"
+                                                                          : "stopped";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", result.report.seconds);
+    out << result.file.string() << ": " << outcome << " (" << result.report.steps
+        << (result.report.steps == 1 ? " step, " : " steps, ") << seconds << " s)\n";
+}
+
+// The run's last line: how it went, and where its pictures are when they went to a temporary
 // folder (which goes again when it stayed empty).
-void summarise(const std::vector<std::string>& files, long failures, const std::optional<fs::path>& temporary,
-               std::ostream& out) {
+void summarise(std::size_t flows, long failures, long leftOut, const std::optional<fs::path>& temporary,
+               std::ostream& out, bool quiet) {
     std::string pictures;
     if (temporary) {
         std::error_code ec;
@@ -181,17 +201,36 @@ void summarise(const std::vector<std::string>& files, long failures, const std::
         else
             pictures = "; pictures in " + temporary->string();
     }
-    if (files.size() == 1 && !failures)
-        out << files.front() << ": passed" << pictures << "\n";
-    else
-        out << (static_cast<long>(files.size()) - failures) << " passed, " << failures << " failed"
-            << pictures << "\n";
+    if (quiet) return;
+    out << (static_cast<long>(flows) - failures) << " passed, " << failures << " failed";
+    if (leftOut) out << ", " << leftOut << " left out by their tags";
+    out << pictures << "\n";
+}
+
+// The reports the options ask for; false, having said why, when one cannot be written.
+bool writeReports(const std::vector<FlowResult>& results, const FlowFilesOptions& options,
+                  std::ostream& err) {
+    auto write = [&](const fs::path& path, auto&& writer) {
+        std::ofstream report(path, std::ios::binary);
+        writer(report);
+        if (report) return true;
+        err << path.string() << ": cannot write the report\n";
+        return false;
+    };
+    bool written = true;
+    if (options.junitReport)
+        written = write(*options.junitReport, [&](std::ostream& out) { writeJUnitReport(out, results); });
+    if (options.htmlReport)
+        written =
+            write(*options.htmlReport, [&](std::ostream& out) { writeHtmlReport(out, results); }) && written;
+    return written;
 }
 
 } // namespace
 
-int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
-                 std::ostream& out, std::ostream& err, const FlowFilesOptions& filesOptions) {
+int runFlowSelection(const std::vector<std::string>& files, long leftOut,
+                     const std::string& delegateClassName, std::ostream& out, std::ostream& err,
+                     const FlowFilesOptions& filesOptions) {
     // Without an output folder the pictures go to a new temporary one, never into the working
     // directory (often a checkout), and the last line says where.
     FlowFilesOptions options = filesOptions;
@@ -202,19 +241,26 @@ int runFlowFiles(const std::vector<std::string>& files, const std::string& deleg
         options.run.outputDirectory = temporary;
     }
     std::vector<FlowResult> results;
-    for (const std::string& file : files)
-        results.push_back(runInOwnProcess(file, delegateClassName, out, err, options.run));
+    for (const std::string& file : files) {
+        results.push_back(runInOwnProcess(file, delegateClassName, out, err, options));
+        if (!options.quiet) describe(results.back(), out);
+        out.flush();
+    }
     long failures = std::count_if(results.begin(), results.end(),
                                   [](auto& r) { return r.outcome != FlowResult::Outcome::Passed; });
-    summarise(files, failures, temporary, out);
-    if (options.junitReport) {
-        std::ofstream report(*options.junitReport, std::ios::binary);
-        writeJUnitReport(report, results);
-        if (!report) {
-            err << options.junitReport->string() << ": cannot write the report\n";
-            return 1;
-        }
-    }
+    summarise(files.size(), failures, leftOut, temporary, out, options.quiet);
+    out.flush();
+    if (!writeReports(results, options, err)) return 1;
     return failures ? 1 : 0;
 }
+
+int runFlowFiles(const std::vector<std::string>& named, const std::string& delegateClassName,
+                 std::ostream& out, std::ostream& err, const FlowFilesOptions& options) {
+    FlowSelection selection = selectFlows(named, options.read, options.includeTags, options.excludeTags);
+    int status =
+        runFlowSelection(selection.files, selection.leftOutByTags, delegateClassName, out, err, options);
+    if (!options.watch) return status;
+    return watchFlows(named, delegateClassName, out, err, options, status);
+}
+
 } // namespace platform

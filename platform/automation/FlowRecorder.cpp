@@ -6,6 +6,7 @@
 #include "platform/foundation/user_settings.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIControl.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
@@ -409,6 +410,31 @@ void collectTexts(const std::shared_ptr<UIView>& view, std::vector<std::shared_p
         collectTexts(subview, out);
 }
 
+// The screen's main labels that no outlet names (titles, captions), as assertVisible steps: each
+// shown in the window, outside controls and tables (whose rows come and go), and the only view on
+// the screen that shows its text, so that the step can find nothing else.
+std::vector<std::string> mainLabelSteps(UIWindow& window, const std::shared_ptr<UIView>& root) {
+    constexpr std::size_t kMostLabels = 8;
+    std::vector<std::string> steps;
+    std::vector<std::shared_ptr<UIView>> views;
+    collectTree(root, views);
+    for (const auto& view : views) {
+        auto* label = dynamic_cast<UILabel*>(view.get());
+        if (!label || !view->outletName().empty() || !isEffectivelyVisible(*view, window.bounds())) continue;
+        auto text = displayedText(*view);
+        if (!text || text->empty()) continue;
+        bool inside = false;
+        for (UIView* above = view->superview(); above && above != root.get(); above = above->superview())
+            inside = inside || dynamic_cast<UIControl*>(above) || dynamic_cast<UIScrollView*>(above);
+        ViewSelector byText;
+        byText.text = *text;
+        if (inside || findViews(root, byText).size() != 1) continue;
+        steps.push_back("- assertVisible: {text: " + yamlQuoted(*text) + "}");
+        if (steps.size() == kMostLabels) break;
+    }
+    return steps;
+}
+
 } // namespace
 
 void FlowRecorder::windowWillClose(UIWindow& window, double time) {
@@ -429,6 +455,8 @@ void FlowRecorder::windowWillClose(UIWindow& window, double time) {
                 write("# " + view->outletName() +
                       "'s text is left out: the file would be longer than a flow may be.");
         }
+        for (const std::string& step : mainLabelSteps(window, root))
+            write(step);
     }
     finish();
 }

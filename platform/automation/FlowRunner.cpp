@@ -1,5 +1,6 @@
 #include "platform/automation/FlowRunner.h"
 
+#include "platform/automation/FlowReport.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/Monkey.h"
@@ -29,13 +30,27 @@ FlowRunner::FlowRunner(HeadlessHost& host, std::ostream& out, FlowRunOptions opt
 
 std::string FlowRunner::run(const Flow& flow) {
     m_flow = &flow;
-    return runSteps(flow.steps);
+    double started = m_host.clock().now();
+    std::string failure = runSteps(flow.steps);
+    if (m_options.report) m_options.report->seconds = m_host.clock().now() - started;
+    return failure;
 }
 
 std::string FlowRunner::runSteps(const std::vector<FlowStep>& steps) {
     for (const FlowStep& step : steps) {
         m_failed = nullptr;
+        FlowReport* report = m_options.report;
+        if (report) report->stepBegan(step, m_depth);
+        double started = m_host.clock().now();
+        ++m_depth;
         std::string failure = (this->*step.definition->run)(step);
+        --m_depth;
+        if (report)
+            report->stepEnded(!failure.empty() ? FlowStepRecord::Status::Failed
+                              : m_skipped      ? FlowStepRecord::Status::Skipped
+                                               : FlowStepRecord::Status::Passed,
+                              m_host.clock().now() - started);
+        m_skipped = false;
         if (m_options.checks && step.steps.empty()) m_options.checks->stepDidRun(shownTexts(*window()));
         if (failure.empty()) continue;
         // A step inside a repeat or a sub-flow has already named itself.
@@ -55,12 +70,17 @@ std::shared_ptr<UIViewController> FlowRunner::topScreen() const {
     return w ? w->topViewController() : nullptr;
 }
 
+std::shared_ptr<UIView> FlowRunner::searchRoot() const {
+    auto top = topScreen();
+    return top ? top->view() : std::shared_ptr<UIView>(window());
+}
+
 std::shared_ptr<UIView> FlowRunner::findOne(const YAML::Node& node, const std::vector<std::string>& extraKeys,
                                             std::string& error) const {
     auto selector = parseSelector(node, extraKeys, error);
     if (!selector) return nullptr;
     auto top = topScreen();
-    std::shared_ptr<UIView> root = top ? top->view() : std::shared_ptr<UIView>(window());
+    std::shared_ptr<UIView> root = searchRoot();
     if (!root) {
         error = "the app has no window";
         return nullptr;
@@ -141,16 +161,21 @@ std::string FlowRunner::drag(const FlowStep& step, bool contentFollows) {
     CGRect bounds = w->bounds();
     CGPoint end{std::clamp(start->x + along.x * distance, bounds.minX(), bounds.maxX() - 1),
                 std::clamp(start->y + along.y * distance, bounds.minY(), bounds.maxY() - 1)};
-    w->sendTouchBegan(*start, m_host.clock().now());
+    dragFinger(*start, end);
+    return {};
+}
+
+void FlowRunner::dragFinger(CGPoint start, CGPoint end) {
+    auto w = window();
+    w->sendTouchBegan(start, m_host.clock().now());
     for (int i = 1; i <= kDragMoves; ++i) {
         m_host.advance(kFrame);
         double f = static_cast<double>(i) / kDragMoves;
-        w->sendTouchMoved({start->x + (end.x - start->x) * f, start->y + (end.y - start->y) * f},
+        w->sendTouchMoved({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f},
                           m_host.clock().now());
     }
     w->sendTouchEnded(end, m_host.clock().now());
     m_host.settle();
-    return {};
 }
 
 std::string FlowRunner::swipe(const FlowStep& step) {
@@ -233,6 +258,10 @@ std::string FlowRunner::wait(const FlowStep& step) {
 }
 
 std::string FlowRunner::runFlow(const FlowStep& step) {
+    if (step.argument.IsMap() && step.argument["when"] && !conditionHolds(step.argument["when"])) {
+        m_skipped = true;
+        return {};
+    }
     std::string failure = runSteps(step.steps);
     if (!failure.empty()) m_failed = &step;
     return failure;

@@ -19,6 +19,7 @@ class UIViewController;
 
 namespace platform {
 
+class FlowReport;
 class HeadlessHost;
 class MonkeyChecks;
 struct ViewSelector;
@@ -32,6 +33,8 @@ struct FlowRunOptions {
     bool updateReferences = false;
     // What assertInvariants checks besides the platform's own (the app's, installed at launch).
     MonkeyChecks* checks = nullptr;
+    // Told each step as it runs, and the pictures it writes.
+    FlowReport* report = nullptr;
 };
 
 class FlowRunner {
@@ -56,6 +59,8 @@ public:
     std::string setSlider(const FlowStep& step);
     std::string selectTab(const FlowStep& step);
     std::string wait(const FlowStep& step);
+    std::string waitUntil(const FlowStep& step);
+    std::string scrollUntilVisible(const FlowStep& step);
     std::string assertScreen(const FlowStep& step);
     std::string assertVisible(const FlowStep& step);
     std::string assertNotVisible(const FlowStep& step);
@@ -72,6 +77,15 @@ public:
 
 private:
     std::string runSteps(const std::vector<FlowStep>& steps);
+    // The root views are searched from: the top screen's, else the window.
+    std::shared_ptr<UIView> searchRoot() const;
+    // Whether a view that selector matches is shown on screen (the first such view in shown).
+    bool anyVisible(const ViewSelector& selector, std::shared_ptr<UIView>* shown = nullptr) const;
+    // runFlow's and waitUntil's {visible: SELECTOR} or {notVisible: SELECTOR}, as it stands now.
+    bool conditionHolds(const YAML::Node& condition) const;
+    // What the top screen shows that a selector could name, for messages.
+    std::string shownViews() const;
+    void notePicture(const char* kind, const std::filesystem::path& path);
     std::shared_ptr<UIWindow> window() const;
     std::shared_ptr<UIViewController> topScreen() const;
     // The first view matching the step's selector on the top screen, or what went wrong.
@@ -80,6 +94,8 @@ private:
     // The centre of the view's part on screen, checked to be where a finger would touch it.
     std::optional<CGPoint> touchPoint(const UIView& view, std::string& error) const;
     std::string drag(const FlowStep& step, bool contentFollows);
+    // A finger's drag from start to end, frame by frame through the touch path.
+    void dragFinger(CGPoint start, CGPoint end);
     // Where a picture the flow writes goes: relative paths in the flow's output folder if any,
     // never out of it (output_paths.h); nothing, with why, when the path would leave it.
     std::optional<std::filesystem::path> outputPath(const std::filesystem::path& path,
@@ -91,6 +107,9 @@ private:
     const Flow* m_flow = nullptr;
     // The failing step inside repeats and sub-flows, to name its own file and line.
     const FlowStep* m_failed = nullptr;
+    // The step just run did nothing: its condition did not hold.
+    bool m_skipped = false;
+    int m_depth = 0;
 };
 
 // Applies a flow's header to the process: ICU's default locale and time zone, and the random
@@ -100,14 +119,28 @@ std::string applyFlowHeader(const Flow& flow, double& wallStart);
 
 struct FlowFilesOptions {
     FlowRunOptions run;
+    FlowReadOptions read;
     // A JUnit XML report of the run: one test case per flow.
     std::optional<std::filesystem::path> junitReport;
+    // A page of the run: each flow's steps and pictures (FlowHtmlReport.h).
+    std::optional<std::filesystem::path> htmlReport;
+    // Only flows with one of these tags, and none with one of those.
+    std::vector<std::string> includeTags, excludeTags;
+    // No line per flow and none for the run.
+    bool quiet = false;
+    // After the run, run the flows that files changed touch again, until a signal stops it.
+    bool watch = false;
 };
 
-// Runs each file in a new app and prints failures to err, then one line on how the run went (and
-// where its pictures are, when no output folder was given) to out; returns the process exit
-// status.
+// Runs each file in a new app and prints failures to err, then one line per flow and one on how
+// the run went (and where its pictures are, when no output folder was given) to out; returns the
+// process exit status. A folder stands for the flows directly in it (FlowSelection.h).
 int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
                  std::ostream& out, std::ostream& err, const FlowFilesOptions& options = {});
+// Runs flow files once they are chosen, as runFlowFiles does; leftOut says how many their tags left
+// out, for the run's last line.
+int runFlowSelection(const std::vector<std::string>& files, long leftOut,
+                     const std::string& delegateClassName, std::ostream& out, std::ostream& err,
+                     const FlowFilesOptions& options);
 
 } // namespace platform

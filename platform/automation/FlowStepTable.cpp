@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 namespace platform {
 
@@ -132,8 +133,66 @@ std::string checkAssertScreenshot(const YAML::Node& node) {
     return {};
 }
 
+// when: {visible: SELECTOR} or {notVisible: SELECTOR}, and waitUntil's keys besides.
+std::string checkCondition(const YAML::Node& node, std::initializer_list<const char*> keys) {
+    if (auto problem = checkKeys(node, keys); !problem.empty()) return problem;
+    if (static_cast<bool>(node["visible"]) == static_cast<bool>(node["notVisible"]))
+        return "expected one of visible: SELECTOR and notVisible: SELECTOR";
+    return checkSelector(node["visible"] ? node["visible"] : node["notVisible"]);
+}
+
+std::string checkTimeout(const YAML::Node& node) {
+    return node ? checkNumber(node, "timeout in seconds", 0, kLongestTimeout) : std::string();
+}
+
+std::string checkEnv(const YAML::Node& node) {
+    if (!node.IsMap()) return "env must be a map of NAME: VALUE";
+    for (auto entry : node) {
+        if (!isParameterName(entry.first.Scalar()))
+            return "env: '" + oneLine(entry.first.Scalar()) + "' is not a parameter name";
+        if (!entry.second.IsScalar()) return "env: " + entry.first.Scalar() + " must be a plain value";
+    }
+    return {};
+}
+
 std::string checkRunFlow(const YAML::Node& node) {
-    return node && node.IsScalar() && !node.Scalar().empty() ? std::string() : "expected the sub-flow's path";
+    if (node && node.IsScalar()) return node.Scalar().empty() ? "expected the sub-flow's path" : "";
+    if (!node || !node.IsMap())
+        return "expected FILE, {file: FILE, when: CONDITION, env: {…}} or {when: CONDITION, commands: "
+               "[STEPS]}";
+    if (auto problem = checkKeys(node, {"file", "when", "env", "commands"}); !problem.empty()) return problem;
+    if (static_cast<bool>(node["file"]) == static_cast<bool>(node["commands"]))
+        return "expected one of file: FILE and commands: [STEPS]";
+    if (node["file"] && (!node["file"].IsScalar() || node["file"].Scalar().empty()))
+        return "file must be the sub-flow's path";
+    if (node["commands"] && (!node["commands"].IsSequence() || node["commands"].size() == 0))
+        return "commands must be a list of one step or more";
+    if (const YAML::Node when = node["when"]) {
+        if (!when.IsMap()) return "when must be {visible: SELECTOR} or {notVisible: SELECTOR}";
+        if (auto problem = checkCondition(when, {"visible", "notVisible"}); !problem.empty())
+            return "when: " + problem;
+    }
+    return node["env"] ? checkEnv(node["env"]) : std::string();
+}
+
+std::string checkWaitUntil(const YAML::Node& node) {
+    if (!node || !node.IsMap())
+        return "expected {visible: SELECTOR, timeout: S} or {notVisible: SELECTOR, timeout: S}";
+    if (auto problem = checkCondition(node, {"visible", "notVisible", "timeout"}); !problem.empty())
+        return problem;
+    return checkTimeout(node["timeout"]);
+}
+
+std::string checkScrollUntilVisible(const YAML::Node& node) {
+    if (!node || !node.IsMap() || !node["element"])
+        return "expected {element: SELECTOR, direction: up|down, timeout: S, in: SELECTOR}";
+    if (auto problem = checkKeys(node, {"element", "direction", "timeout", "in"}); !problem.empty())
+        return problem;
+    if (auto problem = checkSelector(node["element"]); !problem.empty()) return "element: " + problem;
+    if (node["direction"] && !scrollsDown(node["direction"])) return "direction must be up or down";
+    if (node["in"])
+        if (auto problem = checkSelector(node["in"]); !problem.empty()) return "in: " + problem;
+    return checkTimeout(node["timeout"]);
 }
 
 std::string checkRepeat(const YAML::Node& node) {
@@ -264,10 +323,22 @@ const StepDefinition kSteps[] = {
      checkNothing, &FlowRunner::assertAccessible},
     {"dump", "`{}`", "prints the top screen's view tree as JSON lines, then the tab bar", checkNothing,
      &FlowRunner::dump},
-    {"runFlow", "FILE",
-     "runs the steps of another flow file (relative to this one; a list of steps without a header) in this "
-     "flow's "
-     "app",
+    {"waitUntil", "`{visible: SELECTOR, timeout: S}` or `{notVisible: SELECTOR, timeout: S}`",
+     "advances the clock from one deadline of due work to the next until a matching view is shown (or none "
+     "is) and no screen moves, for at most S seconds (10 by default); fails at the timeout naming what the "
+     "screen shows",
+     checkWaitUntil, &FlowRunner::waitUntil},
+    {"scrollUntilVisible", "`{element: SELECTOR, direction: D, timeout: S, in: SELECTOR}`",
+     "drags the table under the centre of the screen (or the scroll view that `in` matches, or the one "
+     "around "
+     "it) a screenful at a time so that what lies `down` (the default) or `up` comes into view, until the "
+     "element's centre shows in it; fails at the end of the content or after S seconds (10 by default)",
+     checkScrollUntilVisible, &FlowRunner::scrollUntilVisible},
+    {"runFlow",
+     "FILE, `{file: FILE, when: CONDITION, env: {NAME: VALUE}}` or `{when: CONDITION, commands: [STEPS]}`",
+     "runs the steps of another flow file (relative to this one; a list of steps without a header), or the "
+     "steps given, in this flow's app; with `when`, only if the CONDITION (`{visible: SELECTOR}` or "
+     "`{notVisible: SELECTOR}`) holds at that moment; `env` gives the steps parameters over the caller's",
      checkRunFlow, &FlowRunner::runFlow, Nested::File},
     {"repeat", "`{times: N, commands: [STEPS]}`", "runs the steps N times", checkRepeat, &FlowRunner::repeat,
      Nested::Commands},
@@ -283,6 +354,43 @@ const StepDefinition* findFlowStep(std::string_view name) {
     for (const StepDefinition& step : kSteps)
         if (name == step.name) return &step;
     return nullptr;
+}
+
+std::optional<std::string> closestName(std::string_view name, std::span<const std::string_view> names) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    // The optimal string alignment distance, without regard to case.
+    auto distance = [&](std::string_view a, std::string_view b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i)
+            d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+                if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                    lower(a[i - 2]) == lower(b[j - 1]))
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    if (name.size() > 64) return std::nullopt;
+    // Up to one change in three letters, and at most three.
+    std::size_t most = std::clamp<std::size_t>(name.size() / 3, 1, 3), best = most + 1;
+    std::optional<std::string> found;
+    bool tie = false;
+    for (std::string_view candidate : names) {
+        std::size_t d = distance(name, candidate);
+        if (d < best) {
+            best = d;
+            found = std::string(candidate);
+            tie = false;
+        } else if (d == best) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : found;
 }
 
 void writeStepReference(std::ostream& out, const std::vector<std::string>& only) {

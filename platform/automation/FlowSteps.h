@@ -6,6 +6,7 @@
 // all read this table.
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ inline constexpr double kFrame = 1.0 / 60;
 
 std::span<const StepDefinition> flowSteps();
 const StepDefinition* findFlowStep(std::string_view name);
+// The one name of names close enough to name to be what was meant (a letter or two wrong, missing,
+// extra or swapped, or another case); nothing when none is, or when two are as close.
+std::optional<std::string> closestName(std::string_view name, std::span<const std::string_view> names);
 
 // The step reference as a Markdown table, one row per step (or per step named in only), in the
 // table's order.

@@ -54,6 +54,23 @@ void HeadlessHost::advance(double seconds) {
     prune();
 }
 
+bool HeadlessHost::advanceUntil(double seconds, const std::function<bool()>& holds) {
+    const double end = m_clock->now() + seconds;
+    settle();
+    if (holds()) return true;
+    while (auto deadline = DispatchQueue::main().nextDeadline()) {
+        if (*deadline > end) break;
+        m_clock->setNow(std::max(*deadline, m_clock->now()));
+        settle();
+        prune();
+        if (holds()) return true;
+    }
+    m_clock->setNow(std::max(end, m_clock->now()));
+    settle();
+    prune();
+    return holds();
+}
+
 void HeadlessHost::prune() {
     if (auto w = window()) w->layer().pruneFinishedAnimationsInTree(m_clock->now());
 }

@@ -8,6 +8,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     // Moves the clock forward, running work and ending transitions as they fall due, each at its
     // own deadline; finished animations are dropped.
     void advance(double seconds);
+    // Moves the clock forward as advance does, from one deadline to the next, until holds() is
+    // true (asked now, then after each deadline's work) or the seconds have passed; returns
+    // whether it held. Visible state changes only through work on the main queue, so nothing in
+    // between could make it hold sooner.
+    bool advanceUntil(double seconds, const std::function<bool()>& holds);
 
     // A tap: a touch that begins and ends at one point of the window, in window points.
     void tap(CGPoint point);

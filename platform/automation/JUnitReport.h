@@ -3,6 +3,8 @@
 // The JUnit XML report that CI systems read: one test suite for the run, one test case per
 // flow, with the failing step's "FILE:LINE: STEP: what failed" as the failure's message.
 
+#include "platform/automation/FlowReport.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -16,7 +18,8 @@ struct FlowResult {
     std::filesystem::path file;
     Outcome outcome = Outcome::Passed;
     std::string message; // what failed, or how the app stopped
-    double seconds = 0;
+    double seconds = 0;  // of the wall clock
+    FlowReport report;   // what the flow's process said of its run
 };
 
 void writeJUnitReport(std::ostream& out, const std::vector<FlowResult>& results);

@@ -3,8 +3,10 @@
 #include "platform/automation/AccessibilityAudit.h"
 #include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
+#include "platform/automation/FlowSelection.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/Monkey.h"
+#include "platform/automation/ViewInspector.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/file_text.h"
 #include "platform/foundation/user_settings.h"
@@ -162,8 +164,11 @@ void writeBashCompletion(std::ostream& out, const CLI::App& app, const CLI::App&
 struct Arguments {
     platform::WindowOptions window;
     std::string locale, timeZone, now, recording;
+    bool inspect = false;
     std::vector<std::string> flowFiles;
     platform::FlowFilesOptions flow;
+    std::vector<std::string> flowParameters; // NAME=VALUE
+    std::string includeTags, excludeTags;
     bool listSteps = false;
     platform::MonkeyOptions monkey;
     std::string monkeyResources;
@@ -196,6 +201,10 @@ void addWindowOptions(CLI::App& app, Arguments& arguments) {
                    "Write what you do in the window to FILE.yaml as a flow that orvalo flow replays")
         ->type_name("FILE.yaml");
     app.add_flag(
+        "--inspect", arguments.inspect,
+        "Outline the view under the pointer and describe it (class, outlet, text, tag, frame); Ctrl+click "
+        "copies a flow step that finds it, F12 shows or hides the outline");
+    app.add_flag(
         "--stats", window.stats,
         "At exit, report frames drawn, their intervals while animating (median, p90, max), the share "
         "of pixels redrawn and CPU use on stderr");
@@ -204,30 +213,61 @@ void addWindowOptions(CLI::App& app, Arguments& arguments) {
         "  orvalo                                     the app in a window\n"
         "  orvalo --scale 2 --locale de_DE --now 2026-12-18T21:15\n"
         "                                             at 2 pixels per point, in German, on a Friday evening\n"
+        "  orvalo --inspect                           Ctrl+click a view to copy a flow step that finds it\n"
         "  orvalo flow tests/flows/launch.yaml        a flow, headless (orvalo flow --help for more)\n"
         "  orvalo monkey --events 500 --seed 7        500 random touches and keys, checked after each\n");
+}
+
+void addFlowRunOptions(CLI::App& flow, Arguments& arguments) {
+    flow.add_option(
+            "-e,--env", arguments.flowParameters,
+            "Set the parameter NAME, which steps take as ${NAME}, to VALUE, over the flows' env headers; "
+            "may be given again")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    flow.add_option("--include-tags", arguments.includeTags,
+                    "Run only the flows tagged with one of these tags (a comma-separated list)")
+        ->type_name("TAGS");
+    flow.add_option("--exclude-tags", arguments.excludeTags,
+                    "Leave out the flows tagged with one of these tags")
+        ->type_name("TAGS");
+    flow.add_option("--junit", arguments.flow.junitReport, "Also write a JUnit XML report of the run to FILE")
+        ->type_name("FILE");
+    flow.add_option("--html", arguments.flow.htmlReport,
+                    "Also write the run as one HTML page to FILE: each flow's steps, results, virtual times, "
+                    "failure and pictures")
+        ->type_name("FILE");
+    flow.add_option(
+            "--output", arguments.flow.run.outputDirectory,
+            "Write screenshots with relative paths, and the pictures of failed screenshot checks, into a "
+            "folder per flow inside DIR (default: a new temporary folder, named at the end)")
+        ->type_name("DIR");
+    flow.add_flag("--update-references", arguments.flow.run.updateReferences,
+                  "Write the window as the reference of every assertScreenshot instead of comparing");
+    flow.add_flag("--quiet", arguments.flow.quiet,
+                  "Print no line per flow and none for the run; only failures");
+    flow.add_flag(
+        "--watch", arguments.flow.watch,
+        "After the run, run again the flows whose files (flows, sub-flows, references) or the app's "
+        "resources change, until interrupted");
 }
 
 CLI::App* addFlowCommand(CLI::App& app, Arguments& arguments) {
     CLI::App* flow =
         app.add_subcommand("flow", "Run flows headless on a virtual clock; exit 0 when every step passes");
-    flow->add_option("files", arguments.flowFiles, "Flow files (YAML) to run; with --list-steps, step names")
-        ->type_name("FILE.yaml");
-    flow->add_option("--junit", arguments.flow.junitReport,
-                     "Also write a JUnit XML report of the run to FILE")
-        ->type_name("FILE");
     flow->add_option(
-            "--output", arguments.flow.run.outputDirectory,
-            "Write screenshots with relative paths, and the pictures of failed screenshot checks, into a "
-            "folder per flow inside DIR (default: a new temporary folder, named at the end)")
-        ->type_name("DIR");
-    flow->add_flag("--update-references", arguments.flow.run.updateReferences,
-                   "Write the window as the reference of every assertScreenshot instead of comparing");
+            "files", arguments.flowFiles,
+            "Flow files (YAML), or folders whose flows run in name order; with --list-steps, step names")
+        ->type_name("FILE.yaml|DIR");
+    addFlowRunOptions(*flow, arguments);
     flow->add_flag("--list-steps", arguments.listSteps,
                    "List the steps a flow can take (or only those named), as a Markdown table, and exit");
     flow->footer(
         "Examples:\n"
-        "  orvalo flow tests/flows/*.yaml                  run every flow; one line says how it went\n"
+        "  orvalo flow tests/flows/*.yaml                  run every flow; a line for each, then the run's\n"
+        "  orvalo flow --include-tags smoke tests/flows/   the flows of a folder tagged smoke\n"
+        "  orvalo flow -e AMOUNT=25 --html run.html f.yaml  a parameter, and a page of the run\n"
         "  orvalo flow --output out/ docs/screenshots.yaml  keep the pictures in out/screenshots/\n"
         "  orvalo flow --list-steps tapOn wait             what two steps take and do\n");
     return flow;
@@ -282,8 +322,32 @@ std::optional<int> applyUserSettings(Arguments& arguments) {
     return std::nullopt;
 }
 
+// The words of a comma-separated list, without empty ones.
+std::vector<std::string> commaSeparated(const std::string& text) {
+    std::vector<std::string> words;
+    std::stringstream list(text);
+    for (std::string word; std::getline(list, word, ',');)
+        if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// -e's NAME=VALUEs and the tags into the run's options; nothing when they are sound, else the
+// usage error's status.
+std::optional<int> readFlowRunOptions(Arguments& arguments) {
+    for (const std::string& assignment : arguments.flowParameters) {
+        std::size_t equals = assignment.find('=');
+        std::string name = assignment.substr(0, equals);
+        if (equals == std::string::npos || !platform::isParameterName(name))
+            return refuse("--env: '" + assignment + "' is not NAME=VALUE (a name of letters, digits and _)");
+        arguments.flow.read.parameters[name] = assignment.substr(equals + 1);
+    }
+    arguments.flow.includeTags = commaSeparated(arguments.includeTags);
+    arguments.flow.excludeTags = commaSeparated(arguments.excludeTags);
+    return std::nullopt;
+}
+
 // The flow command's own checks; nothing when the files can run, else the status to exit with.
-std::optional<int> checkFlowFiles(const Arguments& arguments) {
+std::optional<int> checkFlowFiles(Arguments& arguments) {
     if (arguments.listSteps) {
         for (const std::string& name : arguments.flowFiles)
             if (!platform::findFlowStep(name))
@@ -292,9 +356,16 @@ std::optional<int> checkFlowFiles(const Arguments& arguments) {
         return 0;
     }
     if (arguments.flowFiles.empty()) return refuse("flow: name the flow files to run, or --list-steps");
-    for (const std::string& file : arguments.flowFiles)
+    if (auto status = readFlowRunOptions(arguments)) return status;
+    for (const std::string& file : arguments.flowFiles) {
+        if (std::error_code ec; std::filesystem::is_directory(file, ec)) {
+            if (platform::selectFlows({file}, {}, {}, {}).files.empty())
+                return refuse("flow: " + file + ": a folder without flow files (*.yaml)");
+            continue;
+        }
         if (auto why = platform::unreadableFile(file, platform::kLargestFlowFile))
             return refuse("flow: " + file + ": " + *why);
+    }
     return std::nullopt;
 }
 
@@ -329,6 +400,10 @@ int UIApplicationMain(int argc, char** argv, const char*, const char* delegateCl
     if (auto status = applyUserSettings(arguments)) return *status;
     if (flow->parsed())
         if (auto status = checkFlowFiles(arguments)) return *status;
+    if (arguments.inspect && !flow->parsed()) {
+        if (!arguments.recording.empty()) return refuse("--inspect: not with --record");
+        arguments.window.observer = std::make_shared<platform::ViewInspector>(arguments.window.verbose);
+    }
     if (!arguments.recording.empty() && !flow->parsed()) {
         std::string error;
         double wallStart = arguments.window.wallStart.value_or(platform::MonotonicClock().wallNow());

@@ -185,4 +185,95 @@ std::optional<CGPoint> tapPoint(UIWindow& window, const UIView& view, std::strin
     return centre;
 }
 
+std::string writtenSelector(const ViewSelector& selector) {
+    if (selector.text && !selector.id && !selector.tag && !selector.className && !selector.index)
+        return yamlQuoted(*selector.text);
+    std::string out;
+    auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+    if (selector.id) add("id: " + yamlQuoted(*selector.id));
+    if (selector.tag) add("tag: " + std::to_string(*selector.tag));
+    if (selector.text) add("text: " + yamlQuoted(*selector.text));
+    if (selector.className) add("class: " + yamlQuoted(*selector.className));
+    if (selector.index) add("index: " + std::to_string(*selector.index));
+    return "{" + out + "}";
+}
+
+namespace {
+
+// Every selector made of what view itself shows: each of its ids (its outlet, the actions it
+// sends), its tag, its text and its class, each at most once; the fewest keys first.
+std::vector<ViewSelector> selectorsOf(const UIView& view) {
+    std::vector<std::optional<std::string>> ids{std::nullopt};
+    if (!view.outletName().empty()) ids.push_back(view.outletName());
+    for (const std::string& action : actionSelectors(view))
+        ids.push_back(action);
+    std::vector<std::optional<long>> tags{std::nullopt};
+    if (view.tag() != 0) tags.push_back(view.tag());
+    std::vector<std::optional<std::string>> texts{std::nullopt};
+    if (auto text = displayedText(view); text && !text->empty()) texts.push_back(*text);
+    std::vector<ViewSelector> selectors;
+    for (const auto& id : ids)
+        for (const auto& tag : tags)
+            for (const auto& text : texts)
+                for (bool byClass : {false, true}) {
+                    ViewSelector selector{
+                        id, tag, text, byClass ? std::optional(view.className()) : std::nullopt, {}};
+                    if (id || tag || text || byClass) selectors.push_back(std::move(selector));
+                }
+    auto keys = [](const ViewSelector& s) {
+        return int(s.id.has_value()) + s.tag.has_value() + s.text.has_value() + s.className.has_value();
+    };
+    std::stable_sort(selectors.begin(), selectors.end(), [&](const ViewSelector& a, const ViewSelector& b) {
+        if (keys(a) != keys(b)) return keys(a) < keys(b);
+        return writtenSelector(a).size() < writtenSelector(b).size();
+    });
+    return selectors;
+}
+
+bool isInside(const UIView& view, const std::shared_ptr<UIView>& root) {
+    return &view == root.get() || view.isDescendantOfView(root.get());
+}
+
+} // namespace
+
+std::optional<ViewSelector> shortestSelector(const std::shared_ptr<UIView>& root, const UIView& view) {
+    if (!root || !isInside(view, root)) return std::nullopt;
+    std::vector<ViewSelector> selectors = selectorsOf(view);
+    for (const ViewSelector& selector : selectors) {
+        auto found = findViews(root, selector);
+        if (found.size() == 1 && found.front().get() == &view) return selector;
+    }
+    // No keys single it out: the one that needs the shortest index, among those with fewest keys.
+    std::optional<ViewSelector> best;
+    for (ViewSelector selector : selectors) {
+        auto found = findViews(root, selector);
+        auto at = std::find_if(found.begin(), found.end(), [&](auto& match) { return match.get() == &view; });
+        if (at == found.end()) continue;
+        selector.index = static_cast<int>(at - found.begin());
+        if (!best || writtenSelector(selector).size() < writtenSelector(*best).size()) best = selector;
+    }
+    return best;
+}
+
+std::shared_ptr<UIView> viewAt(const std::shared_ptr<UIView>& root, CGPoint point) {
+    if (!root || !isShown(*root) || !frameInWindow(*root).contains(point)) return nullptr;
+    // A control answers for what it holds, as a tap on its title is a tap on it.
+    if (dynamic_cast<const UIControl*>(root.get())) return root;
+    const auto& subviews = root->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (auto found = viewAt(*it, point)) return found;
+    return root;
+}
+
+std::optional<std::string> stepNaming(UIWindow& window, const std::shared_ptr<UIView>& root, UIView& view) {
+    auto selector = shortestSelector(root, view);
+    if (!selector) return std::nullopt;
+    bool taps = false;
+    if (auto point = tapPoint(window, view)) {
+        auto hit = window.hitTest(*point, nullptr);
+        taps = hit && (hit.get() == &view || hit->isDescendantOfView(&view));
+    }
+    return std::string(taps ? "- tapOn: " : "- assertVisible: ") + writtenSelector(*selector);
+}
+
 } // namespace platform

@@ -55,4 +55,18 @@ std::optional<CGPoint> tapPoint(UIWindow& window, const UIView& view, std::strin
 // A short name for a view in messages: its class, then its outlet or its text.
 std::string describeView(const UIView& view);
 
+// The selector as a flow writes it: a quoted text when it names a text alone, else a map.
+std::string writtenSelector(const ViewSelector& selector);
+// The selector with the fewest keys, then the shortest as written, that finds view alone among
+// the views under root (findViews gives it and nothing else); an index comes in only when no keys
+// single it out. Nothing when view is not under root.
+std::optional<ViewSelector> shortestSelector(const std::shared_ptr<UIView>& root, const UIView& view);
+// The view a pointer at point shows, in window points: the front-most, deepest view under root
+// that is shown there; a control rather than what it holds (its title, its image). Nothing when
+// point lies outside root.
+std::shared_ptr<UIView> viewAt(const std::shared_ptr<UIView>& root, CGPoint point);
+// The step that names view on the screen root belongs to: "- tapOn: SELECTOR" when a tap at its
+// centre reaches it (it, or a view inside it, takes the touch), else "- assertVisible: SELECTOR".
+std::optional<std::string> stepNaming(UIWindow& window, const std::shared_ptr<UIView>& root, UIView& view);
+
 }

@@ -38,6 +38,15 @@ inline bool isNothing(const YAML::Node& node) {
     return !node || node.IsNull() || (node.IsMap() && node.size() == 0);
 }
 
+// scrollUntilVisible's direction: down (true) or up (false), in either case; nothing for others.
+inline std::optional<bool> scrollsDown(const YAML::Node& node) {
+    if (!node) return true;
+    if (!node.IsScalar()) return std::nullopt;
+    if (node.Scalar() == "down" || node.Scalar() == "DOWN") return true;
+    if (node.Scalar() == "up" || node.Scalar() == "UP") return false;
+    return std::nullopt;
+}
+
 inline std::string inQuotes(const std::string& text) {
     return yamlQuoted(text);
 }
@@ -48,5 +57,7 @@ inline constexpr double kLowestScale = 0.25, kHighestScale = 4;
 inline constexpr double kDefaultDragDistance = 200;
 inline constexpr double kDefaultPress = 1.0;
 inline constexpr long kMostRepeats = 100'000;
+// How long waitUntil and scrollUntilVisible wait by default, and at most.
+inline constexpr double kDefaultTimeout = 10, kLongestTimeout = 3600;
 
 } // namespace platform::flow_arguments

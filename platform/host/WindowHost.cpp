@@ -147,6 +147,7 @@ public:
                               pixels(kCanvas.height(), kMinimumWindowScale), "Orvalo", error))
             return false;
         UIPasteboard::generalPasteboard().setStore(std::make_shared<SystemClipboard>(*m_window));
+        if (m_options.observer) m_window->trackPointer(m_options.observer->tracksPointer());
         return true;
     }
 
@@ -249,7 +250,18 @@ private:
         if (!window) return window;
         m_pipeline.follow(window->layerPointer());
         window->layoutIfNeeded();
+        keepOverlayOnTop(*window);
         return window;
+    }
+
+    // The observer's layer stays the window layer's last: views that come later put theirs last.
+    void keepOverlayOnTop(UIWindow& window) {
+        auto overlay = m_options.observer ? m_options.observer->overlay() : nullptr;
+        if (!overlay) return;
+        const auto& sublayers = window.layer().sublayers();
+        if (!sublayers.empty() && sublayers.back() == overlay) return;
+        overlay->removeFromSuperlayer();
+        window.layer().addSublayer(overlay);
     }
 
     void present(UIWindow& window, double now) {
@@ -391,6 +403,7 @@ private:
                 return false;
             }
             if (!window) return true;
+            if (m_options.observer && m_options.observer->keyWillBePressed(*window, press, now)) return true;
             bool taken = window->sendKey(press, now) != UIKeyDelivery::Ignored;
             if (m_options.observer) m_options.observer->keyWasPressed(*window, press, taken, now);
             return true;
@@ -406,10 +419,17 @@ private:
         case Type::Wheel:
             if (window) scroll(window, event.x, event.y, -event.wheel * 40);
             return true;
+        case Type::Hover:
+            if (window && m_options.observer)
+                m_options.observer->pointerMoved(*window, toPoints(event.x, event.y), now);
+            return true;
         case Type::ButtonDown:
             if (!window) return true;
-            m_pressed = true;
             m_lastPoint = toPoints(event.x, event.y);
+            // A press the observer takes is not the app's, nor is what follows it until release.
+            m_pressed = !(m_options.observer &&
+                          m_options.observer->pointerWillPress(*window, m_lastPoint, event.modifiers, now));
+            if (!m_pressed) return true;
             if (m_options.observer) m_options.observer->touchWillBegin(*window, m_lastPoint, now);
             window->sendTouchBegan(m_lastPoint, now);
             return true;

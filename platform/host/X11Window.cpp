@@ -162,6 +162,9 @@ struct X11Window::State {
     std::u32string composition;
 
     std::string clipboardText;
+    // What the window asks of the server besides kEventMask: what the input method filters, and
+    // the pointer's moves when tracked.
+    long filteredMask = 0, pointerMask = 0;
     // What one server event turned into, handed out in order.
     std::vector<WindowEvent> out;
 
@@ -515,10 +518,10 @@ void X11Window::State::translate(XEvent& event) {
         }
         if (event.xbutton.button != Button1) return;
         made.type = event.type == ButtonPress ? WindowEvent::Type::ButtonDown : WindowEvent::Type::ButtonUp;
+        made.modifiers = modifiersOf(event.xbutton.state);
         break;
     case MotionNotify:
-        if (!(event.xmotion.state & Button1Mask)) return;
-        made.type = WindowEvent::Type::Motion;
+        made.type = event.xmotion.state & Button1Mask ? WindowEvent::Type::Motion : WindowEvent::Type::Hover;
         made.x = event.xmotion.x;
         made.y = event.xmotion.y;
         break;
@@ -636,7 +639,7 @@ bool X11Window::create(int width, int height, int minimumWidth, int minimumHeigh
     attributes.colormap = s.colormap;
     attributes.background_pixel = 0; // black until the first frame
     attributes.border_pixel = 0;
-    attributes.event_mask = kEventMask;
+    attributes.event_mask = kEventMask | s.pointerMask;
     PixelRect usable = usableArea();
     int x = usable.x + std::max(0, (usable.width - width) / 2);
     int y = usable.y + std::max(0, (usable.height - height) / 2);
@@ -767,6 +770,12 @@ PixelRect X11Window::frameOnScreen() const {
     return {x, y, s.windowWidth, s.windowHeight};
 }
 
+void X11Window::trackPointer(bool tracks) {
+    State& s = *m_state;
+    s.pointerMask = tracks ? PointerMotionMask : 0;
+    if (s.window) XSelectInput(s.display, s.window, kEventMask | s.filteredMask | s.pointerMask);
+}
+
 void X11Window::openInputMethod() {
     State& s = *m_state;
     if (s.im || !s.window) return;
@@ -814,9 +823,8 @@ void X11Window::openInputMethod() {
                          nullptr);
     }
     if (!s.ic) return;
-    long filtered = 0;
-    XGetICValues(s.ic, XNFilterEvents, &filtered, nullptr);
-    XSelectInput(s.display, s.window, kEventMask | filtered);
+    XGetICValues(s.ic, XNFilterEvents, &s.filteredMask, nullptr);
+    XSelectInput(s.display, s.window, kEventMask | s.filteredMask | s.pointerMask);
     Window focused = None;
     int revert = 0;
     XGetInputFocus(s.display, &focused, &revert);

@@ -28,13 +28,15 @@ struct WindowEvent {
         Text,        // text: typed text, after the key that typed it
         Composition, // text: an input method's composition so far (empty when it ends)
         Wheel,       // x, y, wheel: notches, positive away from the user
-        ButtonDown,  // x, y: the primary button
+        ButtonDown,  // x, y, modifiers: the primary button
         Motion,      // x, y: the pointer moved with the primary button held
+        Hover,       // x, y: the pointer moved with no button held (when the pointer is tracked)
         ButtonUp,    // x, y: the primary button
     };
     Type type = Type::Exposed;
     int x = 0, y = 0;
     double wheel = 0;
+    std::uint16_t modifiers = 0; // UIKeyModifierFlags held with a button
     UIKey key;
     std::string text;
 };
@@ -86,6 +88,9 @@ public:
                        std::vector<pollfd>* alsoWatched = nullptr);
     // Where the window's top left corner is on the screen, in pixels.
     PixelRect frameOnScreen() const;
+
+    // Whether the pointer's moves with no button held come as Hover events.
+    void trackPointer(bool tracks);
 
     // Opens the user's input method for typed text and compositions; until then keys type what
     // the keyboard map says.

@@ -144,6 +144,40 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
          "\", found \"$0\"", 1},
         {"an empty id", [](auto& p) { write(p, "- tapOn: {id: \"\"}\n"); },
          "tapOn: selector key 'id' is empty", 1},
+        {"a tags header that is not a list of words",
+         [](auto& p) { write(p, "tags: {a: 1}\n---\n- wait: 0\n"); },
+         "tags must be a list of words, such as [smoke, pay]", 1},
+        {"an env header with a name that is none",
+         [](auto& p) { write(p, "env: {1A: x}\n---\n- wait: 0\n"); }, "env: '1A' is not a parameter name", 1},
+        {"a parameter no one sets",
+         [](auto& p) {
+             write(p, "env: {WHO: x}\n---\n- runFlow: {commands: [{tapOn: \"${WHOM}\"}], env: {A: b}}\n");
+         },
+         "tapOn: ${WHOM} names no parameter", 3},
+        {"a step a letter away from another", [](auto& p) { write(p, "- wait: 0\n- tapOnn: Add\n"); },
+         "tapOnn: unknown step; did you mean 'tapOn'?", 2},
+        {"runFlow with both a file and steps",
+         [](auto& p) { write(p, "- runFlow: {file: a.yaml, commands: [dump]}\n"); },
+         "runFlow: expected one of file: FILE and commands: [STEPS]", 1},
+        {"a condition that names nothing",
+         [](auto& p) { write(p, "- runFlow: {file: a.yaml, when: {visible: {}}}\n"); },
+         "runFlow: when: the selector names nothing to match", 1},
+        {"a wait past an hour", [](auto& p) { write(p, "- waitUntil: {visible: Add, timeout: 1e9}\n"); },
+         "waitUntil: timeout in seconds must be a number from 0.0 to 3600.0", 1},
+        {"a sideways scroll",
+         [](auto& p) { write(p, "- scrollUntilVisible: {element: Nilo, direction: left}\n"); },
+         "scrollUntilVisible: direction must be up or down", 1},
+        {"a wait for what never shows",
+         [](auto& p) { write(p, "- waitUntil: {visible: Nothing, timeout: 2}\n"); },
+         "waitUntil: nothing matching {text: \"Nothing\"} was visible after 2.0 s; DollerVC shows", 1},
+        {"a scroll past the last contact",
+         [](auto& p) {
+             write(p, "- pressKey: \"5\"\n- pressKey: Return\n- wait: 0.4\n- scrollUntilVisible: {element: "
+                      "Zed}\n");
+         },
+         "scrollUntilVisible: nothing matching {text: \"Zed\"} came into view before the end of UITableView "
+         "'tblContact'",
+         4},
     };
     int number = 0;
     for (const BadFile& file : files) {

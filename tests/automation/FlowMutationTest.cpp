@@ -109,6 +109,16 @@ const std::vector<Mutation>& mutations() {
          [](auto& t) { return std::optional(insertStep(t, "- runFlow: nowhere/at-all.yaml")); }},
         {"a sub-flow that runs itself",
          [](auto& t) { return std::optional(insertStep(t, "- runFlow: mutated.yaml")); }},
+        {"a parameter no one sets",
+         [](auto& t) {
+             return replaceFirst(t, R"(- tapOn: \{id: ([^,}\n]*))", "- tapOn: {id: \"$${NOBODY}\"");
+         }},
+        {"a condition on nothing",
+         [](auto& t) {
+             return std::optional(insertStep(t, "- runFlow: {when: {visible: {}}, commands: [dump]}"));
+         }},
+        {"a wait for ever",
+         [](auto& t) { return std::optional(insertStep(t, "- waitUntil: {visible: Add, timeout: .inf}")); }},
         {"a step that fails",
          [](auto& t) { return std::optional(insertStep(t, "- assertScreen: NoSuchScreen")); }},
         {"no steps", [](auto& t) { return std::optional(t.substr(0, stepsStart(t))); }},

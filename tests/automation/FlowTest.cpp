@@ -1,12 +1,15 @@
 #include "platform/automation/Flow.h"
 
 #include "app/AppDelegate.h"
+#include "platform/automation/FlowHtmlReport.h"
 #include "platform/automation/FlowRecorder.h"
+#include "platform/automation/FlowReport.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/FlowSteps.h"
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -75,6 +78,13 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
     };
     const Case cases[] = {
         {"---\n- wait: 1\n- spin: 2\n", "f.yaml:3: spin: unknown step"},
+        // A name a letter or two from a step's is taken for a slip.
+        {"- tapon: Add\n", "f.yaml:1: tapon: unknown step; did you mean 'tapOn'?"},
+        {"- asertVisible: Add\n", "f.yaml:1: asertVisible: unknown step; did you mean 'assertVisible'?"},
+        {"- waitUntill: {visible: Add}\n", "f.yaml:1: waitUntill: unknown step; did you mean 'waitUntil'?"},
+        {"tag: [smoke]\n---\n- wait: 1\n",
+         "f.yaml:1: unknown header key 'tag' (expected locale, timeZone, now, "
+         "seed, tags or env); did you mean 'tags'?"},
         {"colour: red\n---\n- wait: 1\n", "f.yaml:1: unknown header key 'colour'"},
         {"---\n- {wait: 1, dump: {}}\n", "f.yaml:2: each step is one 'name: argument' entry"},
         {"---\nwait: 1\n", "f.yaml:2: the steps must be a list"},
@@ -147,6 +157,44 @@ TEST(FlowFile, ArgumentsAreCheckedWhenTheFileIsRead) {
         {"- repeat: {times: -2, commands: [dump]}", "repeat: times must be a whole number from 0 to 100000"},
         {"- repeat: {times: 2, commands: [{spin: 1}]}", "spin: unknown step"},
         {"- runFlow: ''", "runFlow: expected the sub-flow's path"},
+        {"- runFlow: [a.yaml]", "runFlow: expected FILE, {file: FILE, when: CONDITION"},
+        {"- runFlow: {file: a.yaml, commands: [dump]}",
+         "runFlow: expected one of file: FILE and commands: [STEPS]"},
+        {"- runFlow: {when: {visible: Add}}", "runFlow: expected one of file: FILE and commands"},
+        {"- runFlow: {file: ''}", "runFlow: file must be the sub-flow's path"},
+        {"- runFlow: {commands: []}", "runFlow: commands must be a list of one step or more"},
+        {"- runFlow: {file: a.yaml, if: {visible: Add}}",
+         "runFlow: unknown key 'if' (expected file, when, env, commands)"},
+        {"- runFlow: {file: a.yaml, when: visible}",
+         "runFlow: when must be {visible: SELECTOR} or {notVisible: SELECTOR}"},
+        {"- runFlow: {file: a.yaml, when: {visible: Add, notVisible: Add}}",
+         "runFlow: when: expected one of visible: SELECTOR and notVisible: SELECTOR"},
+        {"- runFlow: {file: a.yaml, when: {shown: Add}}", "runFlow: when: unknown key 'shown'"},
+        {"- runFlow: {file: a.yaml, when: {visible: {colour: red}}}",
+         "runFlow: when: unknown selector key 'colour'"},
+        {"- runFlow: {file: a.yaml, env: [A]}", "runFlow: env must be a map of NAME: VALUE"},
+        {"- runFlow: {file: a.yaml, env: {1A: x}}", "runFlow: env: '1A' is not a parameter name"},
+        {"- runFlow: {file: a.yaml, env: {A: [x]}}", "runFlow: env: A must be a plain value"},
+        {"- runFlow: {commands: [{spin: 1}]}", "spin: unknown step"},
+        {"- waitUntil: Add", "waitUntil: expected {visible: SELECTOR, timeout: S}"},
+        {"- waitUntil: {timeout: 3}",
+         "waitUntil: expected one of visible: SELECTOR and notVisible: SELECTOR"},
+        {"- waitUntil: {visible: Add, timeout: -1}",
+         "waitUntil: timeout in seconds must be a number from 0.0 to 3600.0"},
+        {"- waitUntil: {visible: Add, timeout: .inf}", "waitUntil: timeout in seconds must be a number"},
+        {"- waitUntil: {visible: {}}", "waitUntil: the selector names nothing to match"},
+        {"- waitUntil: {visible: Add, until: 3}", "waitUntil: unknown key 'until'"},
+        {"- scrollUntilVisible: Pelisa",
+         "scrollUntilVisible: expected {element: SELECTOR, direction: up|down"},
+        {"- scrollUntilVisible: {element: Pelisa, direction: left}",
+         "scrollUntilVisible: direction must be up or down"},
+        {"- scrollUntilVisible: {element: {tag: x}}",
+         "scrollUntilVisible: element: tag and index must be whole"},
+        {"- scrollUntilVisible: {element: Pelisa, in: {}}",
+         "scrollUntilVisible: in: the selector names nothing"},
+        {"- scrollUntilVisible: {element: Pelisa, timeout: 4000}",
+         "scrollUntilVisible: timeout in seconds must be"},
+        {"- scrollUntilVisible: {element: Pelisa, speed: 2}", "scrollUntilVisible: unknown key 'speed'"},
         {"- {[tapOn]: x}", "a key must be a plain word, not a list or a map"},
         {"- [tapOn, x]", "each step is one 'name: argument' entry"},
     };
@@ -173,6 +221,12 @@ TEST(FlowFile, FilesWithoutStepsOrWithBadHeadersAreErrors) {
         {"seed: -1\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"seed: 18446744073709551616\n---\n- wait: 0\n", "f.yaml:1: seed must be a whole number"},
         {"locale: [en]\n---\n- wait: 0\n", "f.yaml:1: locale must be a plain value"},
+        {"tags: {a: b}\n---\n- wait: 0\n", "f.yaml:1: tags must be a list of words, such as [smoke, pay]"},
+        {"tags: [smoke, \"a,b\"]\n---\n- wait: 0\n", "f.yaml:1: tags must be a list of words"},
+        {"tags: [[smoke]]\n---\n- wait: 0\n", "f.yaml:1: tags must be a list of words"},
+        {"seed: 1\nenv: [A]\n---\n- wait: 0\n", "f.yaml:2: env must be a map of NAME: VALUE"},
+        {"env: {A-B: 1}\n---\n- wait: 0\n", "f.yaml:1: env: 'A-B' is not a parameter name"},
+        {"env: {A: {b: 1}}\n---\n- wait: 0\n", "f.yaml:1: env: A must be a plain value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -183,6 +237,84 @@ TEST(FlowFile, FilesWithoutStepsOrWithBadHeadersAreErrors) {
     auto flow = parseFlowText("seed: 18446744073709551615\n---\n- wait: 0\n", "f.yaml", error);
     ASSERT_TRUE(flow) << error;
     EXPECT_EQ(flow->seed, 18446744073709551615u);
+}
+
+TEST(FlowFile, TagsAndParametersComeFromTheHeaderAndTheRun) {
+    const std::string text = "tags: [smoke, pay]\nenv: {WHO: Veska, N: 2}\n---\n- tapOn: \"${WHO}\"\n"
+                             "- repeat: {times: \"${N}\", commands: [{inputText: \"${WHO} x${N}\"}]}\n";
+    std::string error;
+    auto flow = parseFlowText(text, "f.yaml", error);
+    ASSERT_TRUE(flow) << error;
+    EXPECT_EQ(flow->tags, (std::vector<std::string>{"smoke", "pay"}));
+    EXPECT_EQ(flow->steps[0].argument.Scalar(), "Veska");
+    EXPECT_EQ(flow->steps[1].argument["times"].as<long>(), 2);
+    EXPECT_EQ(flow->steps[1].steps[0].argument.Scalar(), "Veska x2");
+
+    FlowReadOptions run;
+    run.parameters = {{"WHO", "Nilo"}, {"EXTRA", "unused"}};
+    flow = parseFlowText(text, "f.yaml", error, run);
+    ASSERT_TRUE(flow) << error;
+    EXPECT_EQ(flow->steps[0].argument.Scalar(), "Nilo") << "the run's value is taken over the header's";
+    EXPECT_EQ(flow->steps[1].steps[0].argument.Scalar(), "Nilo x2");
+
+    flow = parseFlowText("tags: smoke\n---\n- wait: 0\n", "f.yaml", error);
+    ASSERT_TRUE(flow) << error;
+    EXPECT_EQ(flow->tags, std::vector<std::string>{"smoke"});
+}
+
+TEST(FlowFile, ParametersArePutInWhereTheyAreNamedAndOnlyThere) {
+    struct Case {
+        const char* written;
+        const char* read; // nullptr: the error below
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {"${A}", "1"},
+        {"a${A}b${B}c", "a1bxc"},
+        {"$${A}.00", "$1.00"},
+        {"${A}${A}", "11"},
+        // What is not ${NAME} stays as written.
+        {"$A ${} ${1A} ${A-B} ${A", "$A ${} ${1A} ${A-B} ${A"},
+        {"${C}", nullptr,
+         "f.yaml:3: inputText: ${C} names no parameter (the header's env, orvalo flow -e and "
+         "runFlow's env set them)"},
+        {"${a}", nullptr, "f.yaml:3: inputText: ${a} names no parameter"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto flow = parseFlowText(std::string("env: {A: 1, B: x}\n---\n- inputText: \"") + c.written + "\"\n",
+                                  "f.yaml", error);
+        if (c.read) {
+            ASSERT_TRUE(flow) << c.written << ": " << error;
+            EXPECT_EQ(flow->steps[0].argument.Scalar(), c.read) << c.written;
+        } else {
+            EXPECT_FALSE(flow) << c.written;
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.written << "\n got: " << error;
+        }
+    }
+}
+
+TEST(FlowFile, AStepCloseToAnotherIsSuggestedOnlyWhenItIsTheOneClosest) {
+    const std::vector<std::string_view> names = {
+        "tapOn", "wait", "waitUntil", "assertVisible", "assertNotVisible", "ab", "ac"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"tapon", "tapOn"},
+        {"TAPON", "tapOn"},
+        {"wiat", "wait"},
+        {"waitUntill", "waitUntil"},
+        {"assertVisble", "assertVisible"},
+        {"twirl", nullptr},
+        {"", nullptr},
+        {"ad", nullptr}, // as close to ab as to ac
+        {"tapOnView", nullptr},
+    };
+    for (auto [name, expected] : cases) {
+        auto found = closestName(name, names);
+        if (expected)
+            EXPECT_EQ(found, expected) << name;
+        else
+            EXPECT_FALSE(found) << name << " gave " << found.value_or("");
+    }
 }
 
 TEST(FlowFile, UnknownLocalesAndTimeZonesNameTheirLine) {
@@ -222,6 +354,33 @@ TEST_F(FlowFiles, SubFlowsAreReadRelativeToTheirCaller) {
     EXPECT_EQ(flow->steps[0].steps[1].line, 2);
     EXPECT_EQ(flow->steps[0].steps[1].steps.size(), 1u);
     EXPECT_EQ(flow->steps[1].steps[0].steps.size(), 2u);
+}
+
+TEST_F(FlowFiles, SubFlowsTakeTheirCallersParametersAndThoseRunFlowPasses) {
+    write("parts/greet.yaml", "- inputText: \"${WHO} ${HOW}\"\n");
+    auto main = write("main.yaml", "env: {WHO: Veska, HOW: hi}\n---\n"
+                                   "- runFlow: {file: parts/greet.yaml, env: {WHO: Nilo}}\n"
+                                   "- runFlow: parts/greet.yaml\n"
+                                   "- runFlow: {file: parts/greet.yaml, env: {HOW: \"${WHO}!\"}}\n"
+                                   "- runFlow: {commands: [{inputText: \"${HOW}\"}], env: {HOW: bye}}\n"
+                                   "- inputText: \"${WHO} ${HOW}\"\n");
+    std::string error;
+    auto flow = parseFlow(main, error);
+    ASSERT_TRUE(flow) << error;
+    ASSERT_EQ(flow->steps.size(), 5u);
+    // The same sub-flow, read three times, with the values of each call.
+    EXPECT_EQ(flow->steps[0].steps[0].argument.Scalar(), "Nilo hi");
+    EXPECT_EQ(flow->steps[1].steps[0].argument.Scalar(), "Veska hi");
+    EXPECT_EQ(flow->steps[2].steps[0].argument.Scalar(), "Veska Veska!");
+    EXPECT_EQ(flow->steps[3].steps[0].argument.Scalar(), "bye");
+    EXPECT_EQ(flow->steps[4].argument.Scalar(), "Veska hi") << "what runFlow passes stays with its steps";
+
+    write("main.yaml", "env: {WHO: Veska}\n---\n- wait: 0\n- runFlow: parts/greet.yaml\n");
+    EXPECT_FALSE(parseFlow(main, error));
+    EXPECT_EQ(error,
+              (dir / "parts/greet.yaml").string() +
+                  ":1: inputText: ${HOW} names no parameter (the header's env, orvalo flow -e and runFlow's "
+                  "env set them)");
 }
 
 TEST_F(FlowFiles, MissingRecursiveAndRunawaySubFlowsAreErrors) {
@@ -443,6 +602,155 @@ TEST_F(FlowSteps, RepeatRunsItsCommandsAndFailuresNameTheInnerStep) {
     EXPECT_EQ(screen->taps, 4) << "the first failure stops the repeat";
 }
 
+TEST_F(FlowSteps, WaitUntilJumpsToTheDeadlineThatMakesItHoldAndNamesWhatShowsAtTheTimeout) {
+    title->setHidden(true);
+    DispatchQueue::main().asyncAfter(2.5, [this] { title->setHidden(false); });
+    DispatchQueue::main().asyncAfter(4, [this] { buttons[1]->setHidden(true); });
+    double start = host.clock().now();
+    EXPECT_EQ(run("- waitUntil: {visible: {id: lblTitle}}\n"), "");
+    EXPECT_DOUBLE_EQ(host.clock().now() - start, 2.5);
+    EXPECT_EQ(run("- waitUntil: {notVisible: {text: Add, index: 1}, timeout: 2}\n"), "");
+    EXPECT_DOUBLE_EQ(host.clock().now() - start, 4);
+    EXPECT_EQ(run("- waitUntil: {visible: Balance, timeout: 0}\n"), "") << "what holds at once takes no time";
+    EXPECT_DOUBLE_EQ(host.clock().now() - start, 4);
+
+    EXPECT_EQ(
+        run("- waitUntil: {visible: Total, timeout: 3}\n"),
+        "t.yaml:2: waitUntil: nothing matching {text: \"Total\"} was visible after 3.0 s; FlowTestScreen "
+        "shows UILabel 'lblTitle', UIButton \"Add\"");
+    EXPECT_DOUBLE_EQ(host.clock().now() - start, 7);
+    EXPECT_EQ(run("- waitUntil: {notVisible: {id: lblTitle}}\n"),
+              "t.yaml:2: waitUntil: UILabel 'lblTitle' was still visible after 10.0 s; FlowTestScreen shows "
+              "UILabel 'lblTitle', UIButton \"Add\"");
+    EXPECT_DOUBLE_EQ(host.clock().now() - start, 17);
+}
+
+TEST_F(FlowSteps, RunFlowRunsItsStepsOnlyWhenItsConditionHolds) {
+    const struct {
+        const char* when;
+        bool runs;
+    } cases[] = {
+        {"{visible: {id: lblTitle}}", true},
+        {"{visible: Total}", false},
+        {"{notVisible: Total}", true},
+        {"{notVisible: {class: UIButton}}", false},
+    };
+    for (const auto& c : cases) {
+        int before = screen->taps;
+        EXPECT_EQ(
+            run(std::string("- runFlow: {when: ") + c.when + ", commands: [{tapOn: Add}, {tapOn: Add}]}\n"),
+            "")
+            << c.when;
+        EXPECT_EQ(screen->taps - before, c.runs ? 2 : 0) << c.when;
+    }
+    title->setHidden(true);
+    EXPECT_EQ(run("- runFlow: {when: {visible: {id: lblTitle}}, commands: [{assertScreen: HomeVC}]}\n"), "")
+        << "a hidden view is not visible";
+    EXPECT_EQ(run("- runFlow: {when: {notVisible: {id: lblTitle}}, commands: [{assertScreen: HomeVC}]}\n"),
+              "t.yaml:2: assertScreen: expected HomeVC, found FlowTestScreen");
+}
+
+TEST_F(FlowSteps, ScrollUntilVisibleNeedsATable) {
+    EXPECT_EQ(run("- scrollUntilVisible: {element: Balance}\n")
+                  .rfind("t.yaml:2: scrollUntilVisible: no table lies under the centre of the screen (a tap "
+                         "there lands on "
+                         "UIView); name one with in: SELECTOR",
+                         0),
+              0u);
+    EXPECT_EQ(run("- scrollUntilVisible: {element: Balance, in: {id: lblTitle}}\n"),
+              "t.yaml:2: scrollUntilVisible: UILabel 'lblTitle' is not a scroll view, nor inside one");
+}
+
+// What a run tells its report: each step in the order it began, inside repeats and sub-flows,
+// how it went and how long it took on the virtual clock, and the pictures it wrote.
+TEST_F(FlowSteps, TheReportHoldsEachStepAndItsPictures) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvalo-report-" + std::to_string(getpid()));
+    FlowReport report;
+    report.keepsSteps = true;
+    FlowRunOptions options;
+    options.outputDirectory = dir;
+    options.report = &report;
+    EXPECT_EQ(run("- wait: 0.5\n- repeat: {times: 2, commands: [{tapOn: Add}]}\n"
+                  "- runFlow: {when: {visible: Total}, commands: [dump]}\n- screenshot: a.png\n"
+                  "- assertScreen: HomeVC\n",
+                  options),
+              "t.yaml:6: assertScreen: expected HomeVC, found FlowTestScreen");
+    using Status = FlowStepRecord::Status;
+    const struct {
+        int depth;
+        const char* name;
+        Status status;
+        double seconds;
+    } expected[] = {
+        {0, "wait", Status::Passed, 0.5},       {0, "repeat", Status::Passed, 0},
+        {1, "tapOn", Status::Passed, 0},        {1, "tapOn", Status::Passed, 0},
+        {0, "runFlow", Status::Skipped, 0},     {0, "screenshot", Status::Passed, 0},
+        {0, "assertScreen", Status::Failed, 0},
+    };
+    ASSERT_EQ(report.records.size(), std::size(expected));
+    EXPECT_EQ(report.steps, 7);
+    EXPECT_DOUBLE_EQ(report.seconds, 0.5);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(report.records[i].depth, expected[i].depth) << i;
+        EXPECT_EQ(report.records[i].name, expected[i].name) << i;
+        EXPECT_EQ(report.records[i].status, expected[i].status) << i;
+        EXPECT_DOUBLE_EQ(report.records[i].seconds, expected[i].seconds) << i;
+    }
+    EXPECT_EQ(report.records[2].where, "t.yaml:3");
+    ASSERT_EQ(report.records[5].pictures.size(), 1u);
+    EXPECT_EQ(report.records[5].pictures[0].kind, "screenshot");
+    EXPECT_TRUE(std::filesystem::exists(report.records[5].pictures[0].path));
+
+    // Handed from the flow's process to the run as text, and read back the same.
+    report.failure = "t.yaml:6: assertScreen: expected HomeVC,\tfound\\ FlowTestScreen\nand more";
+    report.records[0].argument = "{text: \"a\\tb\"}";
+    FlowReport read = FlowReport::decode(report.encode());
+    EXPECT_EQ(read.steps, report.steps);
+    EXPECT_EQ(read.failure, report.failure);
+    ASSERT_EQ(read.records.size(), report.records.size());
+    for (std::size_t i = 0; i < read.records.size(); ++i) {
+        EXPECT_EQ(read.records[i].where, report.records[i].where);
+        EXPECT_EQ(read.records[i].argument, report.records[i].argument);
+        EXPECT_EQ(read.records[i].status, report.records[i].status);
+        EXPECT_EQ(read.records[i].pictures.size(), report.records[i].pictures.size());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HtmlReport, PicturesAreInlineAndTextsEscaped) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, const char*> cases[] = {
+        {""sv, ""},        {"f"sv, "Zg=="},        {"fo"sv, "Zm8="},
+        {"foo"sv, "Zm9v"}, {"foob"sv, "Zm9vYg=="}, {"\xff\xfe\x00"sv, "//4A"}};
+    for (auto [bytes, encoded] : cases)
+        EXPECT_EQ(base64(bytes), encoded) << encoded;
+
+    auto picture =
+        std::filesystem::temp_directory_path() / ("orvalo-picture-" + std::to_string(getpid()) + ".png");
+    std::ofstream(picture, std::ios::binary) << "foob";
+    FlowResult result{"flows/a<b>.yaml", FlowResult::Outcome::Failed, "a.yaml:2: tapOn: \"<&>\"", 0.5, {}};
+    result.report.steps = 1;
+    result.report.records.push_back({0,
+                                     "a.yaml:2",
+                                     "tapOn",
+                                     "{text: \"<&>\"}",
+                                     FlowStepRecord::Status::Failed,
+                                     0.25,
+                                     {{"actual", picture}}});
+    std::ostringstream html;
+    writeHtmlReport(html, {result});
+    std::string page = html.str();
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">", 0),
+              0u);
+    EXPECT_NE(page.find("<title>Orvalo flows: 0 passed, 1 failed</title>"), std::string::npos);
+    EXPECT_NE(page.find("flows/a&lt;b&gt;.yaml"), std::string::npos) << page;
+    EXPECT_NE(page.find("<pre class=\"failure\">a.yaml:2: tapOn: &quot;&lt;&amp;&gt;&quot;</pre>"),
+              std::string::npos);
+    EXPECT_NE(page.find("src=\"data:image/png;base64,Zm9vYg==\"/>"), std::string::npos);
+    EXPECT_EQ(page.find("<&>"), std::string::npos);
+    std::filesystem::remove(picture);
+}
+
 TEST_F(FlowSteps, LongPressesAndDragsGoThroughTheTouchPath) {
     EXPECT_EQ(run("- longPressOn: {id: btnCountAction, duration: 0.5}\n"), "");
     EXPECT_EQ(screen->taps, 1) << "a button takes a long press as a press";
@@ -555,10 +863,10 @@ TEST(JUnitReport, EscapesWhatXMLCannotHold) {
 
 TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {
     std::ostringstream xml;
-    writeJUnitReport(xml,
-                     {{"flows/a.yaml", FlowResult::Outcome::Passed, "", 0.25},
-                      {"flows/b.yaml", FlowResult::Outcome::Failed, "flows/b.yaml:4: tapOn: no view", 1.5},
-                      {"flows/c.yaml", FlowResult::Outcome::Crashed, "the app crashed (signal 11)", 0.1}});
+    writeJUnitReport(
+        xml, {{"flows/a.yaml", FlowResult::Outcome::Passed, "", 0.25, {}},
+              {"flows/b.yaml", FlowResult::Outcome::Failed, "flows/b.yaml:4: tapOn: no view", 1.5, {}},
+              {"flows/c.yaml", FlowResult::Outcome::Crashed, "the app crashed (signal 11)", 0.1, {}}});
     std::string text = xml.str();
     EXPECT_NE(text.find(R"(<testsuites name="orvalo flows" tests="3" failures="1" errors="1" time="1.850">)"),
               std::string::npos)
@@ -736,6 +1044,11 @@ TEST_F(RecordedSession, TheFileIsAFlowAfterEveryStepAndTakesTheNamedOnesPlaceAtT
     EXPECT_EQ(closeAndReplay(), "");
     std::string text = fileText(path);
     EXPECT_NE(text.find("- assertText: {id: \"lblAmount\", text: \"$7.5\"}"), std::string::npos) << text;
+    // The screen's caption, which no outlet names; not its title "Pay", which its button shows too,
+    // nor what the keys show.
+    EXPECT_NE(text.find("- assertVisible: {text: \"Enter the amount to send\"}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("- assertVisible: {text: \"Pay\"}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("- assertVisible: {text: \"7\"}"), std::string::npos) << text;
     EXPECT_NE(text.find("now: \"2026-12-14T"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(partial));
 }

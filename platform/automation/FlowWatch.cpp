@@ -1,0 +1,178 @@
+#include "platform/automation/FlowWatch.h"
+
+#include "platform/automation/FlowSelection.h"
+#include "platform/resources/ResourceDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <poll.h>
+#include <set>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes that arrive this close together (an editor's save in several writes) make one run.
+constexpr int kQuietMilliseconds = 200;
+
+fs::path pathKey(const fs::path& path) {
+    std::error_code ec;
+    return fs::weakly_canonical(path, ec);
+}
+
+// What is watched: folders, by the descriptor inotify gave each.
+class Watches {
+public:
+    Watches() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~Watches() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    Watches(const Watches&) = delete;
+    Watches& operator=(const Watches&) = delete;
+
+    int fd() const { return m_fd; }
+
+    void add(const fs::path& folder) {
+        int wd = inotify_add_watch(m_fd, folder.c_str(),
+                                   IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB |
+                                       IN_MOVED_FROM);
+        if (wd >= 0) m_folders[wd] = folder;
+    }
+
+    // The files named by the events that have arrived.
+    void read(std::set<fs::path>& changed) {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0) return;
+            for (char* at = buffer; at < buffer + length;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                auto folder = m_folders.find(event->wd);
+                if (folder != m_folders.end())
+                    changed.insert(event->len ? folder->second / event->name : folder->second);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    std::map<int, fs::path> m_folders;
+};
+
+// The flows of a round, each with the files it reads.
+struct Watched {
+    FlowSelection selection;
+    std::map<std::string, std::vector<fs::path>> dependencies;
+};
+
+Watched watch(Watches& watches, const std::vector<std::string>& named, const FlowFilesOptions& options,
+              const fs::path& resources) {
+    Watched watched;
+    watched.selection = selectFlows(named, options.read, options.includeTags, options.excludeTags);
+    for (const std::string& file : watched.selection.files) {
+        watched.dependencies[file] = flowDependencies(file, options.read);
+        for (const fs::path& dependency : watched.dependencies[file])
+            watches.add(dependency.parent_path());
+    }
+    // A flow file added to a folder that was named runs too.
+    for (const std::string& name : named)
+        if (std::error_code ec; fs::is_directory(name, ec)) watches.add(pathKey(name));
+    std::error_code ec;
+    watches.add(resources);
+    for (const auto& entry : fs::recursive_directory_iterator(resources, ec))
+        if (entry.is_directory(ec)) watches.add(pathKey(entry.path()));
+    return watched;
+}
+
+// The flows the changed files touch, in the order the run gives them.
+std::vector<std::string> touched(const Watched& watched, const std::set<fs::path>& changed,
+                                 const fs::path& resources, const std::set<std::string>& before) {
+    bool resource = std::any_of(changed.begin(), changed.end(), [&](const fs::path& path) {
+        auto [end, _] = std::mismatch(resources.begin(), resources.end(), path.begin(), path.end());
+        return end == resources.end();
+    });
+    std::vector<std::string> files;
+    for (const std::string& file : watched.selection.files) {
+        const auto& dependencies = watched.dependencies.at(file);
+        bool reads = std::any_of(dependencies.begin(), dependencies.end(),
+                                 [&](const fs::path& dependency) { return changed.count(dependency) > 0; });
+        if (resource || reads || !before.count(file)) files.push_back(file);
+    }
+    return files;
+}
+
+// Waits for changes, then for a quiet moment; false when a signal came instead.
+bool waitForChanges(Watches& watches, int signals, std::set<fs::path>& changed) {
+    pollfd fds[2] = {{watches.fd(), POLLIN, 0}, {signals, POLLIN, 0}};
+    int timeout = -1;
+    for (;;) {
+        int ready = poll(fds, 2, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (fds[1].revents & POLLIN) {
+            // Taken here, so that it does not stop the process once signals are let through.
+            signalfd_siginfo signal{};
+            ssize_t taken = ::read(signals, &signal, sizeof signal);
+            (void)taken;
+            return false;
+        }
+        if (ready == 0) return true;
+        watches.read(changed);
+        timeout = kQuietMilliseconds;
+    }
+}
+
+} // namespace
+
+int watchFlows(const std::vector<std::string>& named, const std::string& delegateClassName, std::ostream& out,
+               std::ostream& err, const FlowFilesOptions& options, int status) {
+    fs::path resources = pathKey(resourceDirectory());
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    Watches watches;
+    int signals = signalfd(-1, &stopping, SFD_CLOEXEC);
+    if (watches.fd() < 0 || signals < 0) {
+        err << "orvalo: --watch: cannot watch files: " << std::strerror(errno) << "\n";
+        return status;
+    }
+    Watched watched = watch(watches, named, options, resources);
+    for (;;) {
+        if (!options.quiet) {
+            std::set<fs::path> files;
+            for (const auto& [flow, dependencies] : watched.dependencies)
+                files.insert(dependencies.begin(), dependencies.end());
+            out << "watching " << files.size() << (files.size() == 1 ? " file" : " files")
+                << " and the app's resources; Ctrl+C stops" << std::endl;
+        }
+        // A signal while flows run stops the run at once; while waiting, it ends the watch here.
+        sigprocmask(SIG_BLOCK, &stopping, nullptr);
+        std::set<fs::path> changed;
+        bool goOn = waitForChanges(watches, signals, changed);
+        sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
+        if (!goOn) break;
+        std::set<std::string> before(watched.selection.files.begin(), watched.selection.files.end());
+        watched = watch(watches, named, options, resources);
+        std::set<fs::path> canonicalChanged;
+        for (const fs::path& path : changed)
+            canonicalChanged.insert(pathKey(path));
+        std::vector<std::string> files = touched(watched, canonicalChanged, resources, before);
+        if (files.empty()) continue;
+        status = runFlowSelection(files, 0, delegateClassName, out, err, options);
+    }
+    close(signals);
+    return status;
+}
+
+} // namespace platform
