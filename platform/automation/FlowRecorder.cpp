@@ -157,8 +157,8 @@ bool startsWith(const std::string& text, std::string_view prefix) {
 struct FlowRecorder::Touch {
     CGPoint start;
     double began = 0;
-    std::optional<std::string> tap; // the step a tap here would be
-    std::weak_ptr<UISlider> slider; // a drag on a slider sets its value
+    std::optional<std::string> tap;   // the step a tap here would be
+    std::weak_ptr<UISlider> slider;   // a drag on a slider sets its value
     std::weak_ptr<UIControl> control; // one on another control acts where the finger lifts
 };
 

@@ -88,7 +88,7 @@ private:
     std::optional<double> m_origin; // the session's time of the first step
     long m_replayed = 0;            // milliseconds past the first step that the replay has reached
     std::unique_ptr<Touch> m_touch;
-    std::string m_screen; // the screen the last step saw, to note changes as comments
+    std::string m_screen;                   // the screen the last step saw, to note changes as comments
     std::optional<std::string> m_clipboard; // what the replay's clipboard holds
 };
 
