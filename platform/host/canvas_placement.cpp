@@ -13,6 +13,8 @@ namespace {
 constexpr double kTitleBarHeight = 48;
 // The X resource Xft.dpi that stands for the desktop's scale 1.
 constexpr double kBaseDpi = 96;
+// Far less than a pixel, far more than a rounding error of a product of doubles.
+constexpr double kHair = 1e-6;
 
 } // namespace
 
@@ -52,12 +54,15 @@ CanvasPlacement CanvasPlacement::fit(CGSize canvas, int pixelWidth, int pixelHei
     CanvasPlacement placement;
     if (canvas.width > 0 && canvas.height > 0 && pixelWidth > 0 && pixelHeight > 0) {
         placement.scale = std::min(pixelWidth / canvas.width, pixelHeight / canvas.height);
-        placement.originX = static_cast<int>(std::floor((pixelWidth - canvas.width * placement.scale) / 2));
-        placement.originY = static_cast<int>(std::floor((pixelHeight - canvas.height * placement.scale) / 2));
-        placement.pixelWidth = std::min(pixelWidth - placement.originX,
-                                        static_cast<int>(std::ceil(canvas.width * placement.scale)));
-        placement.pixelHeight = std::min(pixelHeight - placement.originY,
-                                         static_cast<int>(std::ceil(canvas.height * placement.scale)));
+        // The canvas at that scale may come out a hair larger than the pixels the scale was found
+        // from (61 / 844 × 844 is a little over 61): whole pixels are found with a hair of
+        // tolerance, and the canvas never starts before the window's first pixel.
+        auto margin = [](double room) { return std::max(0, static_cast<int>(std::floor(room / 2 + kHair))); };
+        auto covered = [](double extent) { return static_cast<int>(std::ceil(extent - kHair)); };
+        placement.originX = margin(pixelWidth - canvas.width * placement.scale);
+        placement.originY = margin(pixelHeight - canvas.height * placement.scale);
+        placement.pixelWidth = std::min(pixelWidth - placement.originX, covered(canvas.width * placement.scale));
+        placement.pixelHeight = std::min(pixelHeight - placement.originY, covered(canvas.height * placement.scale));
     }
     if (windowWidth > 0 && pixelWidth > 0) placement.pixelsPerWindowUnit = double(pixelWidth) / windowWidth;
     return placement;

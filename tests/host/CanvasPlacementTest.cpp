@@ -46,6 +46,30 @@ TEST(CanvasPlacementTest, TouchesLandWhereTheCanvasIsDrawnAfterAResize) {
     }
 }
 
+// Frames are drawn straight into the window's buffer, where the placement says: the canvas's
+// pixels must lie within the buffer at every size a window can be given, however the scale
+// rounds (61 pixels high makes a scale of 61 / 844, and 844 times that is a hair over 61).
+TEST(CanvasPlacementTest, TheCanvasLiesWithinTheWindowsPixelsAtEverySize) {
+    int checked = 0;
+    for (int width = 1; width <= 1300; ++width)
+        for (int height = 1; height <= 1100; ++height) {
+            CanvasPlacement placement = CanvasPlacement::fit(kCanvas, width, height, width);
+            const bool inside = placement.originX >= 0 && placement.originY >= 0 &&
+                                placement.originX + placement.pixelWidth <= width &&
+                                placement.originY + placement.pixelHeight <= height;
+            // The canvas fills the window across one way.
+            const bool fills = placement.pixelWidth == width || placement.pixelHeight == height;
+            if (!inside || !fills) {
+                ADD_FAILURE() << width << " × " << height << ": the canvas at " << placement.originX << ", "
+                              << placement.originY << " is " << placement.pixelWidth << " × "
+                              << placement.pixelHeight;
+                return;
+            }
+            ++checked;
+        }
+    EXPECT_EQ(checked, 1300 * 1100);
+}
+
 TEST(CanvasPlacementTest, DamagedPointsCoverEveryPixelTheyTouch) {
     auto placement = CanvasPlacement::fit(kCanvas, 585, 1266, 585); // 1.5 pixels per point
     EXPECT_EQ(placement.pixelsFor({10, 10, 1, 1}), CGRect(15, 15, 2, 2));

@@ -270,6 +270,15 @@ TEST_F(Pay, MegabytesPastedIntoTheRecipientsShowAsTheCandidateAndTypingGoesOn) {
         EXPECT_EQ(field->text(), pasted + "q");
         EXPECT_TRUE(topAs<PayVC>());
     }
+    // Chosen, the candidate becomes a name in the field's colours: a styled text of megabytes,
+    // drawn from its start once the field no longer edits.
+    choose(*picker, 0);
+    EXPECT_GT(field->text().size(), 10u << 20);
+    EXPECT_EQ(field->text().back(), ',');
+    field->resignFirstResponder();
+    host.settle();
+    host.render(1);
+    EXPECT_EQ(field->laidOutFrom(), 0u);
 }
 
 TEST_F(Pay, MethodButtonsStyleThePressedOneAsChosen) {
