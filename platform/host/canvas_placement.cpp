@@ -61,8 +61,10 @@ CanvasPlacement CanvasPlacement::fit(CGSize canvas, int pixelWidth, int pixelHei
         auto covered = [](double extent) { return static_cast<int>(std::ceil(extent - kHair)); };
         placement.originX = margin(pixelWidth - canvas.width * placement.scale);
         placement.originY = margin(pixelHeight - canvas.height * placement.scale);
-        placement.pixelWidth = std::min(pixelWidth - placement.originX, covered(canvas.width * placement.scale));
-        placement.pixelHeight = std::min(pixelHeight - placement.originY, covered(canvas.height * placement.scale));
+        placement.pixelWidth =
+            std::min(pixelWidth - placement.originX, covered(canvas.width * placement.scale));
+        placement.pixelHeight =
+            std::min(pixelHeight - placement.originY, covered(canvas.height * placement.scale));
     }
     if (windowWidth > 0 && pixelWidth > 0) placement.pixelsPerWindowUnit = double(pixelWidth) / windowWidth;
     return placement;
