@@ -127,9 +127,13 @@ sed '0,/^---$/s//---\n- assertScreen: NotAScreen/' session.yaml >read_check.yaml
 grep -q "assertScreen: expected NotAScreen" read_check.log ||
   { echo "random_input: the recording does not read as a flow:" >&2; head -3 read_check.log | cut -c1-300 >&2; exit 1; }
 steps=$(grep -c '^- ' session.yaml || true)
-if "$app" flow session.yaml >/dev/null 2>replay.log; then
+stopped="$(grep -m1 '^# The recording stops here' session.yaml || true)"
+if [[ -n "$stopped" ]]; then
+  echo "random_input: the recording reads as a flow; it stopped after $steps steps: ${stopped#\# }"
+elif "$app" flow session.yaml >/dev/null 2>replay.log; then
   echo "random_input: the recording ($steps steps) reads as a flow and replays to where the session ended"
 else
   echo "random_input: the recording ($steps steps) reads as a flow; its replay: $(grep -m1 'session.yaml:' replay.log | cut -c1-200)"
 fi
+echo "random_input: $(grep -m1 'peak memory' "$work/log" | sed 's/^orvalo: //')"
 echo "random_input: no crash, and nothing from the checkers"
