@@ -220,9 +220,13 @@ private:
 
     template <typename... Args> void report(const char* format, Args... args) {
         if (!m_options.verbose) return;
-        std::fprintf(stderr, "orvalo: ");
-        std::fprintf(stderr, format, args...);
-        std::fprintf(stderr, "\n");
+        std::fputs("orvalo: ", stderr);
+        // A message without values is written as it is, never read as a format.
+        if constexpr (sizeof...(Args) == 0)
+            std::fputs(format, stderr);
+        else
+            std::fprintf(stderr, format, args...);
+        std::fputs("\n", stderr);
     }
 
     void reportScreen(const std::shared_ptr<UIWindow>& window) {
