@@ -16,19 +16,6 @@ using layer_geometry::kEdge;
 
 namespace {
 
-// Adds a minus b to out, as up to four rectangles.
-void subtract(const CGRect& a, const CGRect& b, std::vector<CGRect>& out) {
-    CGRect cut = a.intersection(b);
-    if (cut.isEmpty()) {
-        out.push_back(a);
-        return;
-    }
-    if (cut.minY() > a.minY()) out.push_back({a.minX(), a.minY(), a.width(), cut.minY() - a.minY()});
-    if (cut.maxY() < a.maxY()) out.push_back({a.minX(), cut.maxY(), a.width(), a.maxY() - cut.maxY()});
-    if (cut.minX() > a.minX()) out.push_back({a.minX(), cut.minY(), cut.minX() - a.minX(), cut.height()});
-    if (cut.maxX() < a.maxX()) out.push_back({cut.maxX(), cut.minY(), a.maxX() - cut.maxX(), cut.height()});
-}
-
 // The box around the part of a stroked arc's circle from angle a to b, pen and caps included.
 CGRect arcPieceArea(const StrokedArc& arc, CGFloat a, CGFloat b) {
     CGFloat reach = arc.reach + kEdge;
@@ -145,9 +132,9 @@ void LayerRenderer::addAnimationDamage(const LayerScan& scan, DamageTracker& tra
             addArcDamage(*was.arc, *now[i].arc, was.area, now[i].area, tracker);
             continue;
         }
-        changed.clear();
-        subtract(was.area, now[i].area, changed);
-        subtract(now[i].area, was.area, changed);
+        changed = was.area.subtracting(now[i].area);
+        for (const CGRect& strip : now[i].area.subtracting(was.area))
+            changed.push_back(strip);
         for (const CGRect& strip : changed)
             tracker.add(strip.insetBy(-kEdge, -kEdge));
     }

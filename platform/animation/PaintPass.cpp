@@ -18,19 +18,6 @@ using namespace layer_geometry;
 
 namespace {
 
-// Adds a minus b to out, as up to four rectangles.
-void subtract(const CGRect& a, const CGRect& b, std::vector<CGRect>& out) {
-    CGRect cut = a.intersection(b);
-    if (cut.isEmpty()) {
-        out.push_back(a);
-        return;
-    }
-    if (cut.minY() > a.minY()) out.push_back({a.minX(), a.minY(), a.width(), cut.minY() - a.minY()});
-    if (cut.maxY() < a.maxY()) out.push_back({a.minX(), cut.maxY(), a.width(), a.maxY() - cut.maxY()});
-    if (cut.minX() > a.minX()) out.push_back({a.minX(), cut.minY(), cut.minX() - a.minX(), cut.height()});
-    if (cut.maxX() < a.maxX()) out.push_back({cut.maxX(), cut.minY(), a.maxX() - cut.maxX(), cut.height()});
-}
-
 bool sameColour(const UIColor& a, const UIColor& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -325,7 +312,8 @@ void PaintPass::fillUncovered(const CALayer& layer, const CGAffineTransform& toR
         CGRect hole = fromDevice.apply(pixels);
         rest.clear();
         for (const CGRect& piece : pieces)
-            subtract(piece, hole, rest);
+            for (const CGRect& left : piece.subtracting(hole))
+                rest.push_back(left);
         if (rest.size() > kMostPieces) continue;
         pieces.swap(rest);
         cut = true;
