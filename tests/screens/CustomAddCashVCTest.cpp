@@ -5,6 +5,7 @@
 #include "amount/amount_text.h"
 #include "screens/addcash/AddCashSuccessVC.h"
 #include "screens/addcash/AddLoaderVC.h"
+#include "screens/pay/DollerVC.h"
 #include "screens/screen_support.h"
 #include "tests/amount/keypad_cases.h"
 #include "tests/foundation/ScopedDefaultLocale.h"
@@ -38,14 +39,15 @@ protected:
     }
 };
 
-// One key press through the screen's own action, from a given label text.
-std::optional<std::string> pressOn(CustomAddCashVC& sheet, std::optional<std::string> start, long tag) {
-    auto label = sheet.lblAmount.lock();
+// One key press through a keypad screen's own action, from a given label text.
+template <class Screen>
+std::optional<std::string> pressOn(Screen& screen, std::optional<std::string> start, long tag) {
+    auto label = screen.lblAmount.lock();
     label->layer().removeAllAnimations();
     label->setText(std::move(start));
     auto key = std::make_shared<UIButton>();
     key->setTag(tag);
-    sheet.btnNumberActionWithSender(key);
+    screen.btnNumberActionWithSender(key);
     return label->text();
 }
 
@@ -65,26 +67,35 @@ bool shaking(const UIView& view) {
     return view.layer().animationForKey(shake::key) != nullptr;
 }
 
-TEST_F(CustomSheet, KeypadRulesThroughTheAction) {
-    auto sheet = instantiateScreen<CustomAddCashVC>("CustomAddCashVC");
-    sheet->loadViewIfNeeded();
-    auto label = sheet->lblAmount.lock();
+// Both keypads, the add-cash sheet's and the dollar tab's, follow the one table and shake the
+// amount exactly when a key is refused.
+template <class Screen>
+void followsTheKeypadTable(const char* identifier) {
+    SCOPED_TRACE(identifier);
+    auto screen = instantiateScreen<Screen>(identifier);
+    screen->loadViewIfNeeded();
+    auto label = screen->lblAmount.lock();
     for (const auto& c : keypad_cases::table()) {
         std::string start(c.typed);
-        std::optional<std::string> shown = pressOn(*sheet, start, c.key);
+        std::optional<std::string> shown = pressOn(*screen, start, c.key);
         SCOPED_TRACE(start + " + " + std::to_string(c.key));
         EXPECT_EQ(shown, c.result.effect == AmountKeypad::Effect::NewText ? c.result.text : start);
         EXPECT_EQ(shaking(*label), c.result.effect == AmountKeypad::Effect::Refused);
     }
 
     // An absent text counts as the empty text.
-    EXPECT_EQ(pressOn(*sheet, std::nullopt, del), std::nullopt);
-    EXPECT_EQ(pressOn(*sheet, std::nullopt, 7), "$7");
+    EXPECT_EQ(pressOn(*screen, std::nullopt, del), std::nullopt);
+    EXPECT_EQ(pressOn(*screen, std::nullopt, 7), "$7");
 
     ScopedDefaultLocale german("de_DE");
-    EXPECT_EQ(pressOn(*sheet, "$1,234", 5), "$12,345");
-    EXPECT_EQ(pressOn(*sheet, "$12.", 5), "$12.5");
-    EXPECT_EQ(pressOn(*sheet, "$1,234.5", del), "$1,234");
+    EXPECT_EQ(pressOn(*screen, "$1,234", 5), "$12,345");
+    EXPECT_EQ(pressOn(*screen, "$12.", 5), "$12.5");
+    EXPECT_EQ(pressOn(*screen, "$1,234.5", del), "$1,234");
+}
+
+TEST_F(CustomSheet, BothKeypadsFollowTheKeypadTableThroughTheirActions) {
+    followsTheKeypadTable<CustomAddCashVC>("CustomAddCashVC");
+    followsTheKeypadTable<DollerVC>("DollerVC");
 }
 
 TEST_F(CustomSheet, TypesCentsThroughTheKeys) {
