@@ -69,8 +69,7 @@ bool shaking(const UIView& view) {
 
 // Both keypads, the add-cash sheet's and the dollar tab's, follow the one table and shake the
 // amount exactly when a key is refused.
-template <class Screen>
-void followsTheKeypadTable(const char* identifier) {
+template <class Screen> void followsTheKeypadTable(const char* identifier) {
     SCOPED_TRACE(identifier);
     auto screen = instantiateScreen<Screen>(identifier);
     screen->loadViewIfNeeded();
