@@ -441,13 +441,11 @@ void UITextField::refreshLayout() {
 
 namespace {
 
-constexpr std::size_t kLaidOutSpan = platform::TextLayout::kMostLaidOutBytes;
-
 // Whether the part [from, to) of a shown text of size bytes holds focus well inside: a quarter
 // of a part or more from either of its ends that is not the text's own. While it does, the part
 // stays, so that moving the caret or typing lays out a new part only now and then.
 bool wellInside(std::size_t from, std::size_t to, std::size_t focus, std::size_t size) {
-    constexpr std::size_t kMargin = kLaidOutSpan / 4;
+    constexpr std::size_t kMargin = UITextField::laidOutBytes / 4;
     return from <= focus && focus <= to && (from == 0 || focus >= from + kMargin) &&
            (to >= size || focus + kMargin <= to);
 }
@@ -455,13 +453,13 @@ bool wellInside(std::size_t from, std::size_t to, std::size_t focus, std::size_t
 } // namespace
 
 std::pair<std::size_t, std::size_t> UITextField::laidOutSpan(const std::string& shown) const {
-    if (shown.size() <= kLaidOutSpan) return {0, shown.size()};
+    if (shown.size() <= laidOutBytes) return {0, shown.size()};
     std::size_t focus = std::min(laidOutFocus(), shown.size());
     std::size_t from = m_laidOutFrom;
-    if (!wellInside(from, std::min(shown.size(), from + kLaidOutSpan), focus, shown.size()))
-        from = std::min(focus - std::min(focus, kLaidOutSpan / 2), shown.size() - kLaidOutSpan);
+    if (!wellInside(from, std::min(shown.size(), from + laidOutBytes), focus, shown.size()))
+        from = std::min(focus - std::min(focus, laidOutBytes / 2), shown.size() - laidOutBytes);
     if (!platform::isCharacterBoundary(shown, from)) from = platform::previousCharacterBoundary(shown, from);
-    std::size_t to = std::min(shown.size(), from + kLaidOutSpan);
+    std::size_t to = std::min(shown.size(), from + laidOutBytes);
     if (!platform::isCharacterBoundary(shown, to)) to = platform::previousCharacterBoundary(shown, to);
     return {from, to};
 }
@@ -473,7 +471,7 @@ std::size_t UITextField::laidOutFocus() const {
 void UITextField::keepFocusLaidOut() {
     std::size_t size = shownLength();
     std::size_t focus = laidOutFocus();
-    if (size <= kLaidOutSpan || wellInside(m_laidOutFrom, m_laidOutTo, focus, size)) return;
+    if (size <= laidOutBytes || wellInside(m_laidOutFrom, m_laidOutTo, focus, size)) return;
     // The caret keeps its place on screen when it was in the old part, as it is after a step.
     bool wasLaidOut = m_laidOutFrom <= focus && focus <= m_laidOutTo;
     CGFloat onScreen = offsetOf(focus) - m_scroll;

@@ -115,9 +115,14 @@ public:
 
     // Where the caret is drawn, in the field's coordinates.
     CGRect caretRect() const;
+    // Of a text longer than this, a field lays out only this many bytes around its caret: several
+    // times what its width shows of any text, so that a key typed into a long text costs what one
+    // typed into a short text does, and moving the caret lays out a new part only now and then.
+    static constexpr std::size_t laidOutBytes = 1536;
+    static_assert(laidOutBytes <= platform::TextLayout::kMostLaidOutBytes);
     // The field's text as it is laid out to be drawn, marked text included: all of it, or of a
-    // text longer than a layout takes (TextLayout::kMostLaidOutBytes), the part around the caret
-    // (around the start while not editing), which begins at byte laidOutFrom() of the text shown.
+    // text longer than laidOutBytes, the part around the caret (around the start while not
+    // editing), which begins at byte laidOutFrom() of the text shown.
     const platform::TextLayout& textLayout() const { return m_layout; }
     std::size_t laidOutFrom() const { return m_laidOutFrom; }
     const CALayer& caretLayer() const { return *m_caretLayer; }

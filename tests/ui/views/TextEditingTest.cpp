@@ -589,7 +589,7 @@ TEST_F(Editing, MegabytesPastedAreLaidOutAroundTheCaretAndDrawnOnlyInTheField) {
         field->paste();
         ASSERT_EQ(field->text(), pasted);
         root->layoutIfNeeded();
-        EXPECT_LE(field->textLayout().text().size(), platform::TextLayout::kMostLaidOutBytes);
+        EXPECT_LE(field->textLayout().text().size(), UITextField::laidOutBytes);
         EXPECT_GT(field->caretRect().minX(), textRect.midX()) << "the end, where the caret is, shows";
         EXPECT_LE(field->caretRect().maxX(), textRect.maxX());
         expectDrawnInTheField();
@@ -618,7 +618,7 @@ TEST_F(Editing, TheCaretKeepsItsPlaceAsItStepsIntoAnotherPartOfALongLine) {
     field->setFrame({0, 0, 200, 40});
     // Two layouts' worth of bytes, in characters of four.
     std::string line;
-    while (line.size() < 2 * platform::TextLayout::kMostLaidOutBytes)
+    while (line.size() < 2 * UITextField::laidOutBytes)
         line += kEmoji;
     field->setText(line);
     ASSERT_TRUE(field->becomeFirstResponder());
