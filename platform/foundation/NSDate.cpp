@@ -8,6 +8,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -85,22 +89,40 @@ struct NSDateFormatter::Impl {
 NSDateFormatter::NSDateFormatter() : m_impl(std::make_unique<Impl>()) {}
 NSDateFormatter::~NSDateFormatter() = default;
 
-void NSDateFormatter::setLocalizedDateFormatFromTemplate(std::string_view dateTemplate) {
-    m_impl->format.reset();
+namespace {
+
+// The best pattern of a locale for a template, and a format made from it, kept for each pair
+// asked for: making a pattern generator reads much of the locale's data, and screens ask for
+// the same few formats each time they open.
+const icu::SimpleDateFormat* formatFor(const icu::Locale& locale, std::string_view dateTemplate) {
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> made;
+    auto [at, isNew] = made.try_emplace({locale.getName(), std::string(dateTemplate)});
+    if (!isNew) return at->second.get();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(m_impl->locale, status));
-    if (U_FAILURE(status)) return;
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status)) return nullptr;
     icu::UnicodeString skeleton =
         generator->getSkeleton(icu::UnicodeString::fromUTF8(icu::StringPiece(
                                    dateTemplate.data(), static_cast<int32_t>(dateTemplate.size()))),
                                status);
     icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
-    if (U_FAILURE(status)) return;
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, m_impl->locale, status);
-    if (U_FAILURE(status)) return;
-    format->adoptTimeZone(icu::TimeZone::createDefault());
-    m_impl->format = std::move(format);
+    if (U_FAILURE(status)) return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    at->second = std::move(format);
+    return at->second.get();
+}
+
+} // namespace
+
+void NSDateFormatter::setLocalizedDateFormatFromTemplate(std::string_view dateTemplate) {
+    m_impl->format.reset();
+    const icu::SimpleDateFormat* made = formatFor(m_impl->locale, dateTemplate);
+    if (!made) return;
+    m_impl->format.reset(made->clone());
+    // The zone is the one in force now, which a run may have set since the format was made.
+    m_impl->format->adoptTimeZone(icu::TimeZone::createDefault());
 }
 
 std::string NSDateFormatter::stringFromDate(NSDate date) const {
