@@ -2,14 +2,13 @@
 
 #include "platform/foundation/DispatchQueue.h"
 
+#include <map>
+#include <string>
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-
-#include <map>
-#include <string>
 #include <utility>
 
 namespace platform {

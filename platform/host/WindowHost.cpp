@@ -64,39 +64,62 @@ double cpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 // What --stats reports: every frame's start, whether the one before it was part of a running
-// animation (so the interval between them counts), and how many pixels it redrew.
+// animation (so the interval between them counts), how many pixels it redrew, and, for frames
+// that follow one another while something moves, the process's CPU time from one frame to the
+// next beside the part of it spent drawing the frame.
 class FrameStatistics {
 public:
-    void frame(double start, bool continuing, double pixels, double windowPixels) {
-        if (continuing && m_count > 0) m_intervals.push_back((start - m_last) * 1000);
+    void frame(double start, bool continuing, double pixels, double windowPixels, double drawingSeconds) {
+        double cpu = processCpuSeconds();
+        if (continuing && m_count > 0) {
+            m_intervals.push_back((start - m_last) * 1000);
+            m_cpuPerFrame.push_back((cpu - m_lastCpu) * 1e6);
+            m_drawingPerFrame.push_back(drawingSeconds * 1e6);
+        }
         m_last = start;
+        m_lastCpu = cpu;
         ++m_count;
         m_pixels += pixels;
         m_windowPixels += windowPixels;
     }
 
     void print(double wallSeconds) const {
-        std::vector<double> sorted = m_intervals;
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) {
-            return sorted.empty() ? 0.0
-                                  : sorted[std::min(sorted.size() - 1,
-                                                    static_cast<std::size_t>(q * (sorted.size() - 1) + 0.5))];
-        };
         std::fprintf(
             stderr,
             "orvalo: stats: %ld frames in %.1f s; interval while animating median %.1f ms, p90 %.1f ms, "
             "max %.1f ms (%zu intervals); %.1f %% of the window's pixels redrawn per frame; CPU %.1f %%\n",
-            m_count, wallSeconds, at(0.5), at(0.9), sorted.empty() ? 0.0 : sorted.back(), sorted.size(),
+            m_count, wallSeconds, percentile(m_intervals, 0.5), percentile(m_intervals, 0.9),
+            percentile(m_intervals, 1), m_intervals.size(),
             m_windowPixels > 0 ? 100 * m_pixels / m_windowPixels : 0.0,
             wallSeconds > 0 ? 100 * cpuSeconds() / wallSeconds : 0.0);
+        std::fprintf(
+            stderr, "orvalo: stats: while animating, per frame: CPU median %.0f µs, drawing median %.0f µs\n",
+            percentile(m_cpuPerFrame, 0.5), percentile(m_drawingPerFrame, 0.5));
     }
 
 private:
+    static double percentile(std::vector<double> values, double q) {
+        if (values.empty()) return 0;
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, static_cast<std::size_t>(q * (values.size() - 1) + 0.5))];
+    }
+
     long m_count = 0;
-    double m_last = 0, m_pixels = 0, m_windowPixels = 0;
-    std::vector<double> m_intervals;
+    double m_last = 0, m_lastCpu = 0, m_pixels = 0, m_windowPixels = 0;
+    std::vector<double> m_intervals, m_cpuPerFrame, m_drawingPerFrame;
 };
 
 // What shows around the canvas when the window is not its shape: the window's background, else
@@ -275,12 +298,14 @@ private:
         if (adopted) adopt(buffer, window);
         bool continuing = m_pipeline.continuing();
         std::vector<CGRect> rects;
+        double drawingStarted = threadCpuSeconds();
         {
             GraphicsContext context(*m_frame);
             rects = m_pipeline.draw(context, now);
         }
         if (rects.empty()) return;
         m_frame->flush();
+        double drawing = threadCpuSeconds() - drawingStarted;
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
@@ -293,7 +318,7 @@ private:
         // A new buffer shows its surround too.
         if (adopted) m_dirty.assign(1, PixelRect{0, 0, buffer.width, buffer.height});
         upload(m_dirty);
-        m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height);
+        m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height, drawing);
     }
 
     // Shows drawn pixels once the server shows the window; until then the buffer keeps them, and
