@@ -20,6 +20,10 @@ PangoContext* sharedPangoContext() {
     return context;
 }
 
+void beginLoadingFonts() {
+    sharedPangoContext();
+}
+
 PangoFontDescription* newFontDescription(const UIFont& font) {
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font.familyName().c_str());

@@ -10,6 +10,10 @@
 namespace platform {
 
 PangoContext* sharedPangoContext();
+// Has Pango start reading the system's font configuration, which it does on a thread of its
+// own, so that the reading overlaps what the program does before its first text (opening a
+// window, loading resources) instead of holding that text up.
+void beginLoadingFonts();
 // A new description; free it with pango_font_description_free.
 PangoFontDescription* newFontDescription(const UIFont& font);
 

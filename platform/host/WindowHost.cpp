@@ -4,6 +4,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/pango_context.h"
 #include "platform/host/AtspiBridge.h"
 #include "platform/host/WindowObserver.h"
 #include "platform/host/X11Window.h"
@@ -505,6 +506,7 @@ private:
 } // namespace
 
 int runWindow(const std::string& delegateClassName, const WindowOptions& options) {
+    beginLoadingFonts();
     WindowHost host(options);
     std::string error;
     if (!host.open(error)) {
