@@ -5,6 +5,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -53,7 +56,12 @@ struct Metrics {
     CGFloat ascent, descent;
 };
 
+// A font's metrics, asked of Pango once per family, size and weight: asking means finding the
+// fonts that cover the context's language, which costs more than laying out a short text.
 Metrics metricsOf(const UIFont& font) {
+    thread_local std::map<std::tuple<std::string, CGFloat, UIFontWeight>, Metrics> known;
+    auto [at, isNew] = known.try_emplace({font.familyName(), font.pointSize(), font.weight()});
+    if (!isNew) return at->second;
     PangoFontDescription* description = platform::newFontDescription(font);
     PangoFontMetrics* metrics =
         pango_context_get_metrics(platform::sharedPangoContext(), description, nullptr);
@@ -61,6 +69,7 @@ Metrics metricsOf(const UIFont& font) {
                    static_cast<CGFloat>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE};
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
+    at->second = result;
     return result;
 }
 
