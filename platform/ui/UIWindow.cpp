@@ -15,6 +15,7 @@
 #include "platform/ui/text_keys.h"
 
 #include <algorithm>
+#include <cmath>
 
 ORVALO_REGISTER_CLASS(UIWindow, UIView) {}
 
@@ -278,14 +279,25 @@ std::optional<CGPoint> UIWindow::backdropPoint() {
     // that no child of the root covers are hit-tested, which is what a touch there would meet
     // first; the hit test then rules out what lies above the root.
     auto open = uncoveredByChildren(*root, area);
-    if (open && open->empty()) return std::nullopt;
-    auto mayReachRoot = [&](CGPoint point) {
-        return !open ||
-               std::any_of(open->begin(), open->end(), [&](const CGRect& r) { return r.contains(point); });
-    };
-    for (CGFloat y = area.minY() + kBackdropGrid / 2; y < area.maxY(); y += kBackdropGrid)
-        for (CGFloat x = area.minX() + kBackdropGrid / 2; x < area.maxX(); x += kBackdropGrid)
-            if (mayReachRoot({x, y}) && hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
+    if (!open) open = std::vector<CGRect>{area};
+    if (open->empty()) return std::nullopt;
+    // Row by row, only the grid points inside the open rectangles, left to right.
+    const CGFloat firstX = area.minX() + kBackdropGrid / 2;
+    std::vector<const CGRect*> row;
+    for (CGFloat y = area.minY() + kBackdropGrid / 2; y < area.maxY(); y += kBackdropGrid) {
+        row.clear();
+        for (const CGRect& r : *open)
+            if (r.minY() <= y && y < r.maxY()) row.push_back(&r);
+        std::sort(row.begin(), row.end(),
+                  [](const CGRect* a, const CGRect* b) { return a->minX() < b->minX(); });
+        CGFloat x = firstX;
+        for (const CGRect* r : row) {
+            // The first grid point at or past the rectangle's left edge, and no point twice.
+            x = std::max(x, firstX + std::ceil((r->minX() - firstX) / kBackdropGrid) * kBackdropGrid);
+            for (; x < r->maxX() && x < area.maxX(); x += kBackdropGrid)
+                if (hitTest({x, y}, nullptr) == root) return CGPoint{x, y};
+        }
+    }
     return std::nullopt;
 }
 
