@@ -115,6 +115,9 @@ public:
 
     // Where the caret is drawn, in the field's coordinates.
     CGRect caretRect() const;
+    // Where the characters of a range are drawn, in the field's coordinates: the first span they
+    // cover from the left, a line high, as scrolled. Empty for an empty range or text not laid out.
+    CGRect firstRectForRange(NSRange range) const;
     // The field's text as it is laid out to be drawn, marked text included: all of it, or of a
     // text longer than a layout takes (TextLayout::kMostLaidOutBytes), the part around the caret
     // (around the start while not editing), which begins at byte laidOutFrom() of the text shown.
@@ -173,6 +176,9 @@ private:
     CGFloat offsetOf(std::size_t shownIndex) const;
     std::vector<std::pair<CGFloat, CGFloat>> spansOf(std::size_t start, std::size_t end) const;
     std::size_t shownCaretIndex() const;
+    // Where a byte of the text stands in the text shown, which has the composition in place of
+    // the selection.
+    std::size_t shownIndexOf(std::size_t textIndex) const;
     CGFloat lineStart(const CGRect& textRect) const;
     void scrollCaretIntoView();
     void keepCaretSolid();
