@@ -7,8 +7,8 @@
 #            tests, validators, clang-format for the formatting check (scripts/test.sh)
 #   package  run, and what builds the Debian package (scripts/package.sh)
 #   package-checks
-#            package, and what checks it: lintian, appstreamcli, desktop-file-validate
-#            (tests/install/check_package.sh)
+#            package, and what checks it: lintian, appstreamcli, desktop-file-validate, and what
+#            drives the packaged program through AT-SPI (tests/install/check_package.sh)
 #   fuzz     run, and clang with libFuzzer and the symbolizer for its findings (fuzz/run.sh)
 #   bench    run, and Google Benchmark (the README's benchmark commands)
 #   perf     bench, and what the performance report compares with, measures by and names its
@@ -25,12 +25,15 @@ run=(
   libatk1.0-dev libatk-bridge2.0-0 libpugixml-dev libyaml-cpp-dev libcli11-dev
   fonts-inter fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
-test=(libgtest-dev clang-format libgmock-dev xvfb xauth xdotool xclip desktop-file-utils libxml2-utils dbus at-spi2-core python3-pyatspi)
+# Not a purpose: what a window test that reads the app over AT-SPI needs, a private X server and
+# a session bus with the accessibility registry and its Python client (tests/window/atspi.sh).
+atspi_window=(xvfb xauth dbus at-spi2-core python3-pyatspi)
+test=(libgtest-dev clang-format libgmock-dev xdotool xclip desktop-file-utils libxml2-utils "${atspi_window[@]}")
 package=(file)
-package_checks=("${package[@]}" lintian appstream desktop-file-utils)
+package_checks=("${package[@]}" lintian appstream desktop-file-utils "${atspi_window[@]}")
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 bench=(libbenchmark-dev)
-perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3 git dbus at-spi2-core python3-pyatspi)
+perf=("${bench[@]}" qtbase5-dev libxdamage-dev xdotool python3 git "${atspi_window[@]}")
 
 declare -A said=(
   [run]="build and run Orvalo" [test]="test it" [package]="package it"

@@ -216,11 +216,9 @@ std::string describeFindings(const std::vector<AccessibilityFinding>& findings) 
 
 namespace {
 
-// How far the walk goes: actions from launch, states of one structure (below) explored, and
-// launches in all.
+// How far the walk goes: actions from launch, and states of one structure (below) explored.
 constexpr std::size_t kMaximumDepth = 14;
 constexpr int kStatesPerStructure = 3;
-constexpr long kMaximumLaunches = 4000;
 // After an action, screens finish moving; a wait lets due work run (a loader's delay).
 constexpr double kSettle = 0.4;
 constexpr double kWaitPast = 0.1;
@@ -312,12 +310,12 @@ StateKey stateKey(UIWindow& window) {
 } // namespace
 
 ReachableStates walkReachableStates(const std::string& delegateClassName,
-                                    const std::function<void(UIWindow&)>& visit) {
+                                    const std::function<void(UIWindow&)>& visit, long mostLaunches) {
     std::deque<std::vector<Action>> pending{{}};
     std::set<std::string> seen;
     std::map<std::string, int> statesOfStructure;
     ReachableStates walk;
-    while (!pending.empty() && walk.launches < kMaximumLaunches) {
+    while (!pending.empty() && walk.launches < mostLaunches) {
         std::vector<Action> path = std::move(pending.front());
         pending.pop_front();
         ++walk.launches;
@@ -351,21 +349,25 @@ ReachableStates walkReachableStates(const std::string& delegateClassName,
     return walk;
 }
 
-int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err) {
+int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err,
+                          long mostLaunches) {
     std::set<std::string> screens;
     std::vector<AccessibilityFinding> findings;
     std::set<std::string> reported;
-    ReachableStates walk = walkReachableStates(delegateClassName, [&](UIWindow& window) {
-        auto top = window.topViewController();
-        screens.insert(top ? top->className() : "none");
-        // A known exception is reported once, however often it shows.
-        for (auto& finding : auditScreen(window))
-            if (reported
-                    .insert(finding.known ? finding.known->reason
-                                          : finding.where + finding.check + finding.what)
-                    .second)
-                findings.push_back(finding);
-    });
+    ReachableStates walk = walkReachableStates(
+        delegateClassName,
+        [&](UIWindow& window) {
+            auto top = window.topViewController();
+            screens.insert(top ? top->className() : "none");
+            // A known exception is reported once, however often it shows.
+            for (auto& finding : auditScreen(window))
+                if (reported
+                        .insert(finding.known ? finding.known->reason
+                                              : finding.where + finding.check + finding.what)
+                        .second)
+                    findings.push_back(finding);
+        },
+        mostLaunches);
 
     long failing = std::count_if(findings.begin(), findings.end(), [](auto& f) { return !f.known; });
     (failing ? err : out) << describeFindings(findings);
@@ -375,8 +377,11 @@ int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& ou
     out << "audit: " << screens.size() << " screens (" << names << ") in " << walk.states << " states, "
         << walk.launches << " launches: " << failing << " finding" << (failing == 1 ? "" : "s") << ", "
         << findings.size() - static_cast<std::size_t>(failing) << " known\n";
-    if (!walk.complete)
-        err << "audit: stopped after " << walk.launches << " launches with states left to visit\n";
+    if (!walk.complete) {
+        err << "audit: incomplete: the walk stopped at its " << walk.launches
+            << " launches with states it never reached\n";
+        return 1;
+    }
     return failing ? 1 : 0;
 }
 

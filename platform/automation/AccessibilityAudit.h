@@ -55,11 +55,16 @@ struct ReachableStates {
     long launches = 0;
     bool complete = false; // false when the walk stopped with states left to visit
 };
+// How many launches the walk takes at most: the app's states take a few hundred.
+inline constexpr long kMostWalkLaunches = 4000;
 ReachableStates walkReachableStates(const std::string& delegateClassName,
-                                    const std::function<void(UIWindow&)>& visit);
+                                    const std::function<void(UIWindow&)>& visit,
+                                    long mostLaunches = kMostWalkLaunches);
 
-// `orvalo audit`: every screen reachable from launch, each audited. Exit status 0 when nothing
-// but known exceptions was found.
-int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err);
+// `orvalo audit`: every screen reachable from launch, each audited. Exit status 0 when the walk
+// reached every state and found nothing but known exceptions; 1 with a line for each finding,
+// or with one line when the walk stopped at its launches with states it never audited.
+int runAccessibilityAudit(const std::string& delegateClassName, std::ostream& out, std::ostream& err,
+                          long mostLaunches = kMostWalkLaunches);
 
 } // namespace platform

@@ -22,16 +22,16 @@ struct BreakIteratorCloser {
     void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
 
-// A character break iterator over UTF-8 text for the life of one call. Opening an iterator
-// costs far more than using one, and grapheme rules do not depend on the locale, so one root
-// iterator per thread serves every call.
-class CharacterBreaks {
+// A break iterator of one kind over UTF-8 text for the life of one call. Opening an iterator
+// costs far more than using one, and neither grapheme nor word rules depend on the locale for
+// the texts a field holds, so one root iterator of each kind per thread serves every call.
+template <UBreakIteratorType kKind> class TextBreaks {
 public:
-    explicit CharacterBreaks(std::string_view text) {
+    explicit TextBreaks(std::string_view text) {
         thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> shared = [] {
             UErrorCode status = U_ZERO_ERROR;
-            UBreakIterator* opened = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-            if (U_FAILURE(status)) fatal("cannot open the ICU character break iterator");
+            UBreakIterator* opened = ubrk_open(kKind, "", nullptr, 0, &status);
+            if (U_FAILURE(status)) fatal("cannot open an ICU break iterator");
             return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(opened);
         }();
         m_iterator = shared.get();
@@ -41,14 +41,14 @@ public:
         m_ok =
             U_SUCCESS(status) && text.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
     }
-    ~CharacterBreaks() {
+    ~TextBreaks() {
         // Leave the shared iterator pointing at no text once this text is closed.
         UErrorCode cleared = U_ZERO_ERROR;
         ubrk_setText(m_iterator, u"", 0, &cleared);
         utext_close(m_text);
     }
-    CharacterBreaks(const CharacterBreaks&) = delete;
-    CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+    TextBreaks(const TextBreaks&) = delete;
+    TextBreaks& operator=(const TextBreaks&) = delete;
 
     bool ok() const { return m_ok; }
     UBreakIterator* get() const { return m_iterator; }
@@ -58,6 +58,9 @@ private:
     UText* m_text = nullptr;
     bool m_ok = false;
 };
+
+using CharacterBreaks = TextBreaks<UBRK_CHARACTER>;
+using WordBreaks = TextBreaks<UBRK_WORD>;
 
 // An offset inside a multi-byte sequence moved to the sequence's start, or past its end.
 std::size_t codePointStart(std::string_view text, std::size_t offset) {
@@ -197,6 +200,20 @@ std::vector<std::string_view> userPerceivedCharacters(std::string_view text) {
         characters.push_back(
             text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     return characters;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> wordRanges(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> words;
+    if (text.empty()) return words;
+    WordBreaks breaks(text);
+    if (!breaks.ok()) return words;
+    int32_t start = ubrk_first(breaks.get());
+    for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE; start = end, end = ubrk_next(breaks.get()))
+        // The status of a boundary tells what the piece before it holds: blanks and punctuation
+        // are below UBRK_WORD_NONE_LIMIT.
+        if (ubrk_getRuleStatus(breaks.get()) >= UBRK_WORD_NONE_LIMIT)
+            words.emplace_back(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+    return words;
 }
 
 } // namespace platform

@@ -2,13 +2,14 @@
 
 // Offsets in UTF-8 text, in the units that editing needs: UTF-16 code units, which the phone's
 // text ranges count, and user-perceived characters (extended grapheme clusters, by ICU's
-// character break rules), which a user moves over and deletes whole. Ill-formed bytes count as
+// character break rules), which a user moves over and deletes whole; and words. Ill-formed bytes count as
 // one U+FFFD per maximal ill-formed sequence, as ICU reads them, so every helper agrees on where
 // such a character begins and ends.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,5 +36,10 @@ std::size_t previousCharacterBoundary(std::string_view text, std::size_t offset)
 std::size_t nextCharacterBoundary(std::string_view text, std::size_t offset);
 // The text cut into its user-perceived characters, in order.
 std::vector<std::string_view> userPerceivedCharacters(std::string_view text);
+
+// Words, by ICU's word break rules: the byte ranges [start, end) of the pieces of text that hold
+// letters, digits, kana or ideographs, in order; the blanks and punctuation between them are no
+// words. Editing and assistive tools that move or read by words take them from here.
+std::vector<std::pair<std::size_t, std::size_t>> wordRanges(std::string_view text);
 
 } // namespace platform

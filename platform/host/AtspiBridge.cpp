@@ -23,16 +23,24 @@ namespace {
 
 enum class NodeKind { Application, Frame, TabList, Element };
 
+// What an element offers besides its place on the screen, each kind an ATK type of its own with
+// only the interfaces that apply to it: an activatable element (a button, a tab, a row that can
+// be chosen) clicks; a slider has a value in a range; a field clicks to start editing and has
+// text, editable. Any other element (a label, a heading, an image) is only read.
+enum class ElementKind { Plain, Activatable, Slider, Field };
+
 // What an ATK object stands for. Element nodes hold their element weakly: an object that
 // assistive tools still hold after its element went is defunct, and answers nothing.
 struct Node {
     AtspiBridge::Impl* bridge = nullptr;
     NodeKind kind = NodeKind::Element;
+    ElementKind elementKind = ElementKind::Plain;
     std::weak_ptr<NSObject> object;
     UIAccessibility* accessibility = nullptr; // only while object lives
     std::vector<AtkObject*> children;         // for the application, the frame and the tab list
     // What was last published, so that only changes are sent.
     std::string name, description, value, text;
+    NSRange selection;
     bool selected = false, enabled = true;
 };
 
@@ -43,11 +51,23 @@ struct OrvaloAccessible {
 struct OrvaloAccessibleClass {
     AtkObjectClass parent;
 };
-struct OrvaloField {
+struct OrvaloActivatable {
     OrvaloAccessible parent;
 };
-struct OrvaloFieldClass {
+struct OrvaloActivatableClass {
     OrvaloAccessibleClass parent;
+};
+struct OrvaloSlider {
+    OrvaloAccessible parent;
+};
+struct OrvaloSliderClass {
+    OrvaloAccessibleClass parent;
+};
+struct OrvaloField {
+    OrvaloActivatable parent;
+};
+struct OrvaloFieldClass {
+    OrvaloActivatableClass parent;
 };
 
 Node& nodeOf(gpointer object) {
@@ -59,6 +79,14 @@ UIAccessibility* elementOf(gpointer object) {
     Node& node = nodeOf(object);
     if (node.kind != NodeKind::Element || node.object.expired()) return nullptr;
     return node.accessibility;
+}
+
+ElementKind kindOf(const AccessibleElement& element) {
+    if (dynamic_cast<UITextField*>(element.accessibility)) return ElementKind::Field;
+    if (dynamic_cast<UISlider*>(element.accessibility)) return ElementKind::Slider;
+    constexpr UIAccessibilityTraits acted =
+        UIAccessibilityTraitButton | UIAccessibilityTraitLink | UIAccessibilityTraitTabBar;
+    return element->accessibilityTraits() & acted ? ElementKind::Activatable : ElementKind::Plain;
 }
 
 void componentInit(AtkComponentIface* iface);
@@ -77,8 +105,11 @@ struct AtspiBridge::Impl {
     AtkObject* frame = nullptr;
     AtkObject* tabList = nullptr;
     std::map<const NSObject*, AtkObject*> elements; // one reference each
-    AtkObject* focused = nullptr;
+    AtkObject* focused = nullptr;                   // where assistive tools' focus is
     UIWindow* watchedWindow = nullptr;
+    // The screen on top when focus last followed the screens, once the first refresh saw one.
+    std::weak_ptr<UIViewController> screen;
+    bool screenSeen = false;
     GMainContext* context = nullptr;
     std::vector<GPollFD> pollFds;
     gint pollCount = 0;
@@ -86,12 +117,17 @@ struct AtspiBridge::Impl {
 
     ~Impl();
     AtkObject* makeNode(GType type, NodeKind kind, AtkRole role, const char* name);
+    static GType typeFor(ElementKind kind);
     AtkObject* nodeFor(const AccessibleElement& element);
     void setChildren(AtkObject* parent, std::vector<AtkObject*> children);
     void sync(AtkObject* object, const AccessibleElement& element);
     void focusChanged(const std::optional<AccessibleElement>& element);
+    void followScreens(UIWindow& window, const std::vector<AccessibleElement>& shown);
     void retire(AtkObject* object);
     CGRect screenFrame(gpointer object);
+    // A rectangle on the screen, in pixels, placed as asked: from the screen's corner, the
+    // window's (the frame's), or the object's parent's.
+    CGRect placed(const CGRect& pixels, AtkCoordType coordinates, gpointer object);
 };
 
 namespace {
@@ -99,11 +135,15 @@ namespace {
 AtspiBridge::Impl* g_bridge = nullptr;
 
 G_DEFINE_TYPE_WITH_CODE(OrvaloAccessible, orvalo_accessible, ATK_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, componentInit)
-                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, actionInit)
-                                G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInit))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, componentInit))
 
-G_DEFINE_TYPE_WITH_CODE(OrvaloField, orvalo_field, orvalo_accessible_get_type(),
+G_DEFINE_TYPE_WITH_CODE(OrvaloActivatable, orvalo_activatable, orvalo_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, actionInit))
+
+G_DEFINE_TYPE_WITH_CODE(OrvaloSlider, orvalo_slider, orvalo_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInit))
+
+G_DEFINE_TYPE_WITH_CODE(OrvaloField, orvalo_field, orvalo_activatable_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, textInit)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editableTextInit))
 
@@ -111,6 +151,10 @@ void orvalo_accessible_init(OrvaloAccessible* self) {
     self->node = new Node;
 }
 
+void orvalo_activatable_init(OrvaloActivatable*) {}
+void orvalo_activatable_class_init(OrvaloActivatableClass*) {}
+void orvalo_slider_init(OrvaloSlider*) {}
+void orvalo_slider_class_init(OrvaloSliderClass*) {}
 void orvalo_field_init(OrvaloField*) {}
 void orvalo_field_class_init(OrvaloFieldClass*) {}
 
@@ -135,12 +179,6 @@ gint indexInParent(AtkObject* object) {
     auto& siblings = nodeOf(parent).children;
     auto at = std::find(siblings.begin(), siblings.end(), object);
     return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
-}
-
-bool isFocusedElement(UIAccessibility* element) {
-    if (!g_bridge || !g_bridge->watchedWindow) return false;
-    auto focused = g_bridge->watchedWindow->keyboardFocus().focused();
-    return focused && focused->accessibility == element;
 }
 
 AtkStateSet* refStateSet(AtkObject* object) {
@@ -168,7 +206,7 @@ AtkStateSet* refStateSet(AtkObject* object) {
     }
     AccessibleElement handle{alive, element, nullptr};
     if (isFocusable(handle)) atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-    if (isFocusedElement(element)) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    if (g_bridge && g_bridge->focused == object) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     if (traits & UIAccessibilityTraitTabBar) atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
     if (traits & UIAccessibilityTraitSelected) atk_state_set_add_state(states, ATK_STATE_SELECTED);
     if (dynamic_cast<UITextField*>(element)) {
@@ -189,16 +227,18 @@ void orvalo_accessible_class_init(OrvaloAccessibleClass* klass) {
 
 // Component: where an element is on the screen, and focus.
 
+void setRect(const CGRect& rect, gint* x, gint* y, gint* width, gint* height) {
+    if (x) *x = static_cast<gint>(rect.minX());
+    if (y) *y = static_cast<gint>(rect.minY());
+    if (width) *width = static_cast<gint>(rect.width());
+    if (height) *height = static_cast<gint>(rect.height());
+}
+
 void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                 AtkCoordType coordinates) {
     CGRect frame = g_bridge ? g_bridge->screenFrame(component) : CGRect();
-    if (coordinates == ATK_XY_WINDOW && g_bridge)
-        frame = frame.offsetBy(-g_bridge->screenFrame(g_bridge->frame).minX(),
-                               -g_bridge->screenFrame(g_bridge->frame).minY());
-    if (x) *x = static_cast<gint>(frame.minX());
-    if (y) *y = static_cast<gint>(frame.minY());
-    if (width) *width = static_cast<gint>(frame.width());
-    if (height) *height = static_cast<gint>(frame.height());
+    if (g_bridge && !frame.isEmpty()) frame = g_bridge->placed(frame, coordinates, component);
+    setRect(frame, x, y, width, height);
 }
 
 gboolean grabFocus(AtkComponent* component) {
@@ -244,23 +284,16 @@ void whenInputIsTaken(gpointer object, std::function<void(UIAccessibility&)> wor
 
 // Action: a click does what a tap does.
 
-bool activatable(UIAccessibility* element) {
-    if (!element) return false;
-    constexpr UIAccessibilityTraits acted =
-        UIAccessibilityTraitButton | UIAccessibilityTraitLink | UIAccessibilityTraitTabBar;
-    return (element->accessibilityTraits() & acted) || dynamic_cast<UITextField*>(element);
-}
-
 gint actionCount(AtkAction* action) {
-    return activatable(elementOf(action)) ? 1 : 0;
+    return elementOf(action) ? 1 : 0;
 }
 
 const gchar* actionName(AtkAction* action, gint index) {
-    return index == 0 && activatable(elementOf(action)) ? "click" : nullptr;
+    return index == 0 && elementOf(action) ? "click" : nullptr;
 }
 
 gboolean doAction(AtkAction* action, gint index) {
-    if (index != 0 || !activatable(elementOf(action))) return FALSE;
+    if (index != 0 || !elementOf(action)) return FALSE;
     whenInputIsTaken(action, [](UIAccessibility& element) { element.accessibilityActivate(); });
     return TRUE;
 }
@@ -271,24 +304,24 @@ void actionInit(AtkActionIface* iface) {
     iface->do_action = doAction;
 }
 
-// Value: a slider's, settable as a drag; any other element's value as text.
+// Value: a slider's, in its range, settable as a drag. A slider that went keeps an empty range.
 
 UISlider* sliderOf(gpointer object) {
     return dynamic_cast<UISlider*>(elementOf(object));
 }
 
 void valueAndText(AtkValue* object, gdouble* value, gchar** text) {
-    UIAccessibility* element = elementOf(object);
     UISlider* slider = sliderOf(object);
     if (value) *value = slider ? slider->value() : 0;
     if (text)
-        *text = element && element->accessibilityValue() ? g_strdup(element->accessibilityValue()->c_str())
-                                                         : nullptr;
+        *text = slider && slider->accessibilityValue() ? g_strdup(slider->accessibilityValue()->c_str())
+                                                       : nullptr;
 }
 
 AtkRange* valueRange(AtkValue* object) {
     UISlider* slider = sliderOf(object);
-    return slider ? atk_range_new(slider->minimumValue(), slider->maximumValue(), nullptr) : nullptr;
+    return slider ? atk_range_new(slider->minimumValue(), slider->maximumValue(), nullptr)
+                  : atk_range_new(0, 0, nullptr);
 }
 
 gdouble valueIncrement(AtkValue* object) {
@@ -326,6 +359,10 @@ void maximumValue(AtkValue* object, GValue* out) {
     doubleValue(out, slider ? slider->maximumValue() : 0);
 }
 
+void minimumIncrement(AtkValue* object, GValue* out) {
+    doubleValue(out, valueIncrement(object));
+}
+
 gboolean setCurrentValue(AtkValue* object, const GValue* value) {
     if (!sliderOf(object) || !G_VALUE_HOLDS_DOUBLE(value)) return FALSE;
     setValue(object, g_value_get_double(value));
@@ -340,6 +377,7 @@ void valueInit(AtkValueIface* iface) {
     iface->get_current_value = currentValue;
     iface->get_minimum_value = minimumValue;
     iface->get_maximum_value = maximumValue;
+    iface->get_minimum_increment = minimumIncrement;
     iface->set_current_value = setCurrentValue;
 }
 
@@ -347,6 +385,10 @@ void valueInit(AtkValueIface* iface) {
 
 UITextField* fieldOf(gpointer object) {
     return dynamic_cast<UITextField*>(elementOf(object));
+}
+
+gint characterLength(const std::string& text, std::size_t bytes) {
+    return static_cast<gint>(g_utf8_strlen(text.c_str(), static_cast<gssize>(std::min(bytes, text.size()))));
 }
 
 // The byte offset of the character at index, clamped to the text.
@@ -358,8 +400,7 @@ std::size_t byteOffset(const std::string& text, gint index) {
 }
 
 gint characterIndex(const std::string& text, std::size_t utf16) {
-    std::size_t bytes = utf8Offset(text, utf16);
-    return static_cast<gint>(g_utf8_strlen(text.c_str(), static_cast<gssize>(bytes)));
+    return characterLength(text, utf8Offset(text, utf16));
 }
 
 // The characters from start to end as the field's UTF-16 range.
@@ -381,7 +422,114 @@ gchar* textBetween(AtkText* object, gint start, gint end) {
 
 gint characterCount(AtkText* object) {
     UITextField* field = fieldOf(object);
-    return field ? static_cast<gint>(g_utf8_strlen(field->text().c_str(), -1)) : 0;
+    return field ? characterLength(field->text(), field->text().size()) : 0;
+}
+
+// The pieces a text is read by. A field holds one line, which is its one sentence and paragraph.
+enum class Piece { Character, WordStart, WordEnd, Whole };
+
+// Where pieces meet inside the text, in characters, ascending.
+std::vector<gint> cutsOf(const std::string& text, Piece piece) {
+    std::vector<gint> cuts;
+    switch (piece) {
+    case Piece::Character:
+        for (gint i = 1, count = characterLength(text, text.size()); i < count; ++i)
+            cuts.push_back(i);
+        break;
+    case Piece::WordStart:
+    case Piece::WordEnd:
+        for (auto [start, end] : wordRanges(text))
+            cuts.push_back(characterLength(text, piece == Piece::WordStart ? start : end));
+        break;
+    case Piece::Whole:
+        break;
+    }
+    return cuts;
+}
+
+// The piece of text at offset, or the one before (step -1) or after (step 1) it. The text is
+// cut into pieces where they meet: a piece runs from a word's start to the next word's start
+// (or from a word's end to the next word's end, or is one character, or the whole text); the
+// text's ends bound the first and last. An offset where two pieces meet is in the piece that
+// begins there, except with word ends, where it is in the piece that ends there, as AT-SPI has
+// it. Nothing before the first piece or after the last: an empty range at that end.
+std::pair<gint, gint> pieceAround(const std::string& text, Piece piece, gint offset, int step) {
+    gint length = characterLength(text, text.size());
+    offset = std::clamp(offset, 0, length);
+    if (piece == Piece::Character) {
+        // Characters are pieces of their own: past the end there is none.
+        gint at = offset + step;
+        if (at < 0 || at >= length) return step < 0 ? std::pair{0, 0} : std::pair{length, length};
+        return {at, at + 1};
+    }
+    std::vector<gint> bounds{0};
+    for (gint cut : cutsOf(text, piece))
+        if (cut > bounds.back() && cut < length) bounds.push_back(cut);
+    if (length > 0) bounds.push_back(length);
+    if (bounds.size() < 2) return {0, 0};
+    auto pieces = static_cast<long>(bounds.size()) - 1;
+    long index = piece == Piece::WordEnd
+                     ? std::lower_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1
+                     : std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1;
+    index = std::clamp(index, 0L, pieces - 1) + step;
+    if (index < 0) return {0, 0};
+    if (index >= pieces) return {length, length};
+    return {bounds[static_cast<std::size_t>(index)], bounds[static_cast<std::size_t>(index) + 1]};
+}
+
+gchar* pieceText(AtkText* object, Piece piece, gint offset, int step, gint* start, gint* end) {
+    UITextField* field = fieldOf(object);
+    auto [from, to] = field ? pieceAround(field->text(), piece, offset, step) : std::pair{0, 0};
+    if (start) *start = from;
+    if (end) *end = to;
+    return textBetween(object, from, to);
+}
+
+Piece pieceOfGranularity(AtkTextGranularity granularity) {
+    switch (granularity) {
+    case ATK_TEXT_GRANULARITY_CHAR:
+        return Piece::Character;
+    case ATK_TEXT_GRANULARITY_WORD:
+        return Piece::WordStart;
+    case ATK_TEXT_GRANULARITY_SENTENCE:
+    case ATK_TEXT_GRANULARITY_LINE:
+    case ATK_TEXT_GRANULARITY_PARAGRAPH:
+        break;
+    }
+    return Piece::Whole;
+}
+
+Piece pieceOfBoundary(AtkTextBoundary boundary) {
+    switch (boundary) {
+    case ATK_TEXT_BOUNDARY_CHAR:
+        return Piece::Character;
+    case ATK_TEXT_BOUNDARY_WORD_START:
+        return Piece::WordStart;
+    case ATK_TEXT_BOUNDARY_WORD_END:
+        return Piece::WordEnd;
+    case ATK_TEXT_BOUNDARY_SENTENCE_START:
+    case ATK_TEXT_BOUNDARY_SENTENCE_END:
+    case ATK_TEXT_BOUNDARY_LINE_START:
+    case ATK_TEXT_BOUNDARY_LINE_END:
+        break;
+    }
+    return Piece::Whole;
+}
+
+gchar* stringAtOffset(AtkText* object, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+    return pieceText(object, pieceOfGranularity(granularity), offset, 0, start, end);
+}
+
+gchar* textAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return pieceText(object, pieceOfBoundary(boundary), offset, 0, start, end);
+}
+
+gchar* textBeforeOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return pieceText(object, pieceOfBoundary(boundary), offset, -1, start, end);
+}
+
+gchar* textAfterOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return pieceText(object, pieceOfBoundary(boundary), offset, 1, start, end);
 }
 
 gint caretOffset(AtkText* object) {
@@ -404,6 +552,32 @@ gunichar characterAt(AtkText* object, gint offset) {
     return g_utf8_get_char(field->text().c_str() + byteOffset(field->text(), offset));
 }
 
+// Where a character is drawn, from the field's layout, placed as the field's own extents are.
+void characterExtents(AtkText* object, gint offset, gint* x, gint* y, gint* width, gint* height,
+                      AtkCoordType coordinates) {
+    UITextField* field = fieldOf(object);
+    CGRect drawn;
+    if (field && g_bridge && offset >= 0 && offset < characterCount(object)) {
+        field->layoutIfNeeded();
+        CGRect inField = field->firstRectForRange(utf16Range(field->text(), offset, offset + 1));
+        if (!inField.isEmpty())
+            drawn = g_bridge->placed(g_bridge->hooks.toScreen(field->convertRectToView(inField, nullptr)),
+                                     coordinates, object);
+    }
+    setRect(drawn, x, y, width, height);
+}
+
+AtkAttributeSet* runAttributes(AtkText* object, gint, gint* start, gint* end) {
+    // One run: the field draws its text in one font and colour.
+    if (start) *start = 0;
+    if (end) *end = characterCount(object);
+    return nullptr;
+}
+
+AtkAttributeSet* defaultAttributes(AtkText*) {
+    return nullptr;
+}
+
 gint selectionCount(AtkText* object) {
     UITextField* field = fieldOf(object);
     return field && field->selectedRange().length > 0 ? 1 : 0;
@@ -418,14 +592,45 @@ gchar* selection(AtkText* object, gint index, gint* start, gint* end) {
     return textBetween(object, *start, *end);
 }
 
+// A field has one selection at most: setting it or adding the first selects the range;
+// removing it leaves the caret at its end.
+gboolean setSelection(AtkText* object, gint index, gint start, gint end) {
+    UITextField* field = fieldOf(object);
+    if (!field || index != 0) return FALSE;
+    field->setSelectedRange(utf16Range(field->text(), start, end));
+    return TRUE;
+}
+
+gboolean addSelection(AtkText* object, gint start, gint end) {
+    if (selectionCount(object) > 0) return FALSE;
+    return setSelection(object, 0, start, end);
+}
+
+gboolean removeSelection(AtkText* object, gint index) {
+    UITextField* field = fieldOf(object);
+    if (!field || index != 0 || field->selectedRange().length == 0) return FALSE;
+    field->setSelectedRange({field->selectedRange().end(), 0});
+    return TRUE;
+}
+
 void textInit(AtkTextIface* iface) {
     iface->get_text = textBetween;
+    iface->get_text_after_offset = textAfterOffset;
+    iface->get_text_at_offset = textAtOffset;
+    iface->get_text_before_offset = textBeforeOffset;
+    iface->get_string_at_offset = stringAtOffset;
     iface->get_character_count = characterCount;
     iface->get_caret_offset = caretOffset;
     iface->set_caret_offset = setCaretOffset;
     iface->get_character_at_offset = characterAt;
+    iface->get_character_extents = characterExtents;
+    iface->get_run_attributes = runAttributes;
+    iface->get_default_attributes = defaultAttributes;
     iface->get_n_selections = selectionCount;
     iface->get_selection = selection;
+    iface->set_selection = setSelection;
+    iface->add_selection = addSelection;
+    iface->remove_selection = removeSelection;
 }
 
 // Edits go through the field as typing does, so its delegate sees each one.
@@ -471,10 +676,40 @@ void deleteText(AtkEditableText* object, gint start, gint end) {
     });
 }
 
+// The clipboard through the field's own commands, as its keys reach them. Copying leaves the
+// selection as it was.
+void copyText(AtkEditableText* object, gint start, gint end) {
+    if (!fieldOf(object)) return;
+    whenInputIsTaken(object, [start, end](UIAccessibility& element) {
+        auto& field = dynamic_cast<UITextField&>(element);
+        NSRange kept = field.selectedRange();
+        field.setSelectedRange(utf16Range(field.text(), start, end));
+        field.performEditingCommand(UITextEditingCommand::Copy);
+        field.setSelectedRange(kept);
+    });
+}
+
+void cutText(AtkEditableText* object, gint start, gint end) {
+    edit(object, [start, end](UITextField& field) {
+        field.setSelectedRange(utf16Range(field.text(), start, end));
+        field.performEditingCommand(UITextEditingCommand::Cut);
+    });
+}
+
+void pasteText(AtkEditableText* object, gint position) {
+    edit(object, [position](UITextField& field) {
+        field.setSelectedRange(utf16Range(field.text(), position, position));
+        field.performEditingCommand(UITextEditingCommand::Paste);
+    });
+}
+
 void editableTextInit(AtkEditableTextIface* iface) {
     iface->set_text_contents = setTextContents;
     iface->insert_text = insertText;
     iface->delete_text = deleteText;
+    iface->copy_text = copyText;
+    iface->cut_text = cutText;
+    iface->paste_text = pasteText;
 }
 
 AtkObject* rootObject() {
@@ -498,6 +733,17 @@ AtkRole roleFor(const AccessibleElement& element) {
     if (traits & UIAccessibilityTraitHeader) return ATK_ROLE_HEADING;
     if (traits & UIAccessibilityTraitImage) return ATK_ROLE_IMAGE;
     return ATK_ROLE_LABEL;
+}
+
+// What an element says besides its name: its value where no interface of its kind carries it
+// (a slider's is its Value, a field's its Text), such as the balance a tab shows; then its hint.
+std::string descriptionOf(const AccessibleElement& element, ElementKind kind) {
+    std::string said;
+    if (kind != ElementKind::Slider && kind != ElementKind::Field)
+        said = element->accessibilityValue().value_or("");
+    if (auto hint = element->accessibilityHint(); hint && !hint->empty())
+        said += (said.empty() ? "" : ", ") + *hint;
+    return said;
 }
 
 void sendPropertyChange(AtkObject* object, const char* detail) {
@@ -538,18 +784,33 @@ AtkObject* AtspiBridge::Impl::makeNode(GType type, NodeKind kind, AtkRole role, 
     return object;
 }
 
+GType AtspiBridge::Impl::typeFor(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::Activatable:
+        return orvalo_activatable_get_type();
+    case ElementKind::Slider:
+        return orvalo_slider_get_type();
+    case ElementKind::Field:
+        return orvalo_field_get_type();
+    case ElementKind::Plain:
+        break;
+    }
+    return orvalo_accessible_get_type();
+}
+
+// An element keeps its object while it stays the same kind; one that becomes another kind (a
+// label that becomes a button) gets a new object of that kind's type.
 AtkObject* AtspiBridge::Impl::nodeFor(const AccessibleElement& element) {
-    bool field = dynamic_cast<UITextField*>(element.accessibility) != nullptr;
+    ElementKind kind = kindOf(element);
     if (auto it = elements.find(element.object.get()); it != elements.end()) {
         Node& node = nodeOf(it->second);
-        bool sameKind = G_TYPE_CHECK_INSTANCE_TYPE(it->second, orvalo_field_get_type()) == field;
-        if (node.object.lock() == element.object && sameKind) return it->second;
+        if (node.object.lock() == element.object && node.elementKind == kind) return it->second;
         retire(it->second);
         elements.erase(it);
     }
-    AtkObject* object = makeNode(field ? orvalo_field_get_type() : orvalo_accessible_get_type(),
-                                 NodeKind::Element, roleFor(element), nullptr);
+    AtkObject* object = makeNode(typeFor(kind), NodeKind::Element, roleFor(element), nullptr);
     Node& node = nodeOf(object);
+    node.elementKind = kind;
     node.object = element.object;
     node.accessibility = element.accessibility;
     elements.emplace(element.object.get(), object);
@@ -590,14 +851,13 @@ void AtspiBridge::Impl::sync(AtkObject* object, const AccessibleElement& element
         node.name = name;
         atk_object_set_name(object, name.c_str());
     }
-    std::string description = element->accessibilityHint().value_or("");
+    std::string description = descriptionOf(element, node.elementKind);
     if (description != node.description) {
         node.description = description;
         atk_object_set_description(object, description.c_str());
     }
     if (AtkRole role = roleFor(element); role != atk_object_get_role(object))
         atk_object_set_role(object, role);
-    std::string value = element->accessibilityValue().value_or("");
     if (auto* field = dynamic_cast<UITextField*>(element.accessibility)) {
         if (field->text() != node.text) {
             auto before = static_cast<gint>(g_utf8_strlen(node.text.c_str(), -1));
@@ -606,7 +866,14 @@ void AtspiBridge::Impl::sync(AtkObject* object, const AccessibleElement& element
             if (before > 0) g_signal_emit_by_name(object, "text-changed::delete", 0, before);
             if (after > 0) g_signal_emit_by_name(object, "text-changed::insert", 0, after);
         }
-    } else if (value != node.value) {
+        if (NSRange selection = field->selectedRange(); selection != node.selection) {
+            bool selected = selection.length > 0 || node.selection.length > 0;
+            node.selection = selection;
+            g_signal_emit_by_name(object, "text-caret-moved", characterIndex(field->text(), selection.end()));
+            if (selected) g_signal_emit_by_name(object, "text-selection-changed");
+        }
+    } else if (std::string value = element->accessibilityValue().value_or("");
+               node.elementKind == ElementKind::Slider && value != node.value) {
         node.value = value;
         sendPropertyChange(object, "accessible-value");
     }
@@ -630,6 +897,37 @@ void AtspiBridge::Impl::focusChanged(const std::optional<AccessibleElement>& ele
     if (focused) atk_object_notify_state_change(focused, ATK_STATE_FOCUSED, FALSE);
     focused = now;
     if (focused) atk_object_notify_state_change(focused, ATK_STATE_FOCUSED, TRUE);
+}
+
+// When another screen comes to the top and rests, assistive tools' focus moves to its first
+// element in reading order, so that a screen reader says where it is, as after a click that
+// opened it. Keyboard focus, whose ring shows, moves on its own (KeyboardFocus), and this
+// follows it; focus on an element that is still shown stays.
+void AtspiBridge::Impl::followScreens(UIWindow& window, const std::vector<AccessibleElement>& shown) {
+    auto top = window.topViewController();
+    if (!screenSeen) {
+        screenSeen = true;
+        screen = top;
+        return;
+    }
+    if (top == screen.lock() || !window.acceptsInput()) return;
+    screen = top;
+    if (window.keyboardFocus().isRingShown() || shown.empty()) return;
+    bool stays = focused && std::any_of(shown.begin(), shown.end(), [&](const AccessibleElement& element) {
+                     auto it = elements.find(element.object.get());
+                     return it != elements.end() && it->second == focused;
+                 });
+    if (!stays) focusChanged(shown.front());
+}
+
+CGRect AtspiBridge::Impl::placed(const CGRect& pixels, AtkCoordType coordinates, gpointer object) {
+    CGRect origin;
+    if (coordinates == ATK_XY_WINDOW) origin = screenFrame(frame);
+    if (coordinates == ATK_XY_PARENT)
+        if (AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
+            parent && G_TYPE_CHECK_INSTANCE_TYPE(parent, orvalo_accessible_get_type()))
+            origin = screenFrame(parent);
+    return pixels.offsetBy(-origin.minX(), -origin.minY());
 }
 
 CGRect AtspiBridge::Impl::screenFrame(gpointer object) {
@@ -717,7 +1015,8 @@ void AtspiBridge::refresh() {
     }
     std::vector<AtkObject*> shown, tabs;
     std::set<AtkObject*> kept;
-    for (auto& element : accessibleElements(*window)) {
+    auto elements = accessibleElements(*window);
+    for (auto& element : elements) {
         AtkObject* node = impl.nodeFor(element);
         kept.insert(node);
         impl.sync(node, element);
@@ -734,6 +1033,7 @@ void AtspiBridge::refresh() {
         impl.retire(it->second);
         it = impl.elements.erase(it);
     }
+    impl.followScreens(*window, elements);
 }
 
 void AtspiBridge::prepareWait(std::vector<pollfd>& watched, double& timeout) {

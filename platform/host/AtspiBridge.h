@@ -4,12 +4,18 @@
 // bus: ATK objects over the accessibility tree (platform/ui/accessibility_tree.h), handed to the
 // bus by the atk-bridge adaptor. The application "Orvalo" holds one frame, whose children are
 // the elements of the screen on top in reading order, and a page tab list for the tab bar.
-// Assistive tools read names, roles, states, values and text, and act: a click does what a tap
-// does, setting a slider's value drags it there, editing a field goes through its delegate.
-// Focus, name, value and text changes, and screens presented and dismissed, are sent as events.
+// Each kind of element offers only the interfaces that apply to it: every one a place on the
+// screen; buttons, tabs, rows that can be chosen and fields a click, which does what a tap does;
+// a slider its value in its range, which set drags it there; a field its text, read by
+// characters, words or whole, with where each character is drawn and its selection, and edited
+// through its delegate and its own commands. An element's value that no interface carries (the
+// balance on a tab) is its description, before its hint.
+// Focus, name, value and text changes, and screens presented and dismissed, are sent as events;
+// a screen that comes to the top takes assistive tools' focus to its first element.
 //
-// The adaptor is loaded, and its bus connected, only when the desktop has an accessibility bus;
-// it talks on GLib's main context, which the host's loop waits on beside the window's input.
+// libatk is linked in; the adaptor is loaded, and its bus connected, only when the desktop has an
+// accessibility bus. It talks on GLib's main context, which the host's loop waits on beside the
+// window's input.
 
 #include "platform/graphics/Geometry.h"
 

@@ -502,6 +502,15 @@ std::size_t UITextField::shownCaretIndex() const {
     return utf8Offset(m_text, selectedRange().location) + m_markedText.size();
 }
 
+std::size_t UITextField::shownIndexOf(std::size_t textIndex) const {
+    if (m_markedText.empty()) return textIndex;
+    NSRange selection = selectedRange();
+    std::size_t start = utf8Offset(m_text, selection.location), end = utf8Offset(m_text, selection.end());
+    if (textIndex <= start) return textIndex;
+    if (textIndex < end) return start;
+    return textIndex - (end - start) + m_markedText.size();
+}
+
 CGFloat UITextField::lineStart(const CGRect& textRect) const {
     if (m_scroll > 0) return textRect.minX() - m_scroll;
     CGFloat room = textRect.width() - kCaretWidth - m_layout.lineWidth();
@@ -540,6 +549,20 @@ CGRect UITextField::caretRect() const {
     CGFloat x = std::round(lineStart(textRect) + offsetOf(shownCaretIndex()));
     x = std::clamp<CGFloat>(x, textRect.minX(), std::max(textRect.minX(), textRect.maxX() - kCaretWidth));
     return {x, textRect.midY() - height / 2, kCaretWidth, height};
+}
+
+CGRect UITextField::firstRectForRange(NSRange range) const {
+    std::size_t start = utf8Offset(m_text, range.location), end = utf8Offset(m_text, range.end());
+    if (start >= end) return {};
+    start = shownIndexOf(start), end = shownIndexOf(end);
+    // Only what is laid out has a place.
+    if (end <= m_laidOutFrom || start >= m_laidOutTo) return {};
+    auto spans = spansOf(start, end);
+    if (spans.empty()) return {};
+    CGRect textRect = textRectForBounds(bounds());
+    CGFloat height = m_font.lineHeight();
+    auto [from, to] = spans.front();
+    return {lineStart(textRect) + from, textRect.midY() - height / 2, to - from, height};
 }
 
 CGRect UITextField::leftViewRectForBounds(const CGRect& rect) const {

@@ -115,6 +115,9 @@ public:
 
     // Where the caret is drawn, in the field's coordinates.
     CGRect caretRect() const;
+    // Where the characters of a range are drawn, in the field's coordinates: the first span they
+    // cover from the left, a line high, as scrolled. Empty for an empty range or text not laid out.
+    CGRect firstRectForRange(NSRange range) const;
     // Of a text longer than this, a field lays out only this many bytes around its caret: several
     // times what its width shows of any text, so that a key typed into a long text costs what one
     // typed into a short text does, and moving the caret lays out a new part only now and then.
@@ -178,6 +181,9 @@ private:
     CGFloat offsetOf(std::size_t shownIndex) const;
     std::vector<std::pair<CGFloat, CGFloat>> spansOf(std::size_t start, std::size_t end) const;
     std::size_t shownCaretIndex() const;
+    // Where a byte of the text stands in the text shown, which has the composition in place of
+    // the selection.
+    std::size_t shownIndexOf(std::size_t textIndex) const;
     CGFloat lineStart(const CGRect& textRect) const;
     void scrollCaretIntoView();
     void keepCaretSolid();

@@ -1,11 +1,13 @@
 #include "platform/ui/accessibility_tree.h"
 
+#include "platform/animation/layer_geometry.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace platform {
@@ -21,6 +23,50 @@ CGRect visibleFrame(const UIView& view, const CGRect& frame) {
             visible = visible.intersection(above->convertRectToView(above->bounds(), nullptr));
     return visible;
 }
+
+// The views of a tree in the order they are drawn (a view, then its subviews in order), each
+// with the end of its subtree in that order and what it hides of everything drawn before it: its
+// square interior in window points, when it fills that with an opaque colour, shows whole (it and
+// every view above it up to the tree's root wholly opaque) and stands upright.
+class Painting {
+public:
+    explicit Painting(const UIView& root) { paint(root, true, true); }
+
+    // Whether something drawn after the view and all it holds hides the whole rectangle.
+    bool hides(const UIView& view, const CGRect& rect) const {
+        auto at = m_index.find(&view);
+        if (at == m_index.end()) return false;
+        std::size_t after = m_drawn[at->second].end;
+        for (std::size_t i = after; i < m_drawn.size(); ++i)
+            if (!m_drawn[i].covers.isEmpty() && m_drawn[i].covers.contains(rect)) return true;
+        return false;
+    }
+
+private:
+    struct Drawn {
+        std::size_t end = 0;
+        CGRect covers;
+    };
+
+    void paint(const UIView& view, bool opaque, bool upright) {
+        if (!view.isVisible()) return;
+        std::size_t index = m_drawn.size();
+        m_index.emplace(&view, index);
+        m_drawn.emplace_back();
+        CGAffineTransform placed = view.layer().transformToSuperlayer();
+        upright = upright && placed.b == 0 && placed.c == 0;
+        opaque = opaque && view.alpha() >= 1;
+        if (opaque && upright && layer_geometry::fillsOpaque(view.layer()))
+            m_drawn[index].covers = visibleFrame(
+                view, view.convertRectToView(layer_geometry::squareInterior(view.layer()), nullptr));
+        for (auto& subview : view.subviews())
+            paint(*subview, opaque, upright);
+        m_drawn[index].end = m_drawn.size();
+    }
+
+    std::vector<Drawn> m_drawn;
+    std::map<const UIView*, std::size_t> m_index;
+};
 
 void collect(const std::shared_ptr<UIView>& view, std::vector<AccessibleElement>& out) {
     if (!view->isVisible()) return;
@@ -87,6 +133,12 @@ std::vector<std::size_t> readingOrder(const std::vector<CGRect>& frames) {
 std::vector<AccessibleElement> accessibleElementsIn(const std::shared_ptr<UIView>& root) {
     std::vector<AccessibleElement> elements;
     collect(root, elements);
+    // What an opaque view drawn above it hides wholly is not shown; a view's own subviews are
+    // part of what it draws, and an element a view draws itself is drawn with that view.
+    Painting painting(*root);
+    std::erase_if(elements, [&](const AccessibleElement& element) {
+        return painting.hides(*element.view, visibleFrame(*element.view, element->accessibilityFrame()));
+    });
     return inReadingOrder(std::move(elements));
 }
 

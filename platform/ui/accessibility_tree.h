@@ -5,6 +5,8 @@
 // presented screen is modal: nothing beneath it shows. Hidden and transparent views are left
 // out with everything inside them, and so is a view that is an element's descendant; a view that
 // is no element shows the elements inside it (its subviews, or what accessibilityElements gives).
+// An element that its clipping ancestors cut away, or that an opaque view drawn after it (neither
+// its ancestor nor inside it) covers wholly, is not shown either.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UIAccessibility.h"

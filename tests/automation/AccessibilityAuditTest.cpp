@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -101,6 +102,14 @@ TEST_F(Audit, KnownExceptionsAreReportedAsKnown) {
     EXPECT_EQ(all[0].known->reason, "the design says so");
     EXPECT_NE(describeFindings(all).find("(known: the design says so)"), std::string::npos);
     EXPECT_TRUE(findings().empty());
+}
+
+TEST(AuditCommand, AWalkCutShortFailsWithOneLineSayingSo) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runAccessibilityAudit("AppDelegate", out, err, 3), 1);
+    EXPECT_EQ(err.str(),
+              "audit: incomplete: the walk stopped at its 3 launches with states it never reached\n");
+    EXPECT_NE(out.str().find(", 3 launches: 0 findings"), std::string::npos) << out.str();
 }
 
 } // namespace

@@ -111,6 +111,35 @@ TEST(TextUnits, BoundariesStepOverWholeCharacters) {
     EXPECT_EQ(nextCharacterBoundary(text, 99), text.size());
 }
 
+TEST(TextUnits, WordsAreLettersAndDigitsWithoutTheBlanksAndPunctuationBetween) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"Veska Lind", {"Veska", "Lind"}},
+        {"  two  blanks ", {"two", "blanks"}},
+        {"$1,250.75 paid", {"1,250.75", "paid"}},
+        {"don't stop", {"don't", "stop"}},
+        {"caf" + kAcute + ", " + kEmoji + " ok", {"caf" + kAcute, "ok"}},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", {"\xE6\x97\xA5\xE6\x9C\xAC"}}, // two ideographs, one dictionary word
+        {"a\xFF"
+         "b",
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        for (auto [start, end] : platform::wordRanges(c.text)) {
+            ASSERT_LT(start, end);
+            ASSERT_LE(end, c.text.size());
+            found.push_back(c.text.substr(start, end - start));
+        }
+        EXPECT_EQ(found, c.words) << testing::PrintToString(c.text);
+    }
+}
+
 TEST(TextUnits, IllFormedBytesAreCharactersOfTheirOwnEverywhere) {
     // A stray continuation byte, a cut-short sequence, then a plain letter.
     const std::string text = "\x80\xE2\x82"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: lintian finds no error and no warning, its AppStream metadata
 # and desktop entry are valid, its control fields name the libraries it needs, and the program
-# unpacked from it runs a flow.
+# unpacked from it runs a flow and is read and driven through AT-SPI in a window, as a screen
+# reader would (tests/window/atspi.sh).
 set -euo pipefail
 package="$1"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -23,4 +24,6 @@ cd "$work"
 unset ORVALO_RESOURCES
 "$work/root/usr/bin/orvalo" --version
 "$work/root/usr/bin/orvalo" flow --output "$work/pictures" "$source/tests/flows/launch.yaml"
-echo "package: $(basename "$package") passes lintian, depends on its libraries and its program runs a flow"
+bash "$source/tests/window/atspi.sh" "$work/root/usr/bin/orvalo"
+echo "package: $(basename "$package") passes lintian, depends on its libraries and its program runs a flow" \
+  "and is driven through AT-SPI"

@@ -9,6 +9,8 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/accessibility_tree.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,89 @@ TEST_F(Accessibility, APresentedScreenHidesWhatIsBeneathAndHiddenViewsAreLeftOut
     // An element's own subviews are part of it: a button's title label is not an element.
     sheet->close->setIsAccessibilityElement(false);
     EXPECT_EQ(names(), (std::vector<std::string>{"Sheet", "Amount", "Name"})) << "its image shows nothing";
+}
+
+TEST_F(Accessibility, AnElementThatAnOpaqueViewDrawnAfterItCoversWhollyIsLeftOut) {
+    auto sheet = present();
+    const CGRect over = sheet->one->frame(); // in the card
+    const UIColor black{0, 0, 0, 1};
+    struct Case {
+        const char* cover;
+        std::function<void(Sheet&, const std::shared_ptr<UIView>&)> place;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"an opaque view drawn after it", [](Sheet& s, auto& cover) { s.card->addSubview(cover); }, false},
+        {"one on another branch of the screen, drawn after it",
+         [&](Sheet& s, auto& cover) {
+             cover->setFrame(s.card->convertRectToView(over, s.view().get()));
+             s.view()->addSubview(cover);
+         },
+         false},
+        {"one that covers only a part",
+         [&](Sheet& s, auto& cover) {
+             cover->setFrame({over.minX(), over.minY(), over.width() / 2, over.height()});
+             s.card->addSubview(cover);
+         },
+         true},
+        {"one of a translucent colour",
+         [&](Sheet& s, auto& cover) {
+             cover->setBackgroundColor(black.withAlpha(0.5));
+             s.card->addSubview(cover);
+         },
+         true},
+        {"one not wholly opaque",
+         [](Sheet& s, auto& cover) {
+             cover->setAlpha(0.9);
+             s.card->addSubview(cover);
+         },
+         true},
+        {"one inside a view that is not wholly opaque",
+         [](Sheet& s, auto& cover) {
+             auto holder = UIView::create(s.card->bounds());
+             holder->setAlpha(0.9);
+             holder->addSubview(cover);
+             s.card->addSubview(holder);
+         },
+         true},
+        {"a hidden one",
+         [](Sheet& s, auto& cover) {
+             cover->setHidden(true);
+             s.card->addSubview(cover);
+         },
+         true},
+        {"one drawn before it", [](Sheet& s, auto& cover) { s.card->insertSubview(cover, 0); }, true},
+        {"one whose rounded corners leave its edges showing",
+         [](Sheet& s, auto& cover) {
+             cover->setCornerRadius(20);
+             s.card->addSubview(cover);
+         },
+         true},
+        {"its own subview",
+         [](Sheet& s, auto& cover) {
+             cover->setFrame(s.one->bounds());
+             s.one->addSubview(cover);
+         },
+         true},
+        {"its opaque ancestor", [&](Sheet& s, auto&) { s.card->setBackgroundColor(black); }, true},
+    };
+    const std::vector<UIView*> holders = {sheet->view().get(), sheet->card.get(), sheet->one.get()};
+    std::vector<std::vector<std::shared_ptr<UIView>>> before;
+    for (UIView* holder : holders)
+        before.push_back(holder->subviews());
+    for (const Case& c : cases) {
+        auto cover = UIView::create(over);
+        cover->setBackgroundColor(black);
+        c.place(*sheet, cover);
+        auto shown = names();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), "One") != shown.end(), c.shown) << c.cover;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Two"), shown.end()) << c.cover;
+        for (std::size_t i = 0; i < holders.size(); ++i)
+            for (auto subviews = holders[i]->subviews(); auto& subview : subviews)
+                if (std::find(before[i].begin(), before[i].end(), subview) == before[i].end())
+                    subview->removeFromSuperview();
+        sheet->card->setBackgroundColor(std::nullopt);
+    }
 }
 
 TEST_F(Accessibility, TabAndShiftTabGoRoundInReadingOrderWithTheTabBarAsOneStop) {

@@ -522,6 +522,53 @@ TEST_F(Editing, APressOnAFieldThatIsNotFocusedFocusesItAndPlacesTheCaret) {
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"didBegin"}));
 }
 
+TEST_F(Editing, ARangeHasTheRectItsCharactersAreDrawnIn) {
+    field->setFrame({0, 0, 300, 40});
+    field->setText("hello" + kFlag + "world");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto caretAt = [&](std::size_t offset) {
+        field->setSelectedRange({offset, 0});
+        field->layoutIfNeeded();
+        return field->caretRect();
+    };
+    // h e l l o 🇫🇷 w …: UTF-16 offsets 0 1 2 3 4 5 9.
+    for (std::size_t offset : {0u, 4u, 5u, 9u, 13u}) {
+        std::size_t next = offset == 5 ? 9 : offset + 1;
+        CGRect start = caretAt(offset), end = caretAt(next);
+        CGRect drawn = field->firstRectForRange({offset, next - offset});
+        EXPECT_NEAR(drawn.minX(), start.minX(), 1) << offset;
+        EXPECT_NEAR(drawn.maxX(), end.minX(), 1) << offset;
+        EXPECT_EQ(drawn.minY(), start.minY()) << offset;
+        EXPECT_EQ(drawn.height(), start.height()) << offset;
+    }
+    EXPECT_TRUE(field->firstRectForRange({3, 0}).isEmpty());
+    EXPECT_TRUE(field->firstRectForRange({14, 2}).isEmpty()) << "past the end";
+
+    // A composition drawn in place of the selection moves what follows to where it is drawn.
+    field->setSelectedRange({5, 4});
+    field->setMarkedText("xyz");
+    auto shown = UIView::create<UITextField>(field->frame());
+    shown->setText("helloxyzworld");
+    shown->layoutIfNeeded();
+    // (Runs of their own are shaped apart: a fraction of a point between them may differ.)
+    for (auto [offset, inShown] : {std::pair<std::size_t, std::size_t>{0, 0}, {9, 8}, {12, 11}}) {
+        CGRect composed = field->firstRectForRange({offset, 1}),
+               plain = shown->firstRectForRange({inShown, 1});
+        EXPECT_NEAR(composed.minX(), plain.minX(), 1) << offset;
+        EXPECT_NEAR(composed.width(), plain.width(), 1) << offset;
+    }
+    field->setMarkedText("");
+
+    // Scrolled to the end of a long text, its start lies left of the field.
+    field->setText(std::string(80, 'm'));
+    field->moveToEnd(false);
+    field->layoutIfNeeded();
+    const CGRect textRect = field->textRectForBounds(field->bounds());
+    EXPECT_LT(field->firstRectForRange({0, 1}).maxX(), textRect.minX());
+    EXPECT_LE(field->firstRectForRange({79, 1}).maxX(), textRect.maxX());
+    EXPECT_GT(field->firstRectForRange({79, 1}).minX(), textRect.midX());
+}
+
 TEST_F(Editing, TextWiderThanTheFieldScrollsToKeepTheCaretInSight) {
     field->setFrame({0, 0, 100, 40});
     field->setText(std::string(60, 'm'));
