@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run
 cmake --preset default >/dev/null
 [[ -x build/default/app/orvalo ]] ||
-  echo "run: building the app; the first build takes about 3 minutes on two cores"
+  echo "run: building the app; the first build takes minutes (README.md: What the first run takes)"
 cmake --build --preset default -j "$(nproc)" --target installation
 exec build/default/app/orvalo "$@"
