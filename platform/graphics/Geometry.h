@@ -141,6 +141,22 @@ inline bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
     return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
 }
 
+// A distance in points made whole device pixels at scale pixels per point, to the nearest.
+inline CGFloat roundedToPixels(CGFloat points, CGFloat scale) {
+    return std::round(points * scale) / scale;
+}
+
+// Where a device coordinate falls: the whole pixel and the fraction beyond it, in Cairo's own
+// precision (1/256 of a pixel), so that a place computed two ways still matches.
+struct PixelPlace {
+    double whole, phase;
+};
+inline PixelPlace pixelPlace(double device) {
+    double at = std::round(device * 256) / 256;
+    double whole = std::floor(at);
+    return {whole, at - whole};
+}
+
 // The whole device pixels that a rectangle in device coordinates covers entirely; an edge within a
 // millionth of a pixel of a pixel's edge counts as on it. Empty when it covers none.
 inline CGRect wholePixelsInside(const CGRect& r) {
