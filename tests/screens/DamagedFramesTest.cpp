@@ -69,7 +69,7 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
             for (const CGRect& piece : pieces) {
                 GraphicsContext context(frame);
                 context.clearRect(piece, UIColor(1, 0, 1, 1)); // what an earlier frame left there
-                renderer.render(view->layer(), context, now, piece);
+                renderer.render(renderer.scan(view->layer(), now), view->layer(), context, {piece});
                 ASSERT_EQ(differences(*whole, frame), "")
                     << identifier << " at " << scale << "× after piece " << step;
                 ++step;
@@ -92,19 +92,20 @@ TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
         LayerRenderer renderer;
         platform::DamageTracker tracker(kCanvas);
         auto frame = LayerRenderer::renderToBitmap(view->layer(), scale, start);
-        renderer.addAnimationDamage(view->layer(), start, tracker);
+        renderer.addAnimationDamage(renderer.scan(view->layer(), start), tracker);
         tracker.take();
         double damaged = 0;
         const int frames = 150;
         for (int i = 1; i <= frames; ++i) {
             double time = start + i / 60.0;
-            renderer.addAnimationDamage(view->layer(), time, tracker);
+            platform::LayerScan scan = renderer.scan(view->layer(), time);
+            renderer.addAnimationDamage(scan, tracker);
             auto rects = tracker.take();
             for (const CGRect& rect : rects)
                 damaged += rect.width() * rect.height();
             {
                 GraphicsContext context(*frame);
-                renderer.render(view->layer(), context, time, rects);
+                renderer.render(scan, view->layer(), context, rects);
             }
             auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, time);
             ASSERT_EQ(differences(*whole, *frame, kCutArcLevels), "")
