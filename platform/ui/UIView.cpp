@@ -477,7 +477,7 @@ CGRect UIView::accessibilityFrame() const {
 
 bool UIView::accessibilityActivate() {
     UIWindow* window = this->window();
-    if (!window || !window->acceptsInput() || !canReceiveTouches()) return false;
+    if (!window || !canReceiveTouches()) return false;
     CGRect area = bounds();
     CGPoint centre = convertPointToView({area.midX(), area.midY()}, nullptr);
     window->layoutIfNeeded();
