@@ -38,8 +38,8 @@ TEST(ImageDiff, APixelDiffersWhenAChannelDiffersByMoreThanTheLevelsAllowed) {
          platform::kPixelChannelTolerance, 1},
         {"within levels given", PixelFormat::ARGB32, 2, 20, 24, 0},
         {"alpha counts where both have it", PixelFormat::ARGB32, 3, -10, platform::kPixelChannelTolerance, 1},
-        {"alpha is no pixel's where neither has it", PixelFormat::RGB24, 3, 10, platform::kPixelChannelTolerance,
-         0},
+        {"alpha is no pixel's where neither has it", PixelFormat::RGB24, 3, 10,
+         platform::kPixelChannelTolerance, 0},
     };
     for (const Case& c : cases) {
         Pair pair(c.format);
@@ -56,7 +56,8 @@ TEST(ImageDiff, APixelDiffersWhenAChannelDiffersByMoreThanTheLevelsAllowed) {
         platform::ImageDifference pictured = platform::compareImages(pair.expected, pair.actual);
         EXPECT_EQ(pictured.differing, c.differing) << c.what;
         ASSERT_TRUE(pictured.diff) << c.what;
-        EXPECT_EQ(pictured.diff->pixelBytes(5, 2) == (platform::RGBA{255, 0, 0, 255}), c.differing > 0) << c.what;
+        EXPECT_EQ(pictured.diff->pixelBytes(5, 2) == (platform::RGBA{255, 0, 0, 255}), c.differing > 0)
+            << c.what;
     }
 }
 
