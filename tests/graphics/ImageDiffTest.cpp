@@ -38,7 +38,7 @@ TEST(ImageDiff, APixelDiffersWhenAChannelDiffersByMoreThanTheLevelsAllowed) {
          platform::kPixelChannelTolerance, 1},
         {"within levels given", PixelFormat::ARGB32, 2, 20, 24, 0},
         {"alpha counts where both have it", PixelFormat::ARGB32, 3, -10, platform::kPixelChannelTolerance, 1},
-        {"alpha is no pixel's where neither has it", PixelFormat::RGB24, 3, 10,
+        {"alpha does not count where one picture has none", PixelFormat::RGB24, 3, 10,
          platform::kPixelChannelTolerance, 0},
     };
     for (const Case& c : cases) {
