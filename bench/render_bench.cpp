@@ -2,8 +2,7 @@
 #include "bench/bench_app.h"
 #include "platform/animation/CAAnimation.h"
 #include "platform/animation/CALayer.h"
-#include "platform/animation/DamageTracker.h"
-#include "platform/animation/LayerRenderer.h"
+#include "platform/animation/FramePipeline.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,23 +51,32 @@ void fillFrameWithMemset(benchmark::State& state) {
 }
 BENCHMARK(fillFrameWithMemset)->Unit(benchmark::kMicrosecond);
 
-// The first frame of a screen records what its layers keep (text, icons, shadows); the frames
-// measured are those after it, as in a window that redraws a screen it already shows.
-void drawFirstFrame(UIView& view, platform::Bitmap& frame, double now) {
-    platform::GraphicsContext context(frame);
-    platform::LayerRenderer().render(view.layer(), context, now, kCanvas);
-}
+// A screen's frames as both hosts draw them, through the frame pipeline. Its first frame records
+// what the layers keep (text, icons, shadows); the frames measured are those after it, as in a
+// window that redraws a screen it already shows.
+struct Frames {
+    explicit Frames(CALayer& root) : pipeline(kCanvas) {
+        pipeline.follow(root.shared_from_this());
+        draw();
+    }
+    // The next frame, at the clock's time: what changed since the last one, or everything after
+    // redrawAll.
+    std::vector<CGRect> draw() {
+        platform::GraphicsContext context(frame);
+        return pipeline.draw(context, platform::DispatchQueue::main().clock().now());
+    }
+
+    platform::Bitmap frame = canvasFrame();
+    platform::FramePipeline pipeline;
+};
 
 // A whole frame of one screen at 3×: every layer drawn, nothing skipped.
 void drawFullFrame(benchmark::State& state, const char* identifier) {
     auto view = screenView(identifier);
-    platform::Bitmap frame = canvasFrame();
-    platform::LayerRenderer renderer;
-    double now = platform::DispatchQueue::main().clock().now();
-    drawFirstFrame(*view, frame, now);
+    Frames frames(view->layer());
     for (auto _ : state) {
-        platform::GraphicsContext context(frame);
-        renderer.render(view->layer(), context, now, kCanvas);
+        frames.pipeline.redrawAll();
+        frames.draw();
         benchmark::ClobberMemory();
     }
 }
@@ -102,18 +111,13 @@ void copyOut(const platform::Bitmap& frame, platform::Bitmap& window, const CGRe
 // A whole frame drawn and copied out, as the window shows a screen that changed everywhere.
 void fullFrameWithUpload(benchmark::State& state, const char* identifier) {
     auto view = screenView(identifier);
-    platform::Bitmap frame = canvasFrame();
-    platform::Bitmap window(frame.width(), frame.height(), kScale);
-    platform::LayerRenderer renderer;
-    double now = platform::DispatchQueue::main().clock().now();
-    drawFirstFrame(*view, frame, now);
+    Frames frames(view->layer());
+    platform::Bitmap window(frames.frame.width(), frames.frame.height(), kScale);
     for (auto _ : state) {
-        {
-            platform::GraphicsContext context(frame);
-            renderer.render(view->layer(), context, now, kCanvas);
-        }
-        frame.flush();
-        copyOut(frame, window, kCanvas);
+        frames.pipeline.redrawAll();
+        frames.draw();
+        frames.frame.flush();
+        copyOut(frames.frame, window, kCanvas);
         benchmark::ClobberMemory();
     }
 }
@@ -124,25 +128,14 @@ BENCHMARK_CAPTURE(fullFrameWithUpload, AddLoaderVC, "AddLoaderVC")->Unit(benchma
 void spinnerFrame(benchmark::State& state) {
     auto view = screenView("AddLoaderVC");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame = canvasFrame();
-    platform::Bitmap window(frame.width(), frame.height(), kScale);
-    platform::LayerRenderer renderer;
-    platform::DamageTracker tracker(kCanvas);
-    {
-        platform::GraphicsContext context(frame);
-        renderer.render(view->layer(), context, clock->now(), kCanvas);
-    }
+    Frames frames(view->layer());
+    platform::Bitmap window(frames.frame.width(), frames.frame.height(), kScale);
     for (auto _ : state) {
         clock->advance(1.0 / 60);
-        renderer.addAnimationDamage(view->layer(), clock->now(), tracker);
-        auto rects = tracker.take();
-        {
-            platform::GraphicsContext context(frame);
-            renderer.render(view->layer(), context, clock->now(), rects);
-        }
-        frame.flush();
+        auto rects = frames.draw();
+        frames.frame.flush();
         for (const CGRect& rect : rects)
-            copyOut(frame, window, rect);
+            copyOut(frames.frame, window, rect);
         benchmark::ClobberMemory();
     }
 }
@@ -153,21 +146,11 @@ BENCHMARK(spinnerFrame)->Unit(benchmark::kMicrosecond);
 void drawSpinnerFrameWithDamage(benchmark::State& state) {
     auto view = screenView("AddLoaderVC");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame = canvasFrame();
-    platform::LayerRenderer renderer;
-    platform::DamageTracker tracker(kCanvas);
-    {
-        platform::GraphicsContext context(frame);
-        renderer.render(view->layer(), context, clock->now(), kCanvas);
-    }
+    Frames frames(view->layer());
     double area = 0;
     for (auto _ : state) {
         clock->advance(1.0 / 60);
-        renderer.addAnimationDamage(view->layer(), clock->now(), tracker);
-        platform::GraphicsContext context(frame);
-        auto rects = tracker.take();
-        renderer.render(view->layer(), context, clock->now(), rects);
-        for (const CGRect& rect : rects)
+        for (const CGRect& rect : frames.draw())
             area += rect.width() * rect.height();
         benchmark::ClobberMemory();
     }
@@ -193,18 +176,10 @@ void slideFrame(benchmark::State& state) {
     slide->repeatCount = CAAnimation::infinity;
     sheet->layer().addAnimation(slide, "slide");
     platform::VirtualClock* clock = &benchHost().clock();
-    platform::Bitmap frame = canvasFrame();
-    platform::LayerRenderer renderer;
-    platform::DamageTracker tracker(kCanvas);
-    {
-        platform::GraphicsContext context(frame);
-        renderer.render(*root, context, clock->now(), kCanvas);
-    }
+    Frames frames(*root);
     for (auto _ : state) {
         clock->advance(1.0 / 60);
-        renderer.addAnimationDamage(*root, clock->now(), tracker);
-        platform::GraphicsContext context(frame);
-        renderer.render(*root, context, clock->now(), tracker.take());
+        frames.draw();
         benchmark::ClobberMemory();
     }
     sheet->layer().removeAllAnimations();

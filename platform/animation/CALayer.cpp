@@ -31,8 +31,8 @@ CALayer::~CALayer() {
 
 CGAffineTransform CALayer::transformToSuperlayer() const {
     // bounds point → anchor-relative → transformed → placed at position
-    CGPoint anchor{m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
-                   m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height};
+    CGPoint anchor{m_bounds.origin.x + kAnchorPoint.x * m_bounds.size.width,
+                   m_bounds.origin.y + kAnchorPoint.y * m_bounds.size.height};
     return CGAffineTransform::translation(-anchor.x, -anchor.y)
         .concat(m_transform)
         .concat(CGAffineTransform::translation(m_position.x, m_position.y));
@@ -48,8 +48,8 @@ void CALayer::setFrame(const CGRect& frame) {
     reportDamage(visualBounds());
     if (m_bounds.size != CGSize{frame.width(), frame.height()}) contentChanged();
     m_bounds.size = {frame.width(), frame.height()};
-    m_position = {frame.minX() + m_anchorPoint.x * frame.width(),
-                  frame.minY() + m_anchorPoint.y * frame.height()};
+    m_position = {frame.minX() + kAnchorPoint.x * frame.width(),
+                  frame.minY() + kAnchorPoint.y * frame.height()};
     reportDamage(visualBounds());
 }
 
@@ -198,8 +198,8 @@ CGAffineTransform CALayer::presentationTransformToSuperlayer(double time) const 
         transform = transform.concat(CGAffineTransform::rotation(rotation - modelRotation));
     transform.tx += presentationValue("transform.translation.x", time) - m_transform.tx;
     transform.ty += presentationValue("transform.translation.y", time) - m_transform.ty;
-    CGPoint anchor{m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
-                   m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height};
+    CGPoint anchor{m_bounds.origin.x + kAnchorPoint.x * m_bounds.size.width,
+                   m_bounds.origin.y + kAnchorPoint.y * m_bounds.size.height};
     return CGAffineTransform::translation(-anchor.x, -anchor.y)
         .concat(transform)
         .concat(CGAffineTransform::translation(position.x, position.y));

@@ -41,14 +41,14 @@ public:
     virtual ~CALayer();
     static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
 
-    // Geometry. frame is derived from bounds, position, anchorPoint and transform.
+    // Geometry. frame is derived from bounds, position (where the bounds' centre, the anchor,
+    // lies in the superlayer) and transform.
     CGRect frame() const;
     void setFrame(const CGRect& frame);
     const CGRect& bounds() const { return m_bounds; }
     void setBounds(const CGRect& bounds);
     const CGPoint& position() const { return m_position; }
     void setPosition(const CGPoint& position);
-    const CGPoint& anchorPoint() const { return m_anchorPoint; }
     void setAffineTransform(const CGAffineTransform& transform);
 
     // Appearance.
@@ -173,7 +173,7 @@ private:
 
     CGRect m_bounds;
     CGPoint m_position;
-    CGPoint m_anchorPoint{0.5, 0.5};
+    static constexpr CGPoint kAnchorPoint{0.5, 0.5}; // the bounds' centre, which position places
     CGAffineTransform m_transform;
     bool m_hidden = false;
     float m_opacity = 1;

@@ -20,11 +20,6 @@ CGFloat areaOf(const CGRect& r) {
 DamageTracker::DamageTracker(const CGRect& area, std::size_t capacity)
     : m_area(area), m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
-void DamageTracker::setArea(const CGRect& area) {
-    m_area = area;
-    addAll();
-}
-
 void DamageTracker::add(const CGRect& rect) {
     insert(rect.intersection(m_area));
 }

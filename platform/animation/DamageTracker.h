@@ -16,10 +16,6 @@ class DamageTracker {
 public:
     explicit DamageTracker(const CGRect& area = {}, std::size_t capacity = 16);
 
-    const CGRect& area() const { return m_area; }
-    // Changing the area makes all of it pending.
-    void setArea(const CGRect& area);
-
     // Clipped to the area; empty rectangles are ignored.
     void add(const CGRect& rect);
     void addAll();

@@ -10,7 +10,7 @@ void KnownColours::start(const CGRect& damage, const UIColor& colour) {
 
 void KnownColours::filled(const CGRect& area, const UIColor& colour) {
     if (area.isEmpty()) return;
-    // The oldest areas after the damaged rectangle's own are the likeliest to be spoiled by now.
+    // The oldest areas after the damaged rectangle's own are the likeliest to be painted over by now.
     constexpr std::size_t kMostAreas = 16;
     if (m_areas.size() == kMostAreas) m_areas.erase(m_areas.begin() + 1);
     m_areas.push_back({area, colour, {}});
@@ -25,17 +25,17 @@ void KnownColours::painted(const CGRect& area) {
             continue;
         }
         // A long list costs more to search than the fills it saves.
-        constexpr std::size_t kMostSpoiled = 64;
-        bool whole = area.contains(known.area) || known.spoiled.size() >= kMostSpoiled;
+        constexpr std::size_t kMostPaintedOver = 64;
+        bool whole = area.contains(known.area) || known.paintedOver.size() >= kMostPaintedOver;
         if (whole && i > 0) {
             // Known nowhere any more: an area after the damaged rectangle's own is forgotten.
             m_areas.erase(m_areas.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (whole)
-            known.spoiled.assign(1, known.area);
+            known.paintedOver.assign(1, known.area);
         else
-            known.spoiled.push_back(over);
+            known.paintedOver.push_back(over);
         ++i;
     }
 }
@@ -46,7 +46,7 @@ std::optional<UIColor> KnownColours::colourOf(const CGRect& area) const {
     CGRect inside = area.intersection(m_areas.front().area);
     for (const Area& known : m_areas)
         if (known.area.contains(inside) &&
-            std::none_of(known.spoiled.begin(), known.spoiled.end(),
+            std::none_of(known.paintedOver.begin(), known.paintedOver.end(),
                          [&](const CGRect& r) { return r.intersects(inside); }))
             return known.colour;
     return std::nullopt;

@@ -34,7 +34,7 @@ private:
     struct Area {
         CGRect area;
         UIColor colour;
-        std::vector<CGRect> spoiled; // painted over since
+        std::vector<CGRect> paintedOver; // parts painted over since
     };
     std::vector<Area> m_areas;
 };

@@ -55,24 +55,13 @@ LayerScan LayerRenderer::scan(CALayer& root, double time) const {
     return LayerScan::of(root, time, m_cache);
 }
 
-void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
-                           std::optional<CGRect> damage) {
-    if (damage) return render(layer, context, time, std::vector<CGRect>{*damage});
+void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time) {
     m_cache.forgetGone();
     layer.pruneFinishedAnimationsInTree(time);
     // Drawn whole, nothing needs to be known of what covers what.
     PaintPass pass(context, nullptr, m_cache, time, m_followsDamage);
     pass.draw(layer, std::nullopt);
     m_layersDrawn = pass.layersDrawn();
-}
-
-void LayerRenderer::render(CALayer& layer, GraphicsContext& context, double time,
-                           const std::vector<CGRect>& damage) {
-    if (damage.empty()) {
-        m_layersDrawn = 0;
-        return;
-    }
-    render(scan(layer, time), layer, context, damage);
 }
 
 void LayerRenderer::render(const LayerScan& scan, CALayer& layer, GraphicsContext& context,
@@ -98,10 +87,6 @@ std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double sca
 bool LayerRenderer::cameToRest(const LayerScan::Animated& animated) const {
     auto mover = animated.mover.lock();
     return animated.onlyMoves && mover && !mover->hasAnimations() && !m_cache.shownMoved(*mover);
-}
-
-void LayerRenderer::addAnimationDamage(CALayer& root, double time, DamageTracker& tracker) {
-    addAnimationDamage(scan(root, time), tracker);
 }
 
 void LayerRenderer::addAnimationDamage(const LayerScan& scan, DamageTracker& tracker) {
@@ -155,10 +140,6 @@ std::optional<CGRect> LayerRenderer::damageOfMovedLayer(const CALayer::MovedLaye
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-double LayerRenderer::nextChange(CALayer& root, double time) const {
-    return scan(root, time).nextChange();
 }
 
 } // namespace platform

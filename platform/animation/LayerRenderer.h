@@ -37,13 +37,12 @@ public:
     LayerScan scan(CALayer& root, double time) const;
 
     // Draws layer and everything below it in the layer's own bounds coordinates (its position
-    // and transform are not applied), at clock time t. With a damage rectangle (in the same
-    // coordinates) only that area is drawn, and layers outside it or covered in it are skipped.
-    void render(CALayer& layer, GraphicsContext& context, double time, std::optional<CGRect> damage = {});
-    // The damaged rectangles of one frame, at the scan's moment.
+    // and transform are not applied), whole, at clock time t.
+    void render(CALayer& layer, GraphicsContext& context, double time);
+    // Draws only the damaged rectangles of one frame (in the same coordinates), at the moment of
+    // the scan of layer: layers outside them, or covered in them, are skipped.
     void render(const LayerScan& scan, CALayer& layer, GraphicsContext& context,
                 const std::vector<CGRect>& damage);
-    void render(CALayer& layer, GraphicsContext& context, double time, const std::vector<CGRect>& damage);
 
     // A new bitmap of the layer's bounds at scale, with the tree drawn at time t.
     static std::shared_ptr<Bitmap> renderToBitmap(CALayer& layer, double scale, double time);
@@ -53,16 +52,11 @@ public:
     // A renderer asked this draws a screen that stays between frames, and from then on records
     // where it shows layers that animations move.
     void addAnimationDamage(const LayerScan& scan, DamageTracker& tracker);
-    void addAnimationDamage(CALayer& root, double time, DamageTracker& tracker);
 
     // What a layer that animations may have moved damages as it leaves or stops moving (the root's
     // moved-layer handler): where this renderer last showed it, when that was away from where it
     // rests.
     std::optional<CGRect> damageOfMovedLayer(const CALayer::MovedLayer& moved) const;
-
-    // When what the tree shows next changes through an animation of a layer that is not covered:
-    // t while something moves, infinity when nothing will.
-    double nextChange(CALayer& root, double time) const;
 
     // The layers' kept pixels and shadows, and where they were shown moved.
     const RenderCache& cache() const { return m_cache; }

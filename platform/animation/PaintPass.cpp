@@ -158,8 +158,8 @@ void PaintPass::drawSublayers(CALayer& layer, const CGAffineTransform& toRoot) {
         if (sublayer->hasAnimations() && sublayer->animationsOnlyMove() && axisAligned(device) &&
             device.a > 0 && device.d > 0) {
             CGAffineTransform rest = sublayer->transformToSuperlayer();
-            transform.tx = rest.tx + std::round((transform.tx - rest.tx) * device.a) / device.a;
-            transform.ty = rest.ty + std::round((transform.ty - rest.ty) * device.d) / device.d;
+            transform.tx = rest.tx + roundedToPixels(transform.tx - rest.tx, device.a);
+            transform.ty = rest.ty + roundedToPixels(transform.ty - rest.ty, device.d);
         }
         if (m_followsDamage) {
             auto& shownMoved = m_cache.of(*sublayer).shownMoved;

@@ -254,7 +254,8 @@ struct AuditedApp {
             for (auto& element : accessibleElements(window))
                 if (isFocusable(element)) focusable.push_back(element);
             if (static_cast<std::size_t>(action.element) >= focusable.size()) return false;
-            focusable[static_cast<std::size_t>(action.element)]->accessibilityActivate();
+            AccessibleElement element = focusable[static_cast<std::size_t>(action.element)];
+            window.performInput([element] { element->accessibilityActivate(); });
         }
         // Until what the action started has stopped moving.
         do

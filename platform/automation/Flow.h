@@ -6,12 +6,12 @@
 //   timeZone: America/New_York
 //   now: 2026-12-14T09:30:00
 //   seed: 7
-//   tags: [smoke, addcash]
-//   env: {AMOUNT: "$25"}
+//   tags: [smoke, notes]
+//   env: {TITLE: "Shopping"}
 //   ---
-//   - tapOn: {id: "addCashBtnAction:"}
+//   - tapOn: {id: "saveTapped:"}
 //   - wait: 0.5
-//   - assertText: {id: lblAmmount, text: "You added ${AMOUNT} to your Orvalo"}
+//   - assertText: {id: titleLabel, text: "Saved ${TITLE}"}
 //
 // A file without a header is just the list of steps. Every step's argument is checked when the
 // file is read (FlowSteps.h holds the steps), and sub-flows (runFlow) and repeated commands

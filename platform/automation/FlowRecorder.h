@@ -1,16 +1,13 @@
 #pragma once
 
 // Records what a person does in the window as a flow file that `orvalo flow` replays: each tap
-// as tapOn with the best selector for what it lands on (an outlet or an action, then a tag,
-// then a text; an index only when the others match more than one view), a backdrop tap as
-// tapBackground, a tab as selectTab, a drag as swipe (setSlider on a slider; on another control,
-// which acts only where the finger lifts, a tap when it lifts inside and a swipe out of it when
-// it lifts outside), a long press as
-// longPressOn, typed text as inputText, a paste as the clipboard's text and its key, keys that
-// something took as pressKey, and the time between them as wait, to the millisecond, so that
-// every step replays at the moment it happened or just after, never before. Touches the window
-// drops or cancels (during a screen's movement) and a tab released on another tab are left out,
-// as the app ignores them.
+// as the step it would be (tap_steps.h), a drag as swipe (setSlider on a slider; on another
+// control, which acts only where the finger lifts, a tap when it lifts inside and a swipe out of
+// it when it lifts outside), a long press as longPressOn, typed text as inputText, a paste as the
+// clipboard's text and its key, keys that something took as pressKey, and the time between them
+// as wait, to the millisecond, so that every step replays at the moment it happened or just
+// after, never before. Touches the window drops or cancels (during a screen's movement) and a tab
+// released on another tab are left out, as the app ignores them.
 //
 // Nothing is written until the first step: then the steps go, each as it happens, to a new
 // file beside the named one (FILE.XXXXXX), which is a valid flow whenever the app stops. When
@@ -31,8 +28,6 @@
 #include <optional>
 #include <string>
 
-class UIView;
-
 namespace platform {
 
 class FlowRecorder : public WindowObserver {
@@ -52,13 +47,6 @@ public:
     void textWillBeTyped(UIWindow& window, const std::string& text, double time) override;
     void keyWasPressed(UIWindow& window, const UIKey& key, bool taken, double time) override;
     void windowWillClose(UIWindow& window, double time) override;
-
-    // The step a tap at point would be, as the window stands now; nothing when no selector
-    // reaches what it lands on.
-    static std::optional<std::string> tapStep(UIWindow& window, CGPoint point);
-    // A selector, as a flow writes it, whose tap lands on view on the screen that receives
-    // touches; nothing when none does.
-    static std::optional<std::string> selectorText(UIWindow& window, UIView& view);
 
     // Where the steps go until the window closes: a new file beside path; empty before the first.
     const std::filesystem::path& partialPath() const { return m_partial; }

@@ -1,11 +1,11 @@
 #include "platform/automation/Monkey.h"
 
 #include "platform/automation/Flow.h"
-#include "platform/automation/FlowRecorder.h"
 #include "platform/automation/FlowRunner.h"
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/ViewDump.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/automation/tap_steps.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/user_settings.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -96,7 +96,7 @@ public:
         int roll = pick(100);
         if (roll < 35) return tapControl(window, *top);
         if (roll < 47)
-            return FlowRecorder::tapStep(
+            return tapStep(
                 window, {uniform(0, window.bounds().width() - 1), uniform(0, window.bounds().height() - 1)});
         if (roll < 52) return "selectTab: " + std::to_string(pick(5));
         if (roll < 56)
@@ -121,34 +121,26 @@ private:
         return std::uniform_real_distribution<double>(low, high)(m_random);
     }
 
-    static void collect(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& out) {
-        out.push_back(view);
-        for (auto& subview : view->subviews())
-            collect(subview, out);
-    }
-
     std::optional<std::string> tapControl(UIWindow& window, UIViewController& top) {
-        std::vector<std::shared_ptr<UIView>> views, controls;
-        collect(top.view(), views);
-        for (auto& view : views)
+        std::vector<std::shared_ptr<UIView>> controls;
+        for (auto& view : viewsInTree(top.view()))
             if (auto* control = dynamic_cast<UIControl*>(view.get());
                 control && control->isEnabled() && tapPoint(window, *view))
                 controls.push_back(view);
         if (controls.empty()) return std::nullopt;
         auto point = tapPoint(window, *controls[pick(controls.size())]);
-        return FlowRecorder::tapStep(window, *point);
+        return tapStep(window, *point);
     }
 
     std::optional<std::string> drag(UIWindow& window, UIViewController& top) {
-        std::vector<std::shared_ptr<UIView>> views, targets;
-        collect(top.view(), views);
-        for (auto& view : views)
+        std::vector<std::shared_ptr<UIView>> targets;
+        for (auto& view : viewsInTree(top.view()))
             if ((dynamic_cast<UISlider*>(view.get()) || dynamic_cast<UIScrollView*>(view.get())) &&
                 tapPoint(window, *view))
                 targets.push_back(view);
         if (targets.empty()) return std::nullopt;
         auto& target = targets[pick(targets.size())];
-        auto selector = FlowRecorder::selectorText(window, *target);
+        auto selector = tapSelectorText(window, *target);
         if (!selector) return std::nullopt;
         std::string open = selector->substr(0, selector->size() - 1);
         if (auto* slider = dynamic_cast<UISlider*>(target.get())) {

@@ -1,8 +1,8 @@
 #include "platform/automation/ViewInspector.h"
 
 #include "platform/automation/Flow.h"
-#include "platform/automation/FlowRecorder.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/automation/tap_steps.h"
 #include "platform/foundation/number_text.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/UIPasteboard.h"
@@ -68,7 +68,7 @@ std::optional<std::string> ViewInspector::stepAt(UIWindow& window, CGPoint point
     if (top && (view == top->view() || view->isDescendantOfView(top->view().get())))
         return stepNaming(window, top->view(), *view);
     // Outside the screen flows search: the tab bar, which selectTab reaches.
-    auto step = FlowRecorder::tapStep(window, point);
+    auto step = tapStep(window, point);
     if (step && step->rfind("selectTab: ", 0) == 0) return "- " + *step;
     return std::nullopt;
 }

@@ -103,7 +103,19 @@ void collect(const std::shared_ptr<UIView>& view, const ViewSelector& selector,
         collect(subview, selector, out);
 }
 
+void collectTree(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& out) {
+    out.push_back(view);
+    for (auto& subview : view->subviews())
+        collectTree(subview, out);
+}
+
 } // namespace
+
+std::vector<std::shared_ptr<UIView>> viewsInTree(const std::shared_ptr<UIView>& root) {
+    std::vector<std::shared_ptr<UIView>> views;
+    collectTree(root, views);
+    return views;
+}
 
 bool matches(const UIView& view, const ViewSelector& selector) {
     if (selector.id) {

@@ -37,6 +37,8 @@ std::optional<std::string> displayedText(const UIView& view);
 std::vector<std::string> actionSelectors(const UIView& view);
 
 bool matches(const UIView& view, const ViewSelector& selector);
+// root and every view under it, in tree order.
+std::vector<std::shared_ptr<UIView>> viewsInTree(const std::shared_ptr<UIView>& root);
 // Every match under root (root included), in reading order: top to bottom, then left to right,
 // then tree order. index, when given, picks one.
 std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,

@@ -11,8 +11,7 @@
 
 namespace platform {
 
-// Where user space's origin falls in device pixels: a whole pixel and the fraction beyond it,
-// in Cairo's own precision (1/256 of a pixel), so that a position computed two ways still matches.
+// Where user space's origin falls in device pixels (pixelPlace).
 struct ContentRaster::Placement {
     double scaleX, scaleY;
     double wholeX, wholeY;
@@ -21,9 +20,8 @@ struct ContentRaster::Placement {
 
 ContentRaster::Placement ContentRaster::placementOf(const GraphicsContext& context) {
     CGAffineTransform t = context.deviceTransform();
-    double x = std::round(t.tx * 256) / 256, y = std::round(t.ty * 256) / 256;
-    double wholeX = std::floor(x), wholeY = std::floor(y);
-    return {t.a, t.d, wholeX, wholeY, x - wholeX, y - wholeY};
+    PixelPlace x = pixelPlace(t.tx), y = pixelPlace(t.ty);
+    return {t.a, t.d, x.whole, y.whole, x.phase, y.phase};
 }
 
 bool ContentRaster::canRetain(const GraphicsContext& context) {

@@ -97,7 +97,6 @@ inline CGRect UIEdgeInsetsInsetRect(const CGRect& r, const UIEdgeInsets& i) {
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
-    static CGAffineTransform identity() { return {}; }
     static CGAffineTransform translation(CGFloat x, CGFloat y) { return {1, 0, 0, 1, x, y}; }
     static CGAffineTransform scale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
     static CGAffineTransform rotation(CGFloat angle) {
@@ -139,6 +138,22 @@ inline bool onWholePixels(const CGAffineTransform& t, const CGRect& rect) {
     CGRect r = t.apply(rect);
     auto whole = [](CGFloat v) { return std::abs(v - std::round(v)) < 1e-6; };
     return whole(r.minX()) && whole(r.minY()) && whole(r.maxX()) && whole(r.maxY());
+}
+
+// A distance in points made whole device pixels at scale pixels per point, to the nearest.
+inline CGFloat roundedToPixels(CGFloat points, CGFloat scale) {
+    return std::round(points * scale) / scale;
+}
+
+// Where a device coordinate falls: the whole pixel and the fraction beyond it, in Cairo's own
+// precision (1/256 of a pixel), so that a place computed two ways still matches.
+struct PixelPlace {
+    double whole, phase;
+};
+inline PixelPlace pixelPlace(double device) {
+    double at = std::round(device * 256) / 256;
+    double whole = std::floor(at);
+    return {whole, at - whole};
 }
 
 // The whole device pixels that a rectangle in device coordinates covers entirely; an edge within a

@@ -243,9 +243,8 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
         // Rendered once per size, position within a pixel and tint, into pixels of their own,
         // whatever the context draws into, so that the image looks the same everywhere.
         CGRect area = device.apply(rect);
-        double x = std::round(area.minX() * 256) / 256, y = std::round(area.minY() * 256) / 256;
-        double wholeX = std::floor(x), wholeY = std::floor(y);
-        VectorRaster wanted{area.width(), area.height(), x - wholeX, y - wholeY, tint, nullptr};
+        PixelPlace x = pixelPlace(area.minX()), y = pixelPlace(area.minY());
+        VectorRaster wanted{area.width(), area.height(), x.phase, y.phase, tint, nullptr};
         auto& rasters = m_content->rasters;
         auto kept = std::find_if(rasters.begin(), rasters.end(), [&](const VectorRaster& r) {
             return r.width == wanted.width && r.height == wanted.height && r.phaseX == wanted.phaseX &&
@@ -259,7 +258,7 @@ void UIImage::draw(platform::GraphicsContext& context, const CGRect& rect,
             rasters.push_back(std::move(wanted));
             kept = rasters.end() - 1;
         }
-        context.drawBitmap(*kept->pixels, static_cast<int>(wholeX), static_cast<int>(wholeY));
+        context.drawBitmap(*kept->pixels, static_cast<int>(x.whole), static_cast<int>(y.whole));
         return;
     }
     cairo_t* cr = context.cairo();

@@ -5,6 +5,31 @@
 
 namespace platform {
 
+namespace {
+
+const std::uint32_t* row(const Bitmap& bitmap, int y) {
+    return reinterpret_cast<const std::uint32_t*>(bitmap.data() +
+                                                  static_cast<std::ptrdiff_t>(y) * bitmap.stride());
+}
+
+// Pixels without alpha leave its byte undefined, so it is compared only when both have it.
+int channelBits(const Bitmap& expected, const Bitmap& actual) {
+    return expected.format() == PixelFormat::RGB24 || actual.format() == PixelFormat::RGB24 ? 24 : 32;
+}
+
+bool samePixel(std::uint32_t a, std::uint32_t b, int bits, int levels) {
+    for (int shift = 0; shift < bits; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > levels)
+            return false;
+    return true;
+}
+
+void noteDifference(ImageDifference& result, int x, int y) {
+    if (result.differing++ == 0) result.firstX = x, result.firstY = y;
+}
+
+} // namespace
+
 ImageDifference compareImages(const Bitmap& expected, const Bitmap& actual) {
     ImageDifference result;
     const int width = actual.width(), height = actual.height();
@@ -12,24 +37,14 @@ ImageDifference compareImages(const Bitmap& expected, const Bitmap& actual) {
     result.diff = std::make_shared<Bitmap>(width, height, actual.scale());
     expected.flush();
     actual.flush();
-    auto* out = result.diff->data();
-    // Pixels without alpha leave its byte undefined, so it is compared only when both have it.
-    const int channelBits =
-        expected.format() == PixelFormat::RGB24 || actual.format() == PixelFormat::RGB24 ? 24 : 32;
+    const int bits = channelBits(expected, actual);
     for (int y = 0; y < height; ++y) {
-        auto* a = reinterpret_cast<const std::uint32_t*>(expected.data() +
-                                                         static_cast<std::ptrdiff_t>(y) * expected.stride());
-        auto* b = reinterpret_cast<const std::uint32_t*>(actual.data() +
-                                                         static_cast<std::ptrdiff_t>(y) * actual.stride());
-        auto* d =
-            reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * result.diff->stride());
+        const std::uint32_t *a = row(expected, y), *b = row(actual, y);
+        auto* d = reinterpret_cast<std::uint32_t*>(result.diff->data() +
+                                                   static_cast<std::ptrdiff_t>(y) * result.diff->stride());
         for (int x = 0; x < width; ++x) {
-            bool same = true;
-            for (int shift = 0; shift < channelBits && same; shift += 8)
-                same = std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
-                                static_cast<int>((b[x] >> shift) & 0xFF)) <= kPixelChannelTolerance;
-            if (!same) {
-                ++result.differing;
+            if (!samePixel(a[x], b[x], bits, kPixelChannelTolerance)) {
+                noteDifference(result, x, y);
                 d[x] = 0xFFFF0000;
                 continue;
             }
@@ -40,6 +55,22 @@ ImageDifference compareImages(const Bitmap& expected, const Bitmap& actual) {
         }
     }
     result.diff->markDirty();
+    return result;
+}
+
+ImageDifference countDifferences(const Bitmap& expected, const Bitmap& actual, int levels) {
+    ImageDifference result;
+    const int width = actual.width(), height = actual.height();
+    result.total = static_cast<long>(width) * height;
+    expected.flush();
+    actual.flush();
+    const int bits = channelBits(expected, actual);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t *a = row(expected, y), *b = row(actual, y);
+        if (bits == 32 && std::memcmp(a, b, static_cast<std::size_t>(width) * 4) == 0) continue;
+        for (int x = 0; x < width; ++x)
+            if (!samePixel(a[x], b[x], bits, levels)) noteDifference(result, x, y);
+    }
     return result;
 }
 

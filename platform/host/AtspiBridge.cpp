@@ -2,7 +2,6 @@
 
 #include "platform/foundation/text_units.h"
 #include "platform/ui/KeyboardFocus.h"
-#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
@@ -265,21 +264,17 @@ void componentInit(AtkComponentIface* iface) {
     iface->get_layer = componentLayer;
 }
 
-// What assistive tools ask of elements is done as a key's work is: while a screen moves it
-// waits, and it is done when the screen rests, if the element is still there. (The adaptor has
-// answered the tool before it asks the object.)
+// What assistive tools ask of elements is done by the window as a key's work is: while a screen
+// moves it waits, in order with the keys waiting, and it is done when the screen rests, if the
+// element is still there. (The adaptor has answered the tool before it asks the object.)
 void whenInputIsTaken(gpointer object, std::function<void(UIAccessibility&)> work) {
     Node& node = nodeOf(object);
     std::weak_ptr<NSObject> weak = node.object;
     UIAccessibility* element = node.accessibility;
-    auto run = [weak, element, work = std::move(work)] {
+    if (!g_bridge || !g_bridge->watchedWindow) return;
+    g_bridge->watchedWindow->performInput([weak, element, work = std::move(work)] {
         if (auto alive = weak.lock()) work(*element);
-    };
-    bool taking = g_bridge && g_bridge->watchedWindow && g_bridge->watchedWindow->acceptsInput();
-    if (taking)
-        run();
-    else
-        TransitionCoordinator::shared().whenIdle(std::move(run));
+    });
 }
 
 // Action: a click does what a tap does.

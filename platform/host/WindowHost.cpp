@@ -13,7 +13,6 @@
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/UIPasteboard.h"
-#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -145,7 +144,7 @@ private:
 };
 
 // Translates the window's events into touches, wheel scrolls and keys for the app's window, and
-// presents frames drawn by the layer renderer into the window's buffer: no GPU stack, and only
+// presents frames drawn by the frame pipeline into the window's buffer: no GPU stack, and only
 // the damaged rectangles are drawn and uploaded. Frames follow the display's refresh from each
 // frame's start while something moves; otherwise it sleeps until input, the main queue's next
 // deadline or the next moment an animation shows a change (a caret's blink).
@@ -392,15 +391,6 @@ private:
         m_window->setCompositionArea(m_inputRect);
     }
 
-    void scroll(const std::shared_ptr<UIWindow>& window, int x, int y, double dy) {
-        if (!window->acceptsInput()) return;
-        for (auto view = window->hitTest(toPoints(x, y), nullptr); view; view = view->superviewPointer())
-            if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view)) {
-                scrollView->scrollBy(0, dy);
-                return;
-            }
-    }
-
     bool handle(const WindowEvent& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
         using Type = WindowEvent::Type;
@@ -447,7 +437,7 @@ private:
             if (window) window->sendMarkedText(event.text);
             return true;
         case Type::Wheel:
-            if (window) scroll(window, event.x, event.y, -event.wheel * 40);
+            if (window) window->sendWheel(toPoints(event.x, event.y), -event.wheel * 40);
             return true;
         case Type::Hover:
             if (window && m_options.observer)

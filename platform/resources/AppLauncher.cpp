@@ -27,7 +27,7 @@ void prepareResources() {
 
 void launchApplication(const std::string& delegateClassName) {
     prepareResources();
-    ApplicationLaunch(delegateClassName, loadSceneManifest(resourceDirectory() / "SceneManifest.xml"));
+    ApplicationLaunch(delegateClassName, loadSceneManifest(resourceDirectory() / kSceneManifestFile));
 }
 
 } // namespace platform

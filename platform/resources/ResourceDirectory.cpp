@@ -17,7 +17,7 @@ std::optional<fs::path>& current() {
 
 bool looksLikeResources(const fs::path& dir) {
     std::error_code ec;
-    return fs::is_regular_file(dir / "Main.storyboard", ec);
+    return fs::is_regular_file(dir / kSceneManifestFile, ec);
 }
 
 const char* environmentDirectory() {

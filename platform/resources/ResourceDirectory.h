@@ -15,6 +15,10 @@ std::optional<std::filesystem::path> findResourceDirectory();
 // rasters; nothing when there is none.
 std::optional<std::filesystem::path> findBesideProgram(const std::string& name);
 
+// The file in the folder that says which storyboard and delegate each scene takes: what a launch
+// opens first, so a folder that holds it is a resources folder.
+inline constexpr const char* kSceneManifestFile = "SceneManifest.xml";
+
 // The folder in use; set once at start-up by the host, or by tests.
 const std::filesystem::path& resourceDirectory();
 void setResourceDirectory(std::filesystem::path directory);

@@ -2,21 +2,21 @@
 
 // The parsed form of a storyboard or interface file. Files are XML of our own schema:
 //
-//   <storyboard name="Main">
-//     <scene identifier="HomeVC" class="HomeVC">
+//   <storyboard name="Notes">
+//     <scene identifier="NotesScreen" class="NotesScreen">
 //       <view backgroundColor="#000000">             the scene's root view
-//         <tableView outlet="uitable" dataSource="owner" delegate="owner" frame="0 0 390 844">
-//           <prototype identifier="CellCash" class="CellHome" rowHeight="140">
-//             <label outlet="labelBalance" frame="24 40 342 56" font="largeTitle"/>
+//         <tableView outlet="notesTable" dataSource="owner" delegate="owner" frame="0 0 390 844">
+//           <prototype identifier="NoteRow" class="NoteCell" rowHeight="64">
+//             <label outlet="titleLabel" frame="16 8 358 48" font="headline"/>
 //           </prototype>
 //         </tableView>
 //       </view>
 //     </scene>
 //   </storyboard>
 //
-//   <interface name="TabImageNView">
-//     <view class="TabImageNView" frame="0 0 60 30">   each top-level element is one object
-//       <label outlet="lblAmmount" frame="0 0 60 30"/>
+//   <interface name="BadgeView">
+//     <view class="BadgeView" frame="0 0 60 30">   each top-level element is one object
+//       <label outlet="countLabel" frame="0 0 60 30"/>
 //     </view>
 //   </interface>
 //

@@ -11,8 +11,8 @@ namespace platform {
 
 // Reads the application's scene manifest:
 //   <sceneManifest>
-//     <configuration name="Default Configuration" role="UIWindowSceneSessionRoleApplication"
-//                    delegateClass="SceneDelegate" storyboard="Main"/>
+//     <configuration name="Phone" role="UIWindowSceneSessionRoleApplication"
+//                    delegateClass="NotesSceneDelegate" storyboard="Notes"/>
 //   </sceneManifest>
 // A malformed manifest, or one that names a storyboard the resources folder lacks, is fatal,
 // naming the file and line.

@@ -3,10 +3,10 @@
 // The class registry: every class that a storyboard, an interface file or a flow can name
 // registers itself here, beside its definition, with
 //
-//     ORVALO_REGISTER_CLASS(UILabel, UIView) {
-//         c.property("text", &UILabel::setText);
-//         c.outlet("lblTitle", &CellHome::lblTitle);
-//         c.action("btnAddAction:", &AddCashVC::btnAddAction);
+//     ORVALO_REGISTER_CLASS(NotesScreen, UIViewController) {
+//         c.property("title", &NotesScreen::setTitle);
+//         c.outlet("titleLabel", &NotesScreen::titleLabel);
+//         c.action("saveTapped:", &NotesScreen::saveTapped);
 //     }
 //
 // Each class's table is built once, on first use, from typed member pointers, so a property's

@@ -91,9 +91,8 @@ void KeyboardFocus::setFocused(std::optional<AccessibleElement> element) {
             }
     m_screen = topScreen();
     // A field takes the keyboard's text while it has focus, and lets go of it with focus.
-    UIResponder* first = m_window.firstResponder();
     auto* field = element ? dynamic_cast<UITextField*>(element->accessibility) : nullptr;
-    if (auto* editing = dynamic_cast<UITextField*>(first); editing && editing != field)
+    if (UITextField* editing = m_window.editingField(); editing && editing != field)
         editing->resignFirstResponder();
     if (field && !field->isFirstResponder()) field->becomeFirstResponder();
     placeRing();

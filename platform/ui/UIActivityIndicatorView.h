@@ -20,7 +20,6 @@ public:
     bool isAnimating() const { return m_animating; }
     void setAnimating(bool animating);
     // Hidden whenever stopped; on by default.
-    bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
     UIActivityIndicatorViewStyle style() const { return m_style; }
     void setStyle(UIActivityIndicatorViewStyle style);

@@ -25,7 +25,6 @@ public:
 
     // A system button draws its title and template images in the tint colour and dims them
     // while highlighted; a custom one shows them as they are.
-    UIButtonType buttonType() const { return m_type; }
     void setButtonType(UIButtonType type);
 
     void setTitle(std::optional<std::string> title, UIControlState state);
@@ -50,11 +49,8 @@ public:
     const std::optional<UIKey>& keyEquivalent() const { return m_keyEquivalent; }
     void setKeyEquivalent(std::optional<UIKey> key) { m_keyEquivalent = key; }
 
-    UIEdgeInsets contentEdgeInsets() const { return m_contentEdgeInsets; }
     void setContentEdgeInsets(const UIEdgeInsets& insets);
-    UIEdgeInsets titleEdgeInsets() const { return m_titleEdgeInsets; }
     void setTitleEdgeInsets(const UIEdgeInsets& insets);
-    UIEdgeInsets imageEdgeInsets() const { return m_imageEdgeInsets; }
     void setImageEdgeInsets(const UIEdgeInsets& insets);
 
     CGSize sizeThatFits(CGSize size) const override;

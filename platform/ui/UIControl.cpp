@@ -141,9 +141,9 @@ void UIControl::sendActionsForControlEvents(UIControlEvents events) {
 }
 
 bool UIControl::accessibilityActivate() {
-    // As for a finger: nothing while a screen moves, or where touches cannot reach.
-    UIWindow* shown = window();
-    if (!m_enabled || !shown || !shown->acceptsInput() || !canReceiveTouches()) return false;
+    // As for a finger: nothing where touches cannot reach. (The window holds the input that
+    // activates it while a screen moves.)
+    if (!m_enabled || !window() || !canReceiveTouches()) return false;
     auto keep = sharedView();
     setHighlighted(true);
     sendActionsForControlEvents(UIControlEventTouchDown | UIControlEventTouchUpInside);

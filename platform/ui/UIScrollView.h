@@ -29,9 +29,7 @@ public:
     bool isDragging() const { return m_dragging; }
     bool bounces() const { return m_bounces; }
     void setBounces(bool bounces) { m_bounces = bounces; }
-    bool showsVerticalScrollIndicator() const { return m_showsVertical; }
     void setShowsVerticalScrollIndicator(bool shows) { m_showsVertical = shows; }
-    bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
 
     void panBegan(const UITouch& touch);

@@ -36,11 +36,8 @@ public:
     void accessibilityIncrement() override;
     void accessibilityDecrement() override;
 
-    std::optional<UIColor> minimumTrackTintColor() const { return m_minimumTrackTint; }
     void setMinimumTrackTintColor(std::optional<UIColor> colour);
-    std::optional<UIColor> maximumTrackTintColor() const { return m_maximumTrackTint; }
     void setMaximumTrackTintColor(std::optional<UIColor> colour);
-    std::optional<UIColor> thumbTintColor() const { return m_thumbTint; }
     void setThumbTintColor(std::optional<UIColor> colour);
 
     CGRect trackRectForBounds(const CGRect& bounds) const;

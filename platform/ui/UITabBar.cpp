@@ -105,8 +105,7 @@ void UITabBar::touchesEnded(const UITouchSet& touches, const UIEvent*) {
 }
 
 bool UITabBar::selectItemAsTap(std::size_t index) {
-    UIWindow* shown = window();
-    if (index >= m_items.size() || !shown || !shown->acceptsInput() || !canReceiveTouches()) return false;
+    if (index >= m_items.size() || !window() || !canReceiveTouches()) return false;
     auto keep = sharedView();
     if (onSelectItem) onSelectItem(index);
     return true;

@@ -32,7 +32,6 @@ public:
 
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent) { m_translucent = translucent; }
-    UIColor unselectedItemTintColor() const { return m_unselectedItemTintColor; }
     void setUnselectedItemTintColor(UIColor colour);
 
     // Called with the index of the item the user tapped.

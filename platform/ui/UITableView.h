@@ -43,9 +43,7 @@ public:
     void reloadData();
     CGFloat rowHeight() const { return m_rowHeight; }
     void setRowHeight(CGFloat height);
-    UITableViewCellSeparatorStyle separatorStyle() const { return m_separatorStyle; }
     void setSeparatorStyle(UITableViewCellSeparatorStyle style);
-    std::optional<UIColor> separatorColor() const { return m_separatorColor; }
     void setSeparatorColor(std::optional<UIColor> colour);
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }

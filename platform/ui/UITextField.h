@@ -65,7 +65,6 @@ public:
     void setTextColor(std::optional<UIColor> colour);
     NSTextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(NSTextAlignment alignment);
-    UITextBorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(UITextBorderStyle style);
 
     std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }

@@ -67,7 +67,6 @@ ORVALO_REGISTER_CLASS(UIView, UIResponder) {
     c.property("backgroundColor", &UIView::setBackgroundColor);
     c.property("alpha", &UIView::setAlpha, {0, 1});
     c.property("hidden", &UIView::setHidden);
-    c.property("opaque", &UIView::setOpaque);
     c.property("tag", &UIView::setTag, platform::kTagRange);
     c.property("userInteractionEnabled", &UIView::setUserInteractionEnabled);
     c.property("clipsToBounds", &UIView::setClipsToBounds);
@@ -203,11 +202,6 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
 void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIView* sibling) {
     if (sibling == view.get()) return;
     placeSubview(view, sibling && sibling->m_superview == this ? sibling : nullptr);
-}
-
-void UIView::bringSubviewToFront(const UIView* view) {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& s) { return s.get() == view; });
-    if (it != m_subviews.end()) placeSubview(*it, nullptr);
 }
 
 void UIView::placeSubview(const std::shared_ptr<UIView>& view, const UIView* before) {
@@ -477,7 +471,7 @@ CGRect UIView::accessibilityFrame() const {
 
 bool UIView::accessibilityActivate() {
     UIWindow* window = this->window();
-    if (!window || !window->acceptsInput() || !canReceiveTouches()) return false;
+    if (!window || !canReceiveTouches()) return false;
     CGRect area = bounds();
     CGPoint centre = convertPointToView({area.midX(), area.midY()}, nullptr);
     window->layoutIfNeeded();

@@ -69,7 +69,6 @@ public:
     // Applied to this view's frame when its superview's size changes.
     std::uint32_t autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(std::uint32_t mask) { m_autoresizingMask = mask; }
-    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool value) { m_autoresizesSubviews = value; }
 
     // Tree.
@@ -79,7 +78,6 @@ public:
     void addSubview(const std::shared_ptr<UIView>& view);
     void insertSubview(const std::shared_ptr<UIView>& view, size_t index);
     void insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIView* sibling);
-    void bringSubviewToFront(const UIView* view);
     void removeFromSuperview();
     bool isDescendantOfView(const UIView* view) const;
     std::shared_ptr<UIView> viewWithTag(long tag);
@@ -94,8 +92,6 @@ public:
     virtual void setBackgroundColor(std::optional<UIColor> colour);
     bool clipsToBounds() const;
     void setClipsToBounds(bool clips);
-    bool isOpaque() const { return m_opaque; }
-    void setOpaque(bool opaque) { m_opaque = opaque; }
     UIViewContentMode contentMode() const { return m_contentMode; }
     void setContentMode(UIViewContentMode mode);
     // The inherited tint: the view's own, else its superview's, else the system blue.
@@ -215,7 +211,6 @@ private:
     std::uint32_t m_autoresizingMask = UIViewAutoresizingNone;
     bool m_autoresizesSubviews = true;
     bool m_userInteractionEnabled = true;
-    bool m_opaque = true;
     bool m_needsLayout = true;
     // This view or one inside it needs layout; a view marked has its ancestors marked, so
     // layoutIfNeeded passes over a subtree that has nothing to do.

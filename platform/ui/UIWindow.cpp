@@ -305,16 +305,31 @@ bool UIWindow::acceptsInput() const {
     return !platform::TransitionCoordinator::shared().isTransitionRunning();
 }
 
-UIKeyDelivery UIWindow::sendKey(const UIKey& key, double timestamp) {
+bool UIWindow::sendWheel(CGPoint windowPoint, CGFloat dy) {
+    // Dropped while a screen moves, as a touch that begins then is.
+    if (!acceptsInput()) return false;
+    layoutIfNeeded();
+    for (auto view = hitTest(windowPoint, nullptr); view; view = view->superviewPointer())
+        if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view)) {
+            scrollView->scrollBy(0, dy);
+            return true;
+        }
+    return false;
+}
+
+bool UIWindow::takesHeldInputNow() {
     if (acceptsInput()) deliverHeldInput();
-    if (!acceptsInput() || !m_heldInput.empty()) return hold({PendingInput::Kind::Key, key, {}, timestamp});
+    return acceptsInput() && m_heldInput.empty();
+}
+
+UIKeyDelivery UIWindow::sendKey(const UIKey& key, double timestamp) {
+    if (!takesHeldInputNow()) return hold({PendingInput::Kind::Key, key, {}, timestamp, {}});
     return deliverKey(key, timestamp) ? UIKeyDelivery::Taken : UIKeyDelivery::Ignored;
 }
 
 bool UIWindow::sendText(const std::string& text) {
-    if (acceptsInput()) deliverHeldInput();
-    if (!acceptsInput() || !m_heldInput.empty()) {
-        hold({PendingInput::Kind::Text, {}, text, 0});
+    if (!takesHeldInputNow()) {
+        hold({PendingInput::Kind::Text, {}, text, 0, {}});
         return true;
     }
     UITextField* field = editingField();
@@ -323,14 +338,21 @@ bool UIWindow::sendText(const std::string& text) {
 }
 
 bool UIWindow::sendMarkedText(const std::string& text) {
-    if (acceptsInput()) deliverHeldInput();
-    if (!acceptsInput() || !m_heldInput.empty()) {
-        hold({PendingInput::Kind::MarkedText, {}, text, 0});
+    if (!takesHeldInputNow()) {
+        hold({PendingInput::Kind::MarkedText, {}, text, 0, {}});
         return true;
     }
     UITextField* field = editingField();
     if (field) field->setMarkedText(text);
     return field != nullptr;
+}
+
+void UIWindow::performInput(std::function<void()> work) {
+    if (!takesHeldInputNow()) {
+        hold({PendingInput::Kind::Work, {}, {}, 0, std::move(work)});
+        return;
+    }
+    work();
 }
 
 UIKeyDelivery UIWindow::hold(PendingInput input) {
@@ -370,6 +392,9 @@ void UIWindow::deliverHeldInput() {
             break;
         case PendingInput::Kind::MarkedText:
             if (field) field->setMarkedText(input.text);
+            break;
+        case PendingInput::Kind::Work:
+            input.work();
             break;
         }
     }

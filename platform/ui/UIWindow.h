@@ -5,20 +5,24 @@
 // hit-testing finds the topmost. The host drives it: touches through sendTouch…, and before
 // each frame a layout pass (layoutIfNeeded) and then the drawing of its layer.
 //
-// Touches are held while a presentation, dismissal, push or pop moves: a touch that begins then
-// is dropped for its whole life, and a touch already under way is cancelled.
+// Input reaches the app only while no presentation, dismissal, push or pop moves (acceptsInput),
+// and the window is where that is decided, for every kind of input: a touch that begins while a
+// screen moves is dropped for its whole life, a touch already under way is cancelled, and a
+// wheel turn is dropped.
 //
 // A touch that begins inside a scroll view is also shown to it, as a phone's pan gesture sees
 // it: when the touch becomes a drag, the scroll view has it to itself and the view it began on
 // is told it was cancelled.
 //
-// Keys and typed text are never dropped that way: while a transition runs they wait, in order,
-// and are delivered when it has ended, as type-ahead works on a desktop.
+// Keys, typed text and other input work (an assistive tool's action) are never dropped that way:
+// while a transition runs they wait, in order, and are delivered when it has ended, as type-ahead
+// works on a desktop.
 
 #include "platform/ui/UIKey.h"
 #include "platform/ui/UIView.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +84,10 @@ public:
     // when subviews cover it all.
     std::optional<CGPoint> backdropPoint();
 
+    // A turn of the mouse wheel with the pointer at windowPoint: scrolls the innermost scroll
+    // view under it by dy points. False when nothing scrolled.
+    bool sendWheel(CGPoint windowPoint, CGFloat dy);
+
     // A key from the keyboard. It goes to the text field being edited when one of its editing
     // commands is bound to it (a printable key stops there: its text arrives as text); else to
     // keyboard focus (Tab, Space, Return, the arrows: KeyboardFocus.h); else to the window's own
@@ -91,10 +99,13 @@ public:
     // when no field is being edited.
     bool sendText(const std::string& text);
     bool sendMarkedText(const std::string& text);
+    // Input that comes neither as a key nor as a touch, such as an assistive tool's action on an
+    // element: done now, or, while a screen moves or keys typed ahead still wait, after them once
+    // the screens rest. The work checks that what it acts on is still there.
+    void performInput(std::function<void()> work);
 
     // Whether input may reach the app now: not while a presentation, dismissal, push or pop
-    // moves. Touches are dropped then and keys and text wait; hosts ask it before they deliver
-    // wheel scrolls.
+    // moves.
     bool acceptsInput() const;
 
     // The first responder when it is a view in this window. A touch elsewhere does not resign it.
@@ -115,13 +126,17 @@ private:
     enum class Delivery { Began, Moved, Ended, Cancelled };
     void deliver(Delivery delivery, CGPoint windowPoint, double timestamp);
 
-    // Keys and text held while a transition runs.
+    // Keys, text and work held while a transition runs.
     struct PendingInput {
-        enum class Kind { Key, Text, MarkedText } kind;
+        enum class Kind { Key, Text, MarkedText, Work } kind;
         UIKey key;
         std::string text;
         double timestamp = 0;
+        std::function<void()> work;
     };
+    // Whether input that waits its turn can be delivered now: the screens rest, and what was held
+    // before it has been delivered.
+    bool takesHeldInputNow();
     UIKeyDelivery hold(PendingInput input);
     void deliverHeldInput();
     bool deliverKey(const UIKey& key, double timestamp);

@@ -51,8 +51,6 @@ TEST(DamageTrackerTest, TakeHandsOverAndClears) {
     EXPECT_FALSE(tracker.empty());
     EXPECT_EQ(tracker.take(), std::vector<CGRect>{CGRect(1, 2, 3, 4)});
     EXPECT_TRUE(tracker.empty());
-    tracker.setArea({0, 0, 100, 100});
-    EXPECT_EQ(tracker.take(), std::vector<CGRect>{CGRect(0, 0, 100, 100)});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/animation/CALayer.h"
 #include "platform/animation/CAShapeLayer.h"
 #include "platform/animation/DamageTracker.h"
+#include "platform/animation/FramePipeline.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ContentRaster.h"
@@ -190,7 +191,7 @@ TEST_F(LayerRendererTest, DamageLimitsDrawingToItsArea) {
     bitmap.fill(UIColor::whiteColor());
     GraphicsContext context(bitmap);
     LayerRenderer renderer;
-    renderer.render(*root, context, 0, CGRect(10, 10, 20.5, 20));
+    renderer.render(renderer.scan(*root, 0), *root, context, {CGRect(10, 10, 20.5, 20)});
     expectPixels(bitmap,
                  {{20, 20, kRed}, {30, 20, kRed}, {5, 5, kWhite}, {31, 20, kWhite}, {70, 20, kWhite}});
     // Only the red layer: it covers the area, so the root beneath it is not drawn there, and the
@@ -310,16 +311,16 @@ TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
     // As a window draws: each frame at the damage its time brings.
     auto draw = [&](double time, const std::vector<CGRect>& damage) {
         GraphicsContext context(frame);
-        renderer.render(*root, context, time, damage);
+        renderer.render(renderer.scan(*root, time), *root, context, damage);
     };
-    renderer.addAnimationDamage(*root, 0, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 0), tracker);
     auto first = tracker.take();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].contains(CGRect(100, 200, 50, 50)));
     EXPECT_LT(first[0].width(), 60);
     draw(0, first);
 
-    renderer.addAnimationDamage(*root, 0.5, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 0.5), tracker);
     auto second = tracker.take();
     ASSERT_EQ(second.size(), 2u); // where it was and where it is
     EXPECT_TRUE(second[1].contains(CGRect(100, 350, 50, 50)));
@@ -327,9 +328,9 @@ TEST_F(LayerRendererTest, AnimationDamageCoversWhereAnimatedLayersAreAndWere) {
 
     spinner->removeAllAnimations();
     tracker.take();
-    renderer.addAnimationDamage(*root, 1, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 1), tracker);
     EXPECT_EQ(tracker.take().size(), 1u); // the last place it was drawn
-    renderer.addAnimationDamage(*root, 1.5, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 1.5), tracker);
     EXPECT_TRUE(tracker.empty());
 }
 
@@ -377,7 +378,7 @@ TEST_F(LayerRendererTest, ContentIsDrawnOnceUntilItChangesOrItsSizeDoes) {
     LayerRenderer renderer;
     auto frame = [&] {
         GraphicsContext context(*bitmap);
-        renderer.render(*root, context, 0, CGRect(0, 0, 100, 100));
+        renderer.render(renderer.scan(*root, 0), *root, context, {CGRect(0, 0, 100, 100)});
     };
     struct Step {
         const char* what;
@@ -430,7 +431,7 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
     auto render = [&renderer](CALayer& root) {
         auto bitmap = std::make_unique<Bitmap>(80, 80, 2);
         GraphicsContext context(*bitmap);
-        renderer.render(root, context, 0, CGRect(0, 0, 40, 40));
+        renderer.render(renderer.scan(root, 0), root, context, {CGRect(0, 0, 40, 40)});
         return bitmap;
     };
     HalfWhite delegate;
@@ -546,7 +547,7 @@ TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
         LayerRenderer renderer;
         for (int frame = 0; frame < 2; ++frame) {
             GraphicsContext context(shown);
-            renderer.render(*root, context, 0, CGRect(0, 0, 60, 60));
+            renderer.render(renderer.scan(*root, 0), *root, context, {CGRect(0, 0, 60, 60)});
         }
         const platform::RenderCache::Kept* entry = renderer.cache().find(*drawing);
         ASSERT_TRUE(entry);
@@ -584,7 +585,7 @@ TEST_F(LayerRendererTest, DrawingStartsAtTheOpaqueLayerThatCoversTheDamage) {
     LayerRenderer renderer;
     {
         GraphicsContext context(damaged);
-        renderer.render(*root, context, 0, CGRect(0, 0, 100, 100));
+        renderer.render(renderer.scan(*root, 0), *root, context, {CGRect(0, 0, 100, 100)});
     }
     EXPECT_EQ(hidden.draws, 0) << "a covered layer draws nothing";
     EXPECT_EQ(renderer.layersDrawn(), 3); // the screen, the black fill it makes redundant and the dot
@@ -608,13 +609,13 @@ TEST_F(LayerRendererTest, AnAnimationUnderAnOpaqueLayerDamagesNothingAndWakesNoO
 
     LayerRenderer renderer;
     platform::DamageTracker tracker({0, 0, 390, 844});
-    EXPECT_EQ(renderer.nextChange(*root, 0.5), 0.5);
+    EXPECT_EQ(renderer.scan(*root, 0.5).nextChange(), 0.5);
     root->addSublayer(cover);
-    renderer.addAnimationDamage(*root, 0.5, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 0.5), tracker);
     EXPECT_TRUE(tracker.empty());
-    EXPECT_EQ(renderer.nextChange(*root, 0.5), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(renderer.scan(*root, 0.5).nextChange(), std::numeric_limits<double>::infinity());
     cover->setOpacity(0.5); // a translucent layer covers nothing
-    renderer.addAnimationDamage(*root, 0.6, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 0.6), tracker);
     EXPECT_FALSE(tracker.empty());
 }
 
@@ -632,9 +633,9 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
         renderer.render(*root, context, 1.5); // learns that the dim draws nothing of its own
     }
     platform::DamageTracker tracker({0, 0, 390, 844}, 64);
-    renderer.addAnimationDamage(*root, 1.9, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 1.9), tracker);
     tracker.take();
-    renderer.addAnimationDamage(*root, 1.92, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 1.92), tracker);
     auto damage = tracker.take();
     // The dim moved 16.9 points up: its strip, and the card where it was and where it is; the
     // dim's whole area from its top down would be over 90 % of the screen.
@@ -643,20 +644,16 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
                             [](const CGRect& r) { return r.contains(CGRect(0, 68, 390, 16)); }));
 }
 
-// A root layer drawn as a window draws it: each frame where the damage of its moment falls, on
-// pixels that keep the frames before.
+// A root layer drawn as a window draws it, through the frame pipeline: each frame where the
+// damage of its moment falls, on pixels that keep the frames before.
 struct WindowFrames {
     explicit WindowFrames(std::shared_ptr<CALayer> root) : root(std::move(root)) {
-        this->root->setDamageHandler([this](const CGRect& rect) { tracker.add(rect); });
-        this->root->setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
-            if (auto rect = renderer.damageOfMovedLayer(moved)) tracker.add(*rect);
-        });
-        tracker.addAll();
+        pipeline.follow(this->root);
     }
-    void draw(double time) {
-        renderer.addAnimationDamage(*root, time, tracker);
+    // The rectangles drawn.
+    std::vector<CGRect> draw(double time) {
         GraphicsContext context(frame);
-        renderer.render(*root, context, time, tracker.take());
+        return pipeline.draw(context, time);
     }
     // Whether the pixels are those of the layers drawn whole at time, sampled every other pixel.
     testing::AssertionResult showWhole(double time) const {
@@ -668,8 +665,7 @@ struct WindowFrames {
         return testing::AssertionSuccess();
     }
     std::shared_ptr<CALayer> root;
-    LayerRenderer renderer;
-    platform::DamageTracker tracker{CGRect(0, 0, 390, 844)};
+    platform::FramePipeline pipeline{CGRect(0, 0, 390, 844)};
     Bitmap frame{390, 844};
 };
 
@@ -706,9 +702,7 @@ TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) 
         for (; time < c.removedAt; time += 1 / 60.0)
             window.draw(time);
         sheet->removeAnimationForKey("slide");
-        window.renderer.addAnimationDamage(*window.root, time, window.tracker);
-        EXPECT_EQ(window.tracker.empty(), !c.damagesOnRemoval) << c.name;
-        window.draw(time);
+        EXPECT_EQ(window.draw(time).empty(), !c.damagesOnRemoval) << c.name;
         EXPECT_TRUE(window.showWhole(time)) << c.name;
     }
 }
@@ -728,9 +722,8 @@ TEST_F(LayerRendererTest, ALayerTakenAwayAfterSlidingOutLeavesFromWhereItWasShow
         window.draw(time);
     sheet->removeFromSuperlayer();
     sheet->removeAnimationForKey("slide");
-    window.renderer.addAnimationDamage(*window.root, time, window.tracker);
     // At most the window's last row of points, which the sheet's antialiased top edge may reach.
-    for (const CGRect& rect : window.tracker.take())
+    for (const CGRect& rect : window.draw(time))
         EXPECT_GE(rect.minY(), 843) << rect.minY();
     EXPECT_TRUE(window.showWhole(time));
 }
@@ -759,12 +752,12 @@ TEST_F(LayerRendererTest, ATurningArcDamagesWhereItsStrokeIsAndWasNotTheSquareIt
 
     LayerRenderer renderer;
     platform::DamageTracker tracker({0, 0, 200, 200});
-    renderer.addAnimationDamage(*root, 0, tracker);
+    renderer.addAnimationDamage(renderer.scan(*root, 0), tracker);
     tracker.take();
     auto before = LayerRenderer::renderToBitmap(*root, 2, 0);
     for (double t : {0.1, 0.35, 0.6}) {
         SCOPED_TRACE(t);
-        renderer.addAnimationDamage(*root, t, tracker);
+        renderer.addAnimationDamage(renderer.scan(*root, t), tracker);
         auto damage = tracker.take();
         // Short arcs: much less than the square they turn in.
         EXPECT_LT(totalArea(damage), 0.6 * 80 * 80);

@@ -9,6 +9,7 @@
 #include "platform/automation/HeadlessHost.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/ViewQuery.h"
+#include "platform/automation/tap_steps.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/UIApplication.h"
@@ -882,7 +883,7 @@ TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {
         << text;
 }
 
-// The recorder names what a tap lands on as the flow steps do, as the app stands.
+// A tap is named as the recorder and the monkey write it, as the app stands.
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -902,23 +903,22 @@ protected:
 
 TEST_F(Recording, TapsAreNamedByOutletActionTagThenTextWithAnIndexOnlyWhenNeeded) {
     UIWindow& window = *host.window();
-    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnNumberActionWithSender, tag: 5}")),
+    EXPECT_EQ(tapStep(window, centreOf("{id: btnNumberActionWithSender, tag: 5}")),
               "tapOn: {id: \"btnNumberActionWithSender:\", tag: 5}");
-    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnPayAction}")), "tapOn: {id: \"btnPayAction\"}");
+    EXPECT_EQ(tapStep(window, centreOf("{id: btnPayAction}")), "tapOn: {id: \"btnPayAction\"}");
     // Labels take no touches: a tap on one is a tap on what lies beneath, here the screen itself.
-    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: lblAmount}")), "tapBackground: {}");
-    EXPECT_EQ(FlowRecorder::tapStep(window, {39, 785}), "selectTab: 0");
-    EXPECT_EQ(FlowRecorder::tapStep(window, {351, 785}), "selectTab: 4");
+    EXPECT_EQ(tapStep(window, centreOf("{id: lblAmount}")), "tapBackground: {}");
+    EXPECT_EQ(tapStep(window, {39, 785}), "selectTab: 0");
+    EXPECT_EQ(tapStep(window, {351, 785}), "selectTab: 4");
 
     app().tabBarController->setSelectedIndex(0);
     host.settle();
     // A row's label says what it is, its outlet does not (every row has one).
-    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{text: Direct Deposit}")),
-              "tapOn: {text: \"Direct Deposit\"}");
+    EXPECT_EQ(tapStep(window, centreOf("{text: Direct Deposit}")), "tapOn: {text: \"Direct Deposit\"}");
     host.tap(centreOf("{id: btnARAction}"));
     host.advance(1);
-    EXPECT_EQ(FlowRecorder::tapStep(window, centreOf("{id: btnCopyA}")), "tapOn: {id: \"btnCopyA\"}");
-    EXPECT_EQ(FlowRecorder::tapStep(window, {195, 100}), "tapBackground: {}");
+    EXPECT_EQ(tapStep(window, centreOf("{id: btnCopyA}")), "tapOn: {id: \"btnCopyA\"}");
+    EXPECT_EQ(tapStep(window, {195, 100}), "tapBackground: {}");
 }
 
 // Drives the app as the window host does: each event is told to the recorder, then handed to

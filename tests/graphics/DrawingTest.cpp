@@ -5,6 +5,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphicsImageRenderer.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/arc_cut.h"
 #include "platform/graphics/image_context.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 using platform::Bitmap;
 using platform::GraphicsContext;
+using platform::kCutArcLevels;
 using platform::RGBA;
 
 namespace {
@@ -76,9 +78,8 @@ TEST_F(DrawingTest, StrokeOfARangeCoversOnlyThatPartOfThePath) {
 // the clip the pixels must be those of the whole arc, whatever the caps and wherever the clip
 // lies: across the ring the pen sweeps, on an end, at a corner of the ring, or inside the circle
 // where nothing is drawn. Cairo flattens a shorter arc a little apart from the whole one, which
-// moves a few antialiased edge pixels by some levels.
+// moves a few antialiased edge pixels by some levels (kCutArcLevels).
 TEST_F(DrawingTest, AnArcStrokedInASmallClipGivesThePixelsOfTheWholeArc) {
-    constexpr int kCutArcLevels = 24;
     constexpr double kScale = 3;
     const CGPath circle = CGPath::arc({50, 50}, 37.5, 0, 2 * kPi, true);
     struct Clip {

@@ -1,11 +1,13 @@
 // Compares every picture in a folder of references with the picture of the same name in another
-// folder: the same size, each channel of each pixel within TOLERANCE levels, except at most
-// FEW pixels within EDGE levels (the edge pixels of glyphs, which round differently when kept
-// pixels are composited instead of drawn in place). Prints, per picture, the largest
-// difference and where pixels differ; exits 1 when any picture is missing or differs more.
+// folder: the same size, each channel of each pixel within the pixel tolerance of screenshot
+// checks (image_diff.h), except at most kFewPixels pixels within kEdgeLevels (the edge pixels of
+// glyphs, which round differently when kept pixels are composited instead of drawn in place).
+// Prints, per picture, the largest difference and where pixels differ; exits 1 when any picture
+// is missing or differs more.
 //
-//   compare_pictures REFERENCE_DIR ACTUAL_DIR TOLERANCE FEW EDGE
+//   compare_pictures REFERENCE_DIR ACTUAL_DIR
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/image_diff.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,15 +16,22 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr long kFewPixels = 64;
+constexpr int kEdgeLevels = 48;
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: compare_pictures REFERENCE_DIR ACTUAL_DIR TOLERANCE FEW EDGE\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: compare_pictures REFERENCE_DIR ACTUAL_DIR\n");
         return 2;
     }
     namespace fs = std::filesystem;
-    const int tolerance = std::atoi(argv[3]);
-    const long few = std::atol(argv[4]);
-    const int edge = std::atoi(argv[5]);
+    const int tolerance = platform::kPixelChannelTolerance;
+    const long few = kFewPixels;
+    const int edge = kEdgeLevels;
     std::vector<fs::path> references;
     for (const auto& entry : fs::directory_iterator(argv[1]))
         if (entry.path().extension() == ".png") references.push_back(entry.path());

@@ -8,10 +8,10 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/arc_cut.h"
+#include "platform/graphics/image_diff.h"
 #include "screens/screen_support.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -22,25 +22,13 @@ using platform::LayerRenderer;
 
 constexpr CGRect kCanvas{0, 0, 390, 844};
 
-// Cairo rasterises a curve clipped at a damaged rectangle's edge a level or two apart from the
-// same curve drawn whole.
-constexpr int kClippedEdgeLevels = 2;
-
 // The pixels where two frames differ by more than `levels`: how many, and the first.
-std::string differences(const Bitmap& expected, const Bitmap& actual, int levels = kClippedEdgeLevels) {
-    expected.flush();
-    actual.flush();
-    long count = 0;
-    std::string first;
-    for (int y = 0; y < expected.height(); ++y) {
-        const auto* a = expected.data() + y * expected.stride();
-        const auto* b = actual.data() + y * actual.stride();
-        if (std::memcmp(a, b, static_cast<std::size_t>(expected.width()) * 4) == 0) continue;
-        for (int x = 0; x < expected.width() * 4; ++x)
-            if (std::abs(a[x] - b[x]) > levels && count++ == 0)
-                first = " first at " + std::to_string(x / 4) + "," + std::to_string(y);
-    }
-    return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
+std::string differences(const Bitmap& expected, const Bitmap& actual,
+                        int levels = platform::kPixelChannelTolerance) {
+    platform::ImageDifference difference = platform::countDifferences(expected, actual, levels);
+    if (difference.differing == 0) return "";
+    return std::to_string(difference.differing) + " pixels differ, first at " +
+           std::to_string(difference.firstX) + "," + std::to_string(difference.firstY);
 }
 
 class DamagedFrames : public ScreenFixture {};
@@ -69,7 +57,7 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
             for (const CGRect& piece : pieces) {
                 GraphicsContext context(frame);
                 context.clearRect(piece, UIColor(1, 0, 1, 1)); // what an earlier frame left there
-                renderer.render(view->layer(), context, now, piece);
+                renderer.render(renderer.scan(view->layer(), now), view->layer(), context, {piece});
                 ASSERT_EQ(differences(*whole, frame), "")
                     << identifier << " at " << scale << "× after piece " << step;
                 ++step;
@@ -80,9 +68,9 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
 // The loader's spinner turns and grows: frame after frame drawn from its damage alone, the
 // window must show what the frame drawn whole shows, while redrawing only around the arc's two
 // ends. Cairo flattens the part of the arc stroked for a small area a little apart from the
-// whole arc, which moves a few of the arc's antialiased edge pixels there by up to 24 levels.
+// whole arc, which moves a few of the arc's antialiased edge pixels there (kCutArcLevels).
 TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
-    constexpr int kCutArcLevels = 24;
+    using platform::kCutArcLevels;
     auto screen = instantiateScreen<UIViewController>("AddLoaderVC");
     auto view = screen->view();
     view->setFrame(kCanvas);
@@ -92,19 +80,20 @@ TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
         LayerRenderer renderer;
         platform::DamageTracker tracker(kCanvas);
         auto frame = LayerRenderer::renderToBitmap(view->layer(), scale, start);
-        renderer.addAnimationDamage(view->layer(), start, tracker);
+        renderer.addAnimationDamage(renderer.scan(view->layer(), start), tracker);
         tracker.take();
         double damaged = 0;
         const int frames = 150;
         for (int i = 1; i <= frames; ++i) {
             double time = start + i / 60.0;
-            renderer.addAnimationDamage(view->layer(), time, tracker);
+            platform::LayerScan scan = renderer.scan(view->layer(), time);
+            renderer.addAnimationDamage(scan, tracker);
             auto rects = tracker.take();
             for (const CGRect& rect : rects)
                 damaged += rect.width() * rect.height();
             {
                 GraphicsContext context(*frame);
-                renderer.render(view->layer(), context, time, rects);
+                renderer.render(scan, view->layer(), context, rects);
             }
             auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, time);
             ASSERT_EQ(differences(*whole, *frame, kCutArcLevels), "")

@@ -112,6 +112,21 @@ TEST_F(WindowKeysTest, TextTypedDuringATransitionGoesToTheFieldBeingEditedAfterI
     EXPECT_EQ(keys->pressed, "");
 }
 
+// An assistive tool's press of a control waits as a key would, in its place among the keys.
+TEST_F(WindowKeysTest, InputWorkDuringATransitionWaitsInOrderWithTheKeys) {
+    auto keys = present();
+    advance(kTransition / 3);
+    auto pressFive = [five = keys->keys[1]] { five->accessibilityActivate(); };
+    EXPECT_EQ(press('1'), UIKeyDelivery::Queued);
+    window->performInput(pressFive);
+    EXPECT_EQ(press('1'), UIKeyDelivery::Queued);
+    EXPECT_EQ(keys->pressed, "") << "the screen is still moving";
+    finishTransition();
+    EXPECT_EQ(keys->pressed, "151");
+    window->performInput(pressFive);
+    EXPECT_EQ(keys->pressed, "1515") << "at rest, at once";
+}
+
 TEST_F(WindowKeysTest, AHeldKeyThatStartsATransitionHoldsTheKeysAfterItUntilItsEnd) {
     auto first = present();
     advance(kTransition / 2);

@@ -1,4 +1,5 @@
 #include "ControllerTest.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(WindowTouchTest, TouchesDuringATransitionAreNotDelivered) {
     EXPECT_EQ(recorder->total(), 0);
 }
 
-// Hosts deliver wheel scrolls only when the window says so; keys wait for the movement's end.
+// Keys wait for the movement's end.
 TEST_F(WindowTouchTest, TheWindowRefusesInputWhileATransitionMoves) {
     EXPECT_TRUE(window->acceptsInput());
     home->presentViewController(screen(UIModalPresentationStyle::overFullScreen), true);
@@ -63,6 +64,31 @@ TEST_F(WindowTouchTest, TheWindowRefusesInputWhileATransitionMoves) {
     EXPECT_EQ(window->sendKey({UIKeyCode::Escape}, clock->now()), UIKeyDelivery::Queued);
     finishTransition();
     EXPECT_TRUE(window->acceptsInput());
+}
+
+// The wheel scrolls the innermost scroll view under the pointer, from a view inside its content;
+// while a screen moves, a turn is dropped, as a touch is.
+TEST_F(WindowTouchTest, TheWheelScrollsTheScrollViewUnderThePointerButNotWhileAScreenMoves) {
+    auto scrollView = UIView::create<UIScrollView>({0, 100, 390, 400});
+    scrollView->setContentSize({390, 2000});
+    auto row = UIView::create<UIView>({0, 0, 390, 50});
+    scrollView->addSubview(row);
+    home->view()->addSubview(scrollView);
+    const CGPoint onRow = row->convertPointToView({195, 20}, nullptr);
+    EXPECT_TRUE(window->sendWheel(onRow, 40));
+    EXPECT_EQ(scrollView->contentOffset().y, 40);
+    EXPECT_FALSE(window->sendWheel(home->view()->convertPointToView({195, 600}, nullptr), 40))
+        << "no scroll view there";
+
+    // A screen that lets touches through to the scroll view beneath it.
+    auto above = screen(UIModalPresentationStyle::overFullScreen);
+    above->view()->setUserInteractionEnabled(false);
+    home->presentViewController(above, true);
+    EXPECT_FALSE(window->sendWheel(onRow, 40));
+    EXPECT_EQ(scrollView->contentOffset().y, 40);
+    finishTransition();
+    EXPECT_TRUE(window->sendWheel(onRow, 40));
+    EXPECT_EQ(scrollView->contentOffset().y, 80);
 }
 
 TEST_F(WindowTouchTest, ATransitionStartingUnderATouchCancelsIt) {

@@ -75,10 +75,6 @@ TEST(HitTest, SkipsHiddenTransparentAndNonInteractiveViewsWithTheirSubviews) {
          [](Overlap&) {},
          {400, 10},
          [](Overlap&) -> UIView* { return nullptr; }},
-        {"brought to front",
-         [](Overlap& o) { o.root->bringSubviewToFront(o.back.get()); },
-         {180, 180},
-         [](Overlap& o) { return o.back.get(); }},
     };
     for (const auto& c : cases) {
         Overlap o;

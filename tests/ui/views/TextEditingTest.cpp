@@ -728,7 +728,7 @@ TEST_F(Editing, TheCaretBlinksAndABlinkRedrawsOnlyTheCaret) {
     for (Step step : {Step{0.45, 1}, Step{0.1, 0}, Step{0.5, 1}, Step{0.5, 0}}) {
         advance(step.after);
         EXPECT_EQ(shownOpacity(), step.opacity) << clock->now();
-        renderer.addAnimationDamage(root->layer(), clock->now(), frames);
+        renderer.addAnimationDamage(renderer.scan(root->layer(), clock->now()), frames);
     }
     EXPECT_TRUE(damage.empty()) << "nothing but the animation changes";
     auto redrawn = frames.take();
