@@ -200,6 +200,10 @@ std::optional<CGPoint> tapPoint(UIWindow& window, const UIView& view, std::strin
 std::string writtenSelector(const ViewSelector& selector) {
     if (selector.text && !selector.id && !selector.tag && !selector.className && !selector.index)
         return yamlQuoted(*selector.text);
+    return writtenSelectorMap(selector);
+}
+
+std::string writtenSelectorMap(const ViewSelector& selector) {
     std::string out;
     auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
     if (selector.id) add("id: " + yamlQuoted(*selector.id));

@@ -59,6 +59,8 @@ std::string describeView(const UIView& view);
 
 // The selector as a flow writes it: a quoted text when it names a text alone, else a map.
 std::string writtenSelector(const ViewSelector& selector);
+// The selector as a map, whatever it names ("{id: …, tag: …}"), as recordings write it.
+std::string writtenSelectorMap(const ViewSelector& selector);
 // The selector with the fewest keys, then the shortest as written, that finds view alone among
 // the views under root (findViews gives it and nothing else); an index comes in only when no keys
 // single it out. Nothing when view is not under root.

@@ -14,17 +14,6 @@ namespace platform {
 
 namespace {
 
-std::string written(const ViewSelector& selector) {
-    std::string out;
-    auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
-    if (selector.id) add("id: " + yamlQuoted(*selector.id));
-    if (selector.tag) add("tag: " + std::to_string(*selector.tag));
-    if (selector.text) add("text: " + yamlQuoted(*selector.text));
-    if (selector.className) add("class: " + yamlQuoted(*selector.className));
-    if (selector.index) add("index: " + std::to_string(*selector.index));
-    return "{" + out + "}";
-}
-
 // The ways to name a view, best first: its outlet, the action it sends (with its tag when
 // several controls send it), its tag, its text.
 std::vector<ViewSelector> namesFor(const UIView& view) {
@@ -100,7 +89,8 @@ std::optional<std::string> tapStep(UIWindow& window, CGPoint point) {
         for (UIView* view = hit.get(); view && view != root.get(); view = view->superview())
             candidates.push_back(view);
     for (UIView* candidate : candidates)
-        if (auto selector = selectorFor(window, root, *candidate)) return "tapOn: " + written(*selector);
+        if (auto selector = selectorFor(window, root, *candidate))
+            return "tapOn: " + writtenSelectorMap(*selector);
     return std::nullopt;
 }
 
@@ -109,7 +99,7 @@ std::optional<std::string> tapSelectorText(UIWindow& window, UIView& view) {
     if (!top) return std::nullopt;
     auto selector = selectorFor(window, top->view(), view);
     if (!selector) return std::nullopt;
-    return written(*selector);
+    return writtenSelectorMap(*selector);
 }
 
 } // namespace platform
