@@ -704,9 +704,13 @@ TEST_F(FlowSteps, TheReportHoldsEachStepAndItsPictures) {
     // Handed from the flow's process to the run as text, and read back the same.
     report.failure = "t.yaml:6: assertScreen: expected HomeVC,\tfound\\ FlowTestScreen\nand more";
     report.records[0].argument = "{text: \"a\\tb\"}";
+    EXPECT_FALSE(FlowReport::decode(report.encode()).filesRead) << "a process that did not say what it read";
+    report.filesRead =
+        std::vector<std::filesystem::path>{"t.yaml", "res/images/Group 9.svg", "odd\tname\\.xib"};
     FlowReport read = FlowReport::decode(report.encode());
     EXPECT_EQ(read.steps, report.steps);
     EXPECT_EQ(read.failure, report.failure);
+    EXPECT_EQ(read.filesRead, report.filesRead);
     ASSERT_EQ(read.records.size(), report.records.size());
     for (std::size_t i = 0; i < read.records.size(); ++i) {
         EXPECT_EQ(read.records[i].where, report.records[i].where);
