@@ -89,6 +89,7 @@ void recordReads(Watched& watched, const std::vector<FlowResult>& results) {
     }
 }
 
+// Chooses the round's flows again and watches the folders of every file they read.
 void watch(Watches& watches, Watched& watched, const std::vector<std::string>& named,
            const FlowFilesOptions& options, const fs::path& resources) {
     watched.selection = selectFlows(named, options.read, options.includeTags, options.excludeTags);
