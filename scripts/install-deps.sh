@@ -4,7 +4,8 @@
 #   run      building the app and running it: compilers and build tools, the libraries it links,
 #            the tools its build runs, and the fonts it draws with (scripts/run.sh)
 #   test     run, and what the tests use: GoogleTest, a private X server, xdotool and xclip for the window
-#            tests, validators, clang-format for the formatting check (scripts/test.sh)
+#            tests, validators (html-validate, an HTML5 validator, from the npm registry), clang-format
+#            for the formatting check (scripts/test.sh)
 #   package  run, and what builds the Debian package (scripts/package.sh)
 #   package-checks
 #            package, and what checks it: lintian, appstreamcli, desktop-file-validate, and what
@@ -28,7 +29,8 @@ run=(
 # Not a purpose: what a window test that reads the app over AT-SPI needs, a private X server and
 # a session bus with the accessibility registry and its Python client (tests/window/atspi.sh).
 atspi_window=(xvfb xauth dbus at-spi2-core python3-pyatspi)
-test=(libgtest-dev clang-format libgmock-dev xdotool xclip desktop-file-utils libxml2-utils "${atspi_window[@]}")
+test=(libgtest-dev clang-format libgmock-dev xdotool xclip desktop-file-utils libxml2-utils "${atspi_window[@]}"
+  npm:html-validate@9.7.1)
 package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils "${atspi_window[@]}")
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
@@ -51,11 +53,31 @@ for purpose in "$@"; do
   purposes+=("${said[$purpose]}")
 done
 
+# A word npm:NAME@VERSION in a list is a package of the npm registry, installed for the whole
+# system once the Debian packages are in (npm among them, where no npm is installed yet).
+npm_wanted=()
+install_npm() {
+  local absent=() p
+  for p in "${npm_wanted[@]}"; do npm ls --global "$p" >/dev/null 2>&1 || absent+=("$p"); done
+  ((${#absent[@]} > 0)) || return 0
+  local root=() npm_log
+  [[ $(id -u) -eq 0 ]] || root=(sudo)
+  npm_log="$(mktemp -t orvalo-install-deps.XXXXXX)"
+  echo "install-deps: installing ${#absent[@]} npm packages: ${absent[*]}"
+  "${root[@]}" npm install --global --no-audit --no-fund "${absent[@]}" >"$npm_log" 2>&1 || {
+    tail -n 40 "$npm_log" >&2
+    echo "install-deps: npm failed; its whole output is in $npm_log" >&2
+    exit 1
+  }
+  rm -f "$npm_log"
+}
 missing=()
 for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+  [[ "$p" == npm:* ]] && { npm_wanted+=("${p#npm:}"); continue; }
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-((${#missing[@]} == 0)) && exit 0
+((${#npm_wanted[@]} == 0)) || command -v npm >/dev/null || missing+=(npm)
+((${#missing[@]} == 0)) && { install_npm; exit 0; }
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
@@ -103,4 +125,5 @@ started=$SECONDS
   done || failed
 if [[ -t 1 ]]; then printf '\r%78s\r' ""; fi
 rm -f "$log"
+install_npm
 echo "install-deps: installed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

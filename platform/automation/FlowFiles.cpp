@@ -7,6 +7,7 @@
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/Monkey.h"
 #include "platform/automation/pipe_reading.h"
+#include "platform/foundation/file_text.h"
 #include "platform/foundation/random_source.h"
 #include "platform/foundation/user_settings.h"
 
@@ -111,7 +112,9 @@ std::optional<fs::path> makeTemporaryFolder(std::ostream& err) {
     std::ostringstream failure;
     FlowReport report;
     report.keepsSteps = options.htmlReport.has_value();
+    FileReadRecord reads;
     int status = runOneFlow(file, delegateClassName, out, failure, options, report);
+    report.filesRead = reads.paths();
     std::cerr << failure.str();
     writeAll(messageEnd, report.encode());
     close(messageEnd);
@@ -189,22 +192,14 @@ void describe(const FlowResult& result, std::ostream& out) {
         << (result.report.steps == 1 ? " step, " : " steps, ") << seconds << " s)\n";
 }
 
-// The run's last line: how it went, and where its pictures are when they went to a temporary
-// folder (which goes again when it stayed empty).
-void summarise(std::size_t flows, long failures, long leftOut, const std::optional<fs::path>& temporary,
-               std::ostream& out, bool quiet) {
-    std::string pictures;
-    if (temporary) {
-        std::error_code ec;
-        if (fs::is_empty(*temporary, ec))
-            fs::remove(*temporary, ec);
-        else
-            pictures = "; pictures in " + temporary->string();
-    }
-    if (quiet) return;
-    out << (static_cast<long>(flows) - failures) << " passed, " << failures << " failed";
-    if (leftOut) out << ", " << leftOut << " left out by their tags";
-    out << pictures << "\n";
+// Where the pictures are when they went to a temporary folder, which goes again when it stayed
+// empty.
+std::optional<fs::path> keptPictures(const std::optional<fs::path>& temporary) {
+    std::error_code ec;
+    if (!temporary) return std::nullopt;
+    if (!fs::is_empty(*temporary, ec)) return temporary;
+    fs::remove(*temporary, ec);
+    return std::nullopt;
 }
 
 // The reports the options ask for; false, having said why, when one cannot be written.
@@ -228,39 +223,56 @@ bool writeReports(const std::vector<FlowResult>& results, const FlowFilesOptions
 
 } // namespace
 
-int runFlowSelection(const std::vector<std::string>& files, long leftOut,
-                     const std::string& delegateClassName, std::ostream& out, std::ostream& err,
-                     const FlowFilesOptions& filesOptions) {
+FlowRun runFlowSelection(const std::vector<std::string>& files, const std::string& delegateClassName,
+                         std::ostream& out, std::ostream& err, const FlowFilesOptions& filesOptions) {
     // Without an output folder the pictures go to a new temporary one, never into the working
-    // directory (often a checkout), and the last line says where.
+    // directory (often a checkout), and the run's last line says where.
     FlowFilesOptions options = filesOptions;
     std::optional<fs::path> temporary;
+    FlowRun run;
     if (!options.run.outputDirectory) {
         temporary = makeTemporaryFolder(err);
-        if (!temporary) return 1;
+        if (!temporary) {
+            run.status = 1;
+            return run;
+        }
         options.run.outputDirectory = temporary;
     }
-    std::vector<FlowResult> results;
     for (const std::string& file : files) {
-        results.push_back(runInOwnProcess(file, delegateClassName, out, err, options));
-        if (!options.quiet) describe(results.back(), out);
+        run.results.push_back(runInOwnProcess(file, delegateClassName, out, err, options));
+        if (!options.quiet) describe(run.results.back(), out);
         out.flush();
     }
-    long failures = std::count_if(results.begin(), results.end(),
-                                  [](auto& r) { return r.outcome != FlowResult::Outcome::Passed; });
-    summarise(files.size(), failures, leftOut, temporary, out, options.quiet);
-    out.flush();
-    if (!writeReports(results, options, err)) return 1;
-    return failures ? 1 : 0;
+    run.failures = std::count_if(run.results.begin(), run.results.end(),
+                                 [](auto& r) { return r.outcome != FlowResult::Outcome::Passed; });
+    run.pictures = keptPictures(temporary);
+    run.status = run.failures ? 1 : 0;
+    if (!writeReports(run.results, options, err)) run.status = 1;
+    return run;
+}
+
+std::string FlowRun::outcome() const {
+    return std::to_string(static_cast<long>(results.size()) - failures) + " passed, " +
+           std::to_string(failures) + " failed";
+}
+
+std::string FlowRun::picturesNote() const {
+    return pictures ? "; pictures in " + pictures->string() : std::string();
 }
 
 int runFlowFiles(const std::vector<std::string>& named, const std::string& delegateClassName,
                  std::ostream& out, std::ostream& err, const FlowFilesOptions& options) {
     FlowSelection selection = selectFlows(named, options.read, options.includeTags, options.excludeTags);
-    int status =
-        runFlowSelection(selection.files, selection.leftOutByTags, delegateClassName, out, err, options);
-    if (!options.watch) return status;
-    return watchFlows(named, delegateClassName, out, err, options, status);
+    FlowRun run = runFlowSelection(selection.files, delegateClassName, out, err, options);
+    // A run that could not start (no folder for its pictures) has said why, and nothing more.
+    if (!options.quiet && run.results.size() == selection.files.size()) {
+        out << run.outcome();
+        if (selection.leftOutByTags) out << ", " << selection.leftOutByTags << " left out by their tags";
+        out << run.picturesNote() << "\n";
+        out.flush();
+    }
+    if (!options.watch) return run.status;
+    return watchFlows(named, delegateClassName, out, err, options, run);
 }
 
 } // namespace platform

@@ -27,8 +27,17 @@ div.picture { display: inline-block; margin: 4px 12px 4px 0; vertical-align: top
 div.picture img { max-width: 260px; border: 1px solid #c7c7cc; }
 )";
 
+// HTML5 reads a carriage return in text as a line break, but refuses one written as a character
+// reference, so the page has line feeds alone.
 std::string escaped(std::string_view text) {
-    return xmlEscaped(text);
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r')
+            lines += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            lines += '\n';
+    return xmlEscaped(lines);
 }
 
 std::string seconds(double value) {
@@ -75,8 +84,9 @@ void writePicture(std::ostream& out, const FlowPicture& picture) {
 }
 
 void writeSteps(std::ostream& out, const FlowReport& report) {
-    out << "<table>\n<thead><tr><th>where</th><th>step</th><th>argument</th><th>result</th>"
-           "<th>virtual s</th></tr></thead>\n<tbody>\n";
+    out << "<table>\n<thead><tr><th scope=\"col\">where</th><th scope=\"col\">step</th>"
+           "<th scope=\"col\">argument</th><th scope=\"col\">result</th><th scope=\"col\">virtual s</th>"
+           "</tr></thead>\n<tbody>\n";
     for (const FlowStepRecord& record : report.records) {
         const char* status = statusName(record.status);
         out << "<tr class=\"" << status << "\"><td>" << escaped(record.where)

@@ -115,6 +115,12 @@ std::string FlowReport::encode() const {
             out << "picture\t" << field(picture.kind) << "\t" << field(picture.path.string()) << "\n";
     }
     if (!failure.empty()) out << "failure\t" << field(failure) << "\n";
+    if (filesRead) {
+        out << "read";
+        for (const std::filesystem::path& file : *filesRead)
+            out << "\t" << field(file.string());
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -144,6 +150,8 @@ FlowReport FlowReport::decode(std::string_view text) {
                                       statusNamed(line[2]),
                                       std::strtod(line[3].c_str(), nullptr),
                                       {}});
+        } else if (key == "read") {
+            report.filesRead.emplace(line.begin() + 1, line.end());
         } else if (key == "picture" && line.size() == 3 && !report.records.empty()) {
             report.records.back().pictures.push_back({line[1], line[2]});
         }

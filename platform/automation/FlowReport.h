@@ -1,11 +1,12 @@
 #pragma once
 
 // What a flow's run says about itself, for the run's lines and reports: how many steps ran, how
-// long they took on the virtual clock, what failed and, when the run keeps them, each step with
-// the pictures it wrote. A flow runs in a process of its own, which hands its report to the run
-// as lines of text (encode, decode).
+// long they took on the virtual clock, what failed, the files it read and, when the run keeps
+// them, each step with the pictures it wrote. A flow runs in a process of its own, which hands its report to
+// the run as lines of text (encode, decode).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     bool keepsSteps = false;
     std::vector<FlowStepRecord> records; // when kept, in the order the steps began
     long stepsLeftOut = 0;               // records past kMostStepRecords
+    // The files the flow and its app read or looked for (the flow, its sub-flows, resource
+    // files); nothing when its process stopped before it said.
+    std::optional<std::vector<std::filesystem::path>> filesRead;
 
     // What the runner tells as it runs.
     void stepBegan(const FlowStep& step, int depth);

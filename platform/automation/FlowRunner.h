@@ -4,6 +4,7 @@
 // through the step table (FlowSteps.h).
 
 #include "platform/automation/Flow.h"
+#include "platform/automation/JUnitReport.h"
 #include "platform/graphics/Geometry.h"
 
 #include <filesystem>
@@ -137,10 +138,22 @@ struct FlowFilesOptions {
 // process exit status. A folder stands for the flows directly in it (FlowSelection.h).
 int runFlowFiles(const std::vector<std::string>& files, const std::string& delegateClassName,
                  std::ostream& out, std::ostream& err, const FlowFilesOptions& options = {});
-// Runs flow files once they are chosen, as runFlowFiles does; leftOut says how many their tags left
-// out, for the run's last line.
-int runFlowSelection(const std::vector<std::string>& files, long leftOut,
-                     const std::string& delegateClassName, std::ostream& out, std::ostream& err,
-                     const FlowFilesOptions& options);
+
+// A run of chosen flows: how each went, and where the pictures are when no output folder was
+// given and some were written.
+struct FlowRun {
+    std::vector<FlowResult> results;
+    long failures = 0; // flows that failed or stopped
+    std::optional<std::filesystem::path> pictures;
+    int status = 0; // the process exit status: 1 when a flow failed or a report was not written
+
+    std::string outcome() const;      // "3 passed, 1 failed"
+    std::string picturesNote() const; // "; pictures in /tmp/orvalo-flow-…", or nothing
+};
+
+// Runs flow files once they are chosen, as runFlowFiles does, but says nothing of the whole run:
+// failures to err, a line per flow to out unless quiet, and the reports the options ask for.
+FlowRun runFlowSelection(const std::vector<std::string>& files, const std::string& delegateClassName,
+                         std::ostream& out, std::ostream& err, const FlowFilesOptions& options);
 
 } // namespace platform

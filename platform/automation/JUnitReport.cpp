@@ -35,52 +35,60 @@ std::string hostname() {
 
 } // namespace
 
+namespace {
+
+// Whether a code point may not stand in a page's text: XML 1.0 forbids the control characters
+// below U+0020 but tab and line breaks, and U+FFFE and U+FFFF; HTML5 refuses, besides, the
+// controls from U+007F to U+009F and every noncharacter.
+bool refusedInMarkup(char32_t c) {
+    if (c < 0x20) return c != '\t' && c != '\n' && c != '\r';
+    if (c >= 0x7F && c <= 0x9F) return true;
+    if (c >= 0xFDD0 && c <= 0xFDEF) return true;
+    return (c & 0xFFFE) == 0xFFFE;
+}
+
+} // namespace
+
 std::string xmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    // Characters outside XML 1.0's set become U+FFFD; so do ill-formed bytes.
+    const std::string wellFormed = wellFormedUTF8(std::string(text));
     const std::string_view replacement = "\xEF\xBF\xBD";
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                if (c < 0x20)
-                    out += replacement;
-                else
-                    out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
+    std::string out;
+    out.reserve(wellFormed.size());
+    for (std::size_t i = 0; i < wellFormed.size();) {
+        auto lead = static_cast<unsigned char>(wellFormed[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(wellFormed[i + k]) & 0x3F);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            if (refusedInMarkup(c))
+                out += replacement;
+            else
+                out.append(wellFormed, i, length);
         }
-        std::size_t end = nextCharacterBoundary(text, i);
-        std::string_view character = text.substr(i, end - i);
-        if (isValidUTF8(character))
-            out += character;
-        else
-            out += replacement;
-        i = end;
+        i += length;
     }
     return out;
 }

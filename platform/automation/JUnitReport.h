@@ -24,8 +24,9 @@ struct FlowResult {
 
 void writeJUnitReport(std::ostream& out, const std::vector<FlowResult>& results);
 
-// A text safe inside an XML attribute or element: markup escaped, and characters that XML 1.0
-// forbids (most control characters, ill-formed UTF-8) replaced.
+// A text safe inside an XML attribute or element, and an HTML5 one: markup escaped, and
+// characters that XML 1.0 forbids or HTML5 refuses (control characters but tab and line breaks,
+// noncharacters, ill-formed UTF-8) replaced by U+FFFD.
 std::string xmlEscaped(std::string_view text);
 
 } // namespace platform

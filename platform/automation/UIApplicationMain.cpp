@@ -247,10 +247,9 @@ void addFlowRunOptions(CLI::App& flow, Arguments& arguments) {
                   "Write the window as the reference of every assertScreenshot instead of comparing");
     flow.add_flag("--quiet", arguments.flow.quiet,
                   "Print no line per flow and none for the run; only failures");
-    flow.add_flag(
-        "--watch", arguments.flow.watch,
-        "After the run, run again the flows whose files (flows, sub-flows, references) or the app's "
-        "resources change, until interrupted");
+    flow.add_flag("--watch", arguments.flow.watch,
+                  "After the run, run again the flows whose files (flows, sub-flows, references, the app's "
+                  "resource files they read) change, a line for each run, until interrupted");
 }
 
 CLI::App* addFlowCommand(CLI::App& app, Arguments& arguments) {

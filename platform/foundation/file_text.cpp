@@ -1,5 +1,6 @@
 #include "platform/foundation/file_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,7 +40,24 @@ std::optional<std::string> refusal(const struct stat& info, std::uintmax_t large
     return std::nullopt;
 }
 
+FileReadRecord*& activeRecord() {
+    static FileReadRecord* record = nullptr;
+    return record;
+}
+
 } // namespace
+
+FileReadRecord::FileReadRecord() {
+    activeRecord() = this;
+}
+
+FileReadRecord::~FileReadRecord() {
+    if (activeRecord() == this) activeRecord() = nullptr;
+}
+
+void FileReadRecord::add(const std::filesystem::path& path) {
+    if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end()) m_paths.push_back(path);
+}
 
 std::optional<std::string> unreadableFile(const std::filesystem::path& path, std::uintmax_t largest) {
     struct stat info {};
@@ -49,6 +67,7 @@ std::optional<std::string> unreadableFile(const std::filesystem::path& path, std
 
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest,
                                         std::string& why) {
+    if (FileReadRecord* record = activeRecord()) record->add(path);
     // Opened without waiting, so that a FIFO with no writer does not hold the program, then
     // looked at through what was opened, so that nothing can be put in its place in between.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +24,22 @@ std::optional<std::string> unreadableFile(const std::filesystem::path& path, std
 // more than largest bytes or cannot be read ("cannot be read: Permission denied").
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t largest,
                                         std::string& why);
+
+// While one lives, the paths readTextFile is asked for, whether or not they can be read, each
+// once, in the order first asked: what a run depends on (a flow, its sub-flows, the resource
+// files its app opened, an image it looked for and did not find). One at a time.
+class FileReadRecord {
+public:
+    FileReadRecord();
+    ~FileReadRecord();
+    FileReadRecord(const FileReadRecord&) = delete;
+    FileReadRecord& operator=(const FileReadRecord&) = delete;
+
+    const std::vector<std::filesystem::path>& paths() const { return m_paths; }
+    void add(const std::filesystem::path& path);
+
+private:
+    std::vector<std::filesystem::path> m_paths;
+};
 
 } // namespace platform

@@ -705,9 +705,13 @@ TEST_F(FlowSteps, TheReportHoldsEachStepAndItsPictures) {
     // Handed from the flow's process to the run as text, and read back the same.
     report.failure = "t.yaml:6: assertScreen: expected HomeVC,\tfound\\ FlowTestScreen\nand more";
     report.records[0].argument = "{text: \"a\\tb\"}";
+    EXPECT_FALSE(FlowReport::decode(report.encode()).filesRead) << "a process that did not say what it read";
+    report.filesRead =
+        std::vector<std::filesystem::path>{"t.yaml", "res/images/Group 9.svg", "odd\tname\\.xib"};
     FlowReport read = FlowReport::decode(report.encode());
     EXPECT_EQ(read.steps, report.steps);
     EXPECT_EQ(read.failure, report.failure);
+    EXPECT_EQ(read.filesRead, report.filesRead);
     ASSERT_EQ(read.records.size(), report.records.size());
     for (std::size_t i = 0; i < read.records.size(); ++i) {
         EXPECT_EQ(read.records[i].where, report.records[i].where);
@@ -749,6 +753,14 @@ TEST(HtmlReport, PicturesAreInlineAndTextsEscaped) {
               std::string::npos);
     EXPECT_NE(page.find("src=\"data:image/png;base64,Zm9vYg==\"/>"), std::string::npos);
     EXPECT_EQ(page.find("<&>"), std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"col\">where</th>"), std::string::npos) << "headers name their column";
+
+    // A carriage return is a line break on the page: HTML5 refuses one as a character reference.
+    result.message = "one\r\ntwo\rthree";
+    std::ostringstream lines;
+    writeHtmlReport(lines, {result});
+    EXPECT_NE(lines.str().find("<pre class=\"failure\">one&#10;two&#10;three</pre>"), std::string::npos);
+    EXPECT_EQ(lines.str().find("&#13;"), std::string::npos);
     std::filesystem::remove(picture);
 }
 
@@ -856,10 +868,22 @@ TEST_F(FlowSteps, PicturesStayInTheFlowsOutputFolder) {
     fs::remove_all(dir);
 }
 
-TEST(JUnitReport, EscapesWhatXMLCannotHold) {
-    EXPECT_EQ(xmlEscaped("a<b>&\"c\"\n"), "a&lt;b&gt;&amp;&quot;c&quot;&#10;");
-    EXPECT_EQ(xmlEscaped(std::string("bell\x07 bad\xFF end")), "bell\xEF\xBF\xBD bad\xEF\xBF\xBD end");
-    EXPECT_EQ(xmlEscaped("é 😀"), "é 😀");
+// What XML 1.0 forbids and HTML5 refuses becomes U+FFFD; what both hold stays as it was.
+TEST(JUnitReport, EscapesWhatXMLAndHTMLCannotHold) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"a<b>&\"c\"\n", "a&lt;b&gt;&amp;&quot;c&quot;&#10;"},
+        {"tab\tcr\r", "tab&#9;cr&#13;"},
+        {"bell\x07 bad\xFF end", "bell\uFFFD bad\uFFFD end"},
+        {"nul\0!"s, "nul\uFFFD!"},
+        {"del\x7F", "del\uFFFD"},
+        {"next line\u0085 csi\u009B", "next line\uFFFD csi\uFFFD"},
+        {"\uFDD0\uFDEF\uFFFE\uFFFF\U0001FFFE\U0010FFFF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"é 😀 \u00A0\uFDCF\uFDF0\uFFFD\U0001FFFD", "é 😀 \u00A0\uFDCF\uFDF0\uFFFD\U0001FFFD"},
+        {"\xC0\xAF \xED\xA0\x80", "\uFFFD\uFFFD \uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(xmlEscaped(text), escaped) << text;
 }
 
 TEST(JUnitReport, OneCasePerFlowWithTheFailureLine) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs tests/flows as one folder, the flows tagged smoke but not pay, with a parameter from the
 # command line and an HTML page of the run; then a flow whose screenshot differs from its
-# reference. Each page must be well-formed (an XML parser reads it whole), read by libxml2's HTML
-# parser without a word, and hold its pictures inline.
+# reference. Each page must be well-formed (an XML parser reads it whole), pass html-validate, an
+# HTML5 validator, with its rules of the standard, of a whole document and of accessibility, and
+# hold its pictures inline.
 set -euo pipefail
 app="$1"
 flows="$(cd "$2" && pwd)"
@@ -13,11 +14,12 @@ fail() {
   echo "folder run: $*" >&2
   exit 1
 }
+command -v html-validate >/dev/null || fail "html-validate is not installed: bash scripts/install-deps.sh test"
 valid() {
   xmllint --noout --huge "$1" || fail "$1 is not well-formed"
   local said
-  said="$(xmllint --html --noout --huge "$1" 2>&1)" || fail "$1: $said"
-  [[ -z "$said" ]] || fail "the HTML parser says of $1: $said"
+  said="$(html-validate --preset standard,document,a11y --formatter text "$1" 2>&1)" ||
+    fail "html-validate says of $1: $said"
 }
 
 "$app" flow --include-tags smoke --exclude-tags pay -e AMOUNT=50 --html "$work/run.html" \
