@@ -30,7 +30,7 @@ package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 bench=(libbenchmark-dev)
-perf=("${bench[@]}" qtbase5-dev libxdamage-dev xvfb xdotool python3 git dbus at-spi2-core python3-pyatspi)
+perf=("${bench[@]}" qtbase5-dev libxdamage-dev libxtst-dev strace xvfb xdotool python3 git dbus at-spi2-core python3-pyatspi)
 
 declare -A said=(
   [run]="build and run Orvalo" [test]="test it" [package]="package it"
