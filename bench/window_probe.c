@@ -316,10 +316,12 @@ static int taps(int rounds, char** specs, int count) {
     Target targets[8];
     if (count > 8) return fprintf(stderr, "window_probe: at most 8 targets\n"), 2;
     for (int t = 0; t < count; ++t) {
-        if (!parseTarget(specs[t], &targets[t])) return fprintf(stderr, "window_probe: bad target %s\n", specs[t]), 2;
+        if (!parseTarget(specs[t], &targets[t]))
+            return fprintf(stderr, "window_probe: bad target %s\n", specs[t]), 2;
         for (int i = 0; i < 200 && !targets[t].window; ++i, usleep(50000))
             targets[t].window = windowNamed(display, DefaultRootWindow(display), targets[t].name);
-        if (!targets[t].window) return fprintf(stderr, "window_probe: no window called %s\n", targets[t].name), 1;
+        if (!targets[t].window)
+            return fprintf(stderr, "window_probe: no window called %s\n", targets[t].name), 1;
         XWindowAttributes attributes;
         XGetWindowAttributes(display, targets[t].window, &attributes);
         Window child;
@@ -335,7 +337,8 @@ static int taps(int rounds, char** specs, int count) {
         for (int t = 0; t < count; ++t) {
             Target* target = &targets[t];
             const int* point = target->points[round % target->pointCount];
-            XTestFakeMotionEvent(display, -1, target->rootX + point[0], target->rootY + point[1], CurrentTime);
+            XTestFakeMotionEvent(display, -1, target->rootX + point[0], target->rootY + point[1],
+                                 CurrentTime);
             XSync(display, False);
             awaitStillness(display, damageEvent, targets, count, 0.15, 3);
             XImage* before = regionImage(display, target);
@@ -349,7 +352,8 @@ static int taps(int rounds, char** specs, int count) {
             while (monotonicSeconds() - pressed < 3 &&
                    (changed < 0 ? monotonicSeconds() - pressed < 2 : monotonicSeconds() - last < 0.15)) {
                 awaitEvent(display, 0.01);
-                if (drainUpdates(display, damageEvent, targets, count, t, 1, &last, &frames, &lastFrame) == t &&
+                if (drainUpdates(display, damageEvent, targets, count, t, 1, &last, &frames, &lastFrame) ==
+                        t &&
                     changed < 0) {
                     XImage* after = regionImage(display, target);
                     if (!sameImage(before, after)) changed = last;
