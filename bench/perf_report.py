@@ -589,7 +589,7 @@ def report_latency(loaded, app_taps, peer_taps):
          f"{percentile(ours, 0.95):.2f} ÷ {percentile(theirs, 0.95):.2f} ms = {ratio:.2f}", "≤ 1", ratio <= 1)
 
 
-TAB_SWITCH_ROUNDS = 8
+TAB_SWITCH_TAPS = 40
 
 
 def tab_switch(app, probe, work, servers, drawn, bench_program):
@@ -609,7 +609,7 @@ def tab_switch(app, probe, work, servers, drawn, bench_program):
         time.sleep(2.0)
         idle_rate = (cpu_seconds(app_process.pid) - idle0) / (time.time() - t0)
         cpu0, t0 = cpu_seconds(app_process.pid), time.time()
-        (switches,) = taps(probe, TAB_SWITCH_ROUNDS, f"Orvalo:0,0,{width},{height}:{points}")
+        (switches,) = taps(probe, TAB_SWITCH_TAPS, f"Orvalo:0,0,{width},{height}:{points}")
         wall = time.time() - t0
         cpu = cpu_seconds(app_process.pid) - cpu0 - idle_rate * wall
     finally:

@@ -187,7 +187,9 @@ void tabSwitch(benchmark::State& state) {
     auto& host = benchHost();
     auto& tabs = *AppDelegate::shared().tabBarController;
     auto window = host.window();
-    platform::Bitmap frame = canvasFrame();
+    // Opaque pixels, as the window's buffer holds.
+    platform::Bitmap frame(static_cast<int>(kCanvas.width() * kScale),
+                           static_cast<int>(kCanvas.height() * kScale), kScale, platform::PixelFormat::RGB24);
     platform::FramePipeline pipeline(kCanvas);
     pipeline.follow(window->layerPointer());
     auto drawFrames = [&] {
