@@ -10,6 +10,7 @@
 #                  machine of N cores: the scripts build and test with -j $(nproc), which
 #                  counts the cores a process may use
 #       --keep     keeps the clone and the stages' logs (otherwise only a failed run keeps them)
+# A stage that fails is timed all the same and the later stages run; the run then exits 1.
 set -euo pipefail
 source="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -36,16 +37,18 @@ names=() seconds=()
 stage() {
   local name="$1" log="$work/$(echo "$1" | tr -c 'A-Za-z0-9\n' '_').log"
   shift
-  local started=$EPOCHREALTIME
-  if ! (cd "$clone" && "$@") >"$log" 2>&1; then
-    failed=1
-    tail -n 30 "$log" >&2
-    echo "ci_stages: stage '$name' failed; its log is $log" >&2
-    exit 1
-  fi
-  names+=("$name")
+  local started=$EPOCHREALTIME status=0
+  (cd "$clone" && "$@") >"$log" 2>&1 || status=$?
+  names+=("$name$( ((status == 0)) || echo " (FAILED)")")
   seconds+=("$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')")
-  printf '  %-44s %7.1f s\n' "$name" "${seconds[-1]}" >&2
+  printf '  %-44s %7.1f s\n' "${names[-1]}" "${seconds[-1]}" >&2
+  # A failed stage is timed as the others are, and the stages after it still run, as far as
+  # they can; the run then fails.
+  if ((status != 0)); then
+    failed=1
+    tail -n 15 "$log" | sed 's/^/    /' >&2
+    echo "ci_stages: stage '$name' failed; its log is $log" >&2
+  fi
 }
 
 echo "ci_stages: $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), load $(cut -d' ' -f1-3 /proc/loadavg)," \
@@ -74,3 +77,6 @@ echo
 echo "slowest tests (of $(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$ctest_log")):"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' "$ctest_log" |
   sort -rn | head -n 10 | awk '{ printf "  %7.1f s  %s\n", $1, $2 }'
+failures="$(sed -n '/The following tests FAILED:/,$p' "$ctest_log" | grep -E '^\s+[0-9]+ - ' || true)"
+[[ -z "$failures" ]] || printf 'failed tests:\n%s\n' "$failures"
+((failed == 0))
