@@ -7,6 +7,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/UITabBar.h"
+#include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -158,6 +160,55 @@ void drawSpinnerFrameWithDamage(benchmark::State& state) {
         area / state.iterations() / (kCanvas.width() * kCanvas.height());
 }
 BENCHMARK(drawSpinnerFrameWithDamage)->Unit(benchmark::kMicrosecond);
+
+// A tab switch as the window makes it, at 3×: a tap on the next tab's item (the tabs in turn,
+// as bench/perf.sh taps them in the window), the work it starts and the frames it draws through
+// the frame pipeline into pixels that stay, as the window host draws into its shared buffer;
+// what the window spends on a switch beyond this is the host's own.
+void tabSwitch(benchmark::State& state) {
+    auto& host = benchHost();
+    auto& tabs = *AppDelegate::shared().tabBarController;
+    auto window = host.window();
+    // Opaque pixels, as the window's buffer holds.
+    platform::Bitmap frame(static_cast<int>(kCanvas.width() * kScale),
+                           static_cast<int>(kCanvas.height() * kScale), kScale, platform::PixelFormat::RGB24);
+    platform::FramePipeline pipeline(kCanvas);
+    pipeline.follow(window->layerPointer());
+    auto drawFrames = [&] {
+        window->layoutIfNeeded();
+        platform::GraphicsContext context(frame);
+        double now = host.clock().now();
+        for (int frames = 0; frames < 4 && pipeline.wantsFrame(now); ++frames)
+            if (pipeline.draw(context, now).empty()) break;
+        frame.flush();
+    };
+    drawFrames();
+    const std::size_t count = tabs.viewControllers().size();
+    const CGFloat width = kCanvas.width() / static_cast<CGFloat>(count);
+    const CGFloat y = kCanvas.height() - UITabBar::height + 24;
+    std::size_t next = tabs.selectedIndex();
+    // Every tab once before the frames measured, as the window has shown each before.
+    for (std::size_t i = 0; i <= count; ++i) {
+        next = (next + 1) % count;
+        host.tap({(static_cast<CGFloat>(next) + 0.5) * width, y});
+        host.settle();
+        drawFrames();
+        host.advance(0.3);
+    }
+    for (auto _ : state) {
+        next = (next + 1) % count;
+        host.tap({(static_cast<CGFloat>(next) + 0.5) * width, y});
+        host.settle();
+        drawFrames();
+        // Taps at one moment would read as a double tap; the window's come a third of a second
+        // apart.
+        state.PauseTiming();
+        host.advance(0.3);
+        state.ResumeTiming();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(tabSwitch)->Unit(benchmark::kMicrosecond);
 
 // One frame of a screen sliding up over another, as the window draws a presentation: the damage
 // of the move only, on a frame that holds the last one. The slide takes half a second and

@@ -35,7 +35,7 @@ package=(file)
 package_checks=("${package[@]}" lintian appstream desktop-file-utils "${atspi_window[@]}")
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 bench=(libbenchmark-dev)
-perf=("${bench[@]}" qtbase5-dev libxdamage-dev xdotool python3 git "${atspi_window[@]}")
+perf=("${bench[@]}" qtbase5-dev libxdamage-dev libxtst-dev strace xdotool python3 git "${atspi_window[@]}")
 
 declare -A said=(
   [run]="build and run Orvalo" [test]="test it" [package]="package it"
