@@ -179,7 +179,8 @@ void UIButton::stateDidChange() {
 }
 
 void UIButton::tintColorDidChange() {
-    UIControl::tintColorDidChange();
+    // A system button's title and a template background are drawn in the tint.
+    setNeedsDisplay();
     updateContent();
 }
 

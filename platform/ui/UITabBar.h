@@ -50,6 +50,8 @@ public:
     CGRect imageFrame(std::size_t index) const;
 
     void draw(platform::GraphicsContext& context, const CGRect& rect) override;
+    // The selected item is drawn in the tint.
+    void tintColorDidChange() override { setNeedsDisplay(); }
     void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;

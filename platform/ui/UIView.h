@@ -97,7 +97,9 @@ public:
     // The inherited tint: the view's own, else its superview's, else the system blue.
     UIColor tintColor() const;
     void setTintColor(std::optional<UIColor> colour);
-    virtual void tintColorDidChange() { setNeedsDisplay(); }
+    // Called when the tint the view inherits or sets changes. A view that draws with its tint
+    // redraws; the base draws nothing with it, so it does nothing.
+    virtual void tintColorDidChange() {}
     UIUserInterfaceStyle overrideUserInterfaceStyle() const { return m_interfaceStyle; }
     void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) { m_interfaceStyle = style; }
 
