@@ -29,8 +29,10 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask |
                             KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
-// How long a clipboard read waits for the selection's owner to answer.
-constexpr double kClipboardTimeout = 1.0;
+// How long a clipboard read waits for the selection's owner to answer: an owner writes megabytes
+// of text into the property before it answers, which on a busy machine takes more than a second,
+// and a paste that gives up reads as nothing.
+constexpr double kClipboardTimeout = 5.0;
 
 double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
