@@ -8,17 +8,18 @@ set -euo pipefail
 app="$1"
 flows="$(cd "$2" && pwd)"
 failing="$(cd "$(dirname "$0")/failing" && pwd)"
+html_validate="$(dirname "$0")/../../scripts/html-validate.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "folder run: $*" >&2
   exit 1
 }
-command -v html-validate >/dev/null || fail "html-validate is not installed: bash scripts/install-deps.sh test"
+bash "$html_validate" --version >/dev/null || fail "html-validate does not run"
 valid() {
   xmllint --noout --huge "$1" || fail "$1 is not well-formed"
   local said
-  said="$(html-validate --preset standard,document,a11y --formatter text "$1" 2>&1)" ||
+  said="$(bash "$html_validate" --preset standard,document,a11y --formatter text "$1" 2>&1)" ||
     fail "html-validate says of $1: $said"
 }
 
