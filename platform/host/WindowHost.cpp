@@ -186,6 +186,7 @@ public:
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
             if (wanted && now >= frameDue() - 0.0005) {
                 m_lastFrame = now;
+                m_discreteInput = false;
                 present(*window, now);
                 // The next frame is due one refresh after this one started; a frame that ran late
                 // starts the count afresh instead of hurrying to catch up.
@@ -236,10 +237,14 @@ public:
     }
 
 private:
-    // While something moves, frames follow the refresh; a change after stillness (a press, its
-    // release, a key) is drawn at once, only a little after the frame before, so that input is
-    // not held for a refresh slot.
-    double frameDue() const { return m_pipeline.continuing() ? m_frameDue : m_lastFrame + kFrameAfterInput; }
+    // While something moves, frames follow the refresh. Otherwise what a press, a release or a
+    // key changes is drawn at once, so that a release that comes just after its press is not held
+    // for a slot; changes from a stream of events (a drag's motion, the wheel) come only a little
+    // after the frame before, so that they are not drawn once per event.
+    double frameDue() const {
+        if (m_pipeline.continuing()) return m_frameDue;
+        return m_discreteInput ? m_lastFrame : m_lastFrame + kFrameAfterInput;
+    }
 
     template <typename... Args> void report(const char* format, Args... args) {
         if (!m_options.verbose) return;
@@ -417,6 +422,7 @@ private:
             }
             return true;
         case Type::KeyDown: {
+            m_discreteInput = true;
             const UIKey& press = event.key;
             if (press.code == static_cast<UIKeyCode>('q') && press.has(UIKeyModifierControl)) {
                 if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
@@ -429,6 +435,7 @@ private:
             return true;
         }
         case Type::Text:
+            m_discreteInput = true;
             if (window && window->editingField() && m_options.observer)
                 m_options.observer->textWillBeTyped(*window, event.text, now);
             if (window) window->sendText(event.text);
@@ -444,6 +451,7 @@ private:
                 m_options.observer->pointerMoved(*window, toPoints(event.x, event.y), now);
             return true;
         case Type::ButtonDown:
+            m_discreteInput = true;
             if (!window) return true;
             m_lastPoint = toPoints(event.x, event.y);
             // A press the observer takes is not the app's, nor is what follows it until release.
@@ -459,6 +467,7 @@ private:
             window->sendTouchMoved(m_lastPoint, now);
             return true;
         case Type::ButtonUp:
+            m_discreteInput = true;
             if (!m_pressed || !window) return true;
             m_pressed = false;
             m_lastPoint = toPoints(event.x, event.y);
@@ -487,6 +496,7 @@ private:
     bool m_firstFrameShown = false;
     bool m_wasStill = false; // nothing moved after the last frame
     bool m_pressed = false;
+    bool m_discreteInput = false; // a press, a release, a key or text came since the last frame
     CGPoint m_lastPoint;
     PixelRect m_inputRect;
     std::string m_reportedScreen;
