@@ -33,6 +33,8 @@ public:
     void actionWillBeSent(const platform::SentAction& action) override { m_model.actionWillBeSent(action); }
     void stepDidRun(const platform::ShownTexts& shown) override { m_model.stepDidRun(shown); }
 
+    double favour(const platform::ControlOffer& offer) override { return m_model.favour(offer); }
+
     std::string check() override {
         if (!m_model.failure().empty()) return m_model.failure();
         double balance = AppDelegate::shared().ammount;
