@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr std::int64_t kCentsPerDollar = 100;
 // The instant fee, 1.75 %, in ten-thousandths.
 constexpr std::int64_t kFeeParts = 175, kWholeParts = 10'000;
+// Amounts of more cents than this are written as the double they are.
+constexpr double kLargestCentsText = 1e17;
 
 // The text of outlet in texts, if it shows.
 std::optional<std::string_view> textOf(const platform::OutletTexts& texts, std::string_view outlet) {
@@ -91,8 +95,29 @@ std::string WalletModel::homeText(std::int64_t cents) {
 }
 
 std::string WalletModel::dollarsText(std::int64_t cents) {
+    if (cents < 0) return "-" + dollarsText(-cents);
     if (cents % kCentsPerDollar == 0) return "$" + grouped(cents / kCentsPerDollar);
     return homeText(cents);
+}
+
+std::string WalletModel::dollarsText(double dollars) {
+    char text[64];
+    if (!std::isfinite(dollars) || std::abs(dollars) >= kLargestCentsText / kCentsPerDollar) {
+        std::snprintf(text, sizeof text, "$%.17g", dollars);
+        return text;
+    }
+    const double cents = dollars * kCentsPerDollar;
+    const std::int64_t whole = std::llround(cents);
+    // A double's own error grows with its size: a millionth of it, or of a cent.
+    if (std::abs(cents - static_cast<double>(whole)) <= 1e-6 * std::max(1.0, std::abs(cents)))
+        return dollarsText(whole);
+    // Past whole cents: the dollars and their first digits past the cents, trailing zeros dropped.
+    std::snprintf(text, sizeof text, "%.6f", std::abs(dollars));
+    std::string digits = text;
+    while (digits.back() == '0')
+        digits.pop_back();
+    std::size_t point = digits.find('.');
+    return (dollars < 0 ? "-$" : "$") + grouped(std::stoll(digits.substr(0, point))) + digits.substr(point);
 }
 
 std::string WalletModel::shortText(std::int64_t dollars) {

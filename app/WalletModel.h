@@ -44,10 +44,13 @@ public:
     static std::int64_t instantFee(std::int64_t cents);
     // Whether that rounding goes up: the exact fee is half a cent or more past whole cents.
     static bool feeRoundsUp(std::int64_t cents);
-    // An amount for messages: "$1,234.50", or "$1,234" when it is whole dollars. How a screen
-    // writes an amount is its own to choose ("$12.5" or "$12.50"), so its texts are compared by
-    // their cents.
+    // An amount for messages: "$1,234.50", or "$1,234" when it is whole dollars, "-$12.50" below
+    // nothing. How a screen writes an amount is its own to choose ("$12.5" or "$12.50"), so its
+    // texts are compared by their cents.
     static std::string dollarsText(std::int64_t cents);
+    // The same for an amount the app holds in dollars: its cents as above when it is whole cents
+    // (give or take the double's own error), else with the digits past them ("$12.345").
+    static std::string dollarsText(double dollars);
 
 private:
     void fail(std::string what);
