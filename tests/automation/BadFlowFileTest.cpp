@@ -122,6 +122,8 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
          "spin: unknown step", 2},
         {"a quote left open at the end", [](auto& p) { write(p, "- wait: 0\n- inputText: \"abc\n"); },
          "a quoted text is not closed", 2},
+        {"a quote left open, no line break after it",
+         [](auto& p) { write(p, "- wait: 0\n- inputText: \"abc\ndef"); }, "a quoted text is not closed", 2},
         {"a file past 4 MiB", [](auto& p) { write(p, repeated("# a comment\n", 5 * kMiB / 12)); },
          "larger than 4 MiB", 0, true},
         {"a FIFO", [](auto& p) { mkfifo(p.c_str(), 0600); }, "a FIFO, not a regular file", 0, true},

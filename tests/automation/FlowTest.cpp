@@ -93,6 +93,11 @@ TEST(FlowFile, ErrorsNameTheFileAndLine) {
         {"---\n- wait: 1\n- inputText: \"abc\n", "f.yaml:3: a quoted text is not closed"},
         {"- inputText: 'abc\n", "f.yaml:1: a quoted text is not closed"},
         {"- tapOn: {text: \"abc}\n", "f.yaml:1: a quoted text is not closed"},
+        // The same without a line break at the end, named where the quote opens.
+        {"---\n- wait: 1\n- inputText: \"abc", "f.yaml:3: a quoted text is not closed"},
+        {"- wait: 1\n- inputText: 'abc\ndef", "f.yaml:2: a quoted text is not closed"},
+        {"- tapOn: [\"abc   ", "f.yaml:1: a quoted text is not closed"},
+        {"- inputText: \"a\\\"", "f.yaml:1: a quoted text is not closed"},
         {"- \"\": 1\n", "f.yaml:1: a step has no name"},
         // Names and keys with line breaks stay on the message's one line.
         {"- \"spin\\nround\": 1\n", "f.yaml:1: spin\\nround: unknown step"},
