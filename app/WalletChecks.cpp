@@ -9,19 +9,12 @@
 #include "platform/automation/Monkey.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
 // The ledger adds the same amounts in the same order as the balance does, so the two agree to
 // the last bit; the tolerance only keeps the check honest about doubles.
 constexpr double kLedgerTolerance = 1e-9;
-
-std::string dollars(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
 
 class WalletChecks : public platform::MonkeyChecks {
 public:
@@ -33,21 +26,23 @@ public:
     void actionWillBeSent(const platform::SentAction& action) override { m_model.actionWillBeSent(action); }
     void stepDidRun(const platform::ShownTexts& shown) override { m_model.stepDidRun(shown); }
 
+    double favour(const platform::ControlOffer& offer) override { return m_model.favour(offer); }
+
     std::string check() override {
         if (!m_model.failure().empty()) return m_model.failure();
         double balance = AppDelegate::shared().ammount;
         if (!std::isfinite(balance))
-            return "balance: it is not a number of dollars (" + dollars(balance) + ")";
+            return "balance: it is not a number of dollars (" + std::to_string(balance) + ")";
         if (std::llround(balance * 100) != m_model.balance())
-            return "money: the balance is " + dollars(balance) +
+            return "money: the balance is " + WalletModel::dollarsText(balance) +
                    ", but what was added and cashed out leaves " +
                    WalletModel::dollarsText(m_model.balance());
-        if (balance < 0) return "balance: it is negative (" + dollars(balance) + ")";
+        if (balance < 0) return "balance: it is negative (" + WalletModel::dollarsText(balance) + ")";
         if (balance > largestAmount)
-            return "balance: it is above the largest amount (" + dollars(balance) + ")";
+            return "balance: it is above the largest amount (" + WalletModel::dollarsText(balance) + ")";
         if (std::abs(balance - m_ledger) > kLedgerTolerance)
-            return "ledger: the balance " + dollars(balance) + " is not the money moved, " +
-                   dollars(m_ledger);
+            return "ledger: the balance " + WalletModel::dollarsText(balance) + " is not the money moved, " +
+                   WalletModel::dollarsText(m_ledger);
         return {};
     }
 

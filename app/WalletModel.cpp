@@ -3,11 +3,18 @@
 #include "amount/amount_text.h"
 #include "app/AppDelegate.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr std::int64_t kCentsPerDollar = 100;
+// The instant fee, 1.75 %, in ten-thousandths.
+constexpr std::int64_t kFeeParts = 175, kWholeParts = 10'000;
+// Amounts of more cents than this are written as the double they are.
+constexpr double kLargestCentsText = 1e17;
 
 // The text of outlet in texts, if it shows.
 std::optional<std::string_view> textOf(const platform::OutletTexts& texts, std::string_view outlet) {
@@ -88,8 +95,29 @@ std::string WalletModel::homeText(std::int64_t cents) {
 }
 
 std::string WalletModel::dollarsText(std::int64_t cents) {
+    if (cents < 0) return "-" + dollarsText(-cents);
     if (cents % kCentsPerDollar == 0) return "$" + grouped(cents / kCentsPerDollar);
     return homeText(cents);
+}
+
+std::string WalletModel::dollarsText(double dollars) {
+    char text[64];
+    if (!std::isfinite(dollars) || std::abs(dollars) >= kLargestCentsText / kCentsPerDollar) {
+        std::snprintf(text, sizeof text, "$%.17g", dollars);
+        return text;
+    }
+    const double cents = dollars * kCentsPerDollar;
+    const std::int64_t whole = std::llround(cents);
+    // A double's own error grows with its size: a millionth of it, or of a cent.
+    if (std::abs(cents - static_cast<double>(whole)) <= 1e-6 * std::max(1.0, std::abs(cents)))
+        return dollarsText(whole);
+    // Past whole cents: the dollars and their first digits past the cents, trailing zeros dropped.
+    std::snprintf(text, sizeof text, "%.6f", std::abs(dollars));
+    std::string digits = text;
+    while (digits.back() == '0')
+        digits.pop_back();
+    std::size_t point = digits.find('.');
+    return (dollars < 0 ? "-$" : "$") + grouped(std::stoll(digits.substr(0, point))) + digits.substr(point);
 }
 
 std::string WalletModel::shortText(std::int64_t dollars) {
@@ -116,9 +144,30 @@ std::string WalletModel::shortText(std::int64_t dollars) {
 }
 
 std::int64_t WalletModel::instantFee(std::int64_t cents) {
-    // 1.75 % is 175 in ten thousand; adding half the divisor first rounds halves up (away from zero,
-    // as amounts are never negative).
-    return (cents * 175 + 5'000) / 10'000;
+    // Adding half the divisor first rounds halves up (away from zero, as amounts are never
+    // negative).
+    return (cents * kFeeParts + kWholeParts / 2) / kWholeParts;
+}
+
+bool WalletModel::feeRoundsUp(std::int64_t cents) {
+    return cents * kFeeParts % kWholeParts >= kWholeParts / 2;
+}
+
+double WalletModel::favour(const platform::ControlOffer& offer) const {
+    auto is = [&](std::string_view screen, std::string_view selector) {
+        return offer.screen == screen &&
+               std::find(offer.selectors.begin(), offer.selectors.end(), selector) != offer.selectors.end();
+    };
+    auto roundsUp = [](std::optional<std::int64_t> cents) { return cents && feeRoundsUp(*cents); };
+    if (is("HomeVC", "selectTab")) return m_homeBehind ? 10 : 1;
+    if (is("HomeVC", "addCashBtnAction:")) return 2;
+    if (is("HomeVC", "btnCashOutAction:")) return 3;
+    if (is("AddCashVC", "btnAmmountAction:")) return offer.text == "Custom" ? 5 : 1;
+    if (is("CustomAddCashVC", "btnNumberActionWithSender:")) return offer.text == "." ? 3 : 1;
+    if (is("CustomAddCashVC", "btnAddAction")) return 3;
+    if (is("SetSlideAmmountVC", "btnAddAction:")) return roundsUp(m_sliderAmount) ? 6 : 2;
+    if (is("COConfirmationPOPUPVC", "btnInstantAction:")) return roundsUp(m_cashOut) ? 8 : 2;
+    return 1;
 }
 
 void WalletModel::fail(std::string what) {
@@ -130,6 +179,7 @@ void WalletModel::add(std::int64_t cents) {
     if (m_balance + cents > largestAmountCents) return;
     m_balance += cents;
     m_added = cents;
+    m_homeBehind = true;
 }
 
 void WalletModel::expectAmount(const char* where, std::string_view shown,
@@ -173,6 +223,7 @@ void WalletModel::actionWillBeSent(const platform::SentAction& action) {
         if (!m_cashOut || m_optionTaken) return;
         m_optionTaken = true;
         m_balance -= *m_cashOut;
+        m_homeBehind = true;
         m_deposited =
             action.selector == "btnInstantAction:" ? *m_cashOut - instantFee(*m_cashOut) : *m_cashOut;
     }
@@ -208,6 +259,7 @@ void WalletModel::stepDidRun(const platform::ShownTexts& shown) {
             expectAmount("deposited", *amount, m_deposited);
         }
     } else if (screen == "SetSlideAmmountVC" && shown.settled) {
+        if (auto chosen = textOf(shown.texts, "lblAmmount")) m_sliderAmount = centsOf(*chosen);
         // Settled: the sheet keeps the amount it opened with while it slides away after a cash-out.
         if (auto available = textOf(shown.texts, "lblavailable")) {
             auto amount = between(*available, "", " AVAILABLE");
@@ -215,6 +267,7 @@ void WalletModel::stepDidRun(const platform::ShownTexts& shown) {
             expectAmount("available", *amount, m_balance);
         }
     } else if (screen == "HomeVC" && shown.settled) {
+        m_homeBehind = false;
         if (auto row = textOf(shown.texts, "labelBalance"); row && *row != homeText(m_balance))
             return fail("home: the balance row shows " + inQuotes(*row) + ", not " + homeText(m_balance));
         std::string icon =

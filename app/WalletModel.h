@@ -17,6 +17,10 @@ class WalletModel {
 public:
     void actionWillBeSent(const platform::SentAction& action);
     void stepDidRun(const platform::ShownTexts& shown);
+    // The monkey is steered toward what this account can check: custom amounts, cents among
+    // them; cash-outs, instant ones most, and most of all of amounts whose fee rounds up; and
+    // home, once money has moved that home has not shown yet.
+    double favour(const platform::ControlOffer& offer) const;
 
     // In cents.
     std::int64_t balance() const { return m_balance; }
@@ -38,10 +42,15 @@ public:
     static std::string shortText(std::int64_t dollars);
     // The instant option's fee: 1.75 % of the amount, rounded to cents half away from zero.
     static std::int64_t instantFee(std::int64_t cents);
-    // An amount for messages: "$1,234.50", or "$1,234" when it is whole dollars. How a screen
-    // writes an amount is its own to choose ("$12.5" or "$12.50"), so its texts are compared by
-    // their cents.
+    // Whether that rounding goes up: the exact fee is half a cent or more past whole cents.
+    static bool feeRoundsUp(std::int64_t cents);
+    // An amount for messages: "$1,234.50", or "$1,234" when it is whole dollars, "-$12.50" below
+    // nothing. How a screen writes an amount is its own to choose ("$12.5" or "$12.50"), so its
+    // texts are compared by their cents.
     static std::string dollarsText(std::int64_t cents);
+    // The same for an amount the app holds in dollars: its cents as above when it is whole cents
+    // (give or take the double's own error), else with the digits past them ("$12.345").
+    static std::string dollarsText(double dollars);
 
 private:
     void fail(std::string what);
@@ -50,9 +59,11 @@ private:
     void expectAmount(const char* where, std::string_view shown, std::optional<std::int64_t> expected);
 
     std::int64_t m_balance = 0;
-    std::optional<std::int64_t> m_added;     // the last add, for its success message
-    std::optional<std::int64_t> m_cashOut;   // the amount of the cash-out popup now open
-    bool m_optionTaken = false;              // whether that popup has debited its amount
-    std::optional<std::int64_t> m_deposited; // what the cash-out message should name
+    std::optional<std::int64_t> m_added;        // the last add, for its success message
+    std::optional<std::int64_t> m_cashOut;      // the amount of the cash-out popup now open
+    bool m_optionTaken = false;                 // whether that popup has debited its amount
+    std::optional<std::int64_t> m_deposited;    // what the cash-out message should name
+    bool m_homeBehind = false;                  // money has moved since home last showed the balance
+    std::optional<std::int64_t> m_sliderAmount; // the amount the cash-out slider shows
     std::string m_failure;
 };

@@ -293,6 +293,15 @@ std::optional<std::vector<YAML::Node>> documentsOf(const std::string& text, cons
     } catch (const YAML::DeepRecursion& e) {
         return fail(e.mark, "lists and maps nest too deep (" + std::to_string(e.depth()) + " levels)");
     } catch (const YAML::Exception& e) {
+        // A quote left open with no line break after it stops the parser at the end of the text,
+        // not at the quote; the text with the line break names the quote as any other open one.
+        std::string open;
+        if (e.msg == YAML::ErrorMsg::EOF_IN_SCALAR && !text.ends_with('\n') &&
+            !documentsOf(text + "\n", path, open) &&
+            open.find(": a quoted text is not closed") != std::string::npos) {
+            error = open;
+            return std::nullopt;
+        }
         return fail(e.mark, "malformed YAML: " + e.msg);
     }
     NodeTable<bool> checked;

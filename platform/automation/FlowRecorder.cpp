@@ -334,6 +334,10 @@ void FlowRecorder::windowWillClose(UIWindow& window, double time) {
     // A session that recorded nothing leaves the file as it was; one that stopped early cannot
     // say where a replay ends.
     if (!m_file || m_stopped || !step(nullptr, time, "")) return finish();
+    // The window as its next frame would show it: input handled in the same burst as the close
+    // (a letter typed, then Ctrl+Q) may have left a table to reload at the next layout, which a
+    // replay's step lays out before the recording's assertions read it.
+    window.layoutIfNeeded();
     auto top = window.topViewController();
     if (top && write("# Where the recording ended.") && write("- assertScreen: " + top->className())) {
         auto root = top->view();

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
@@ -89,22 +90,33 @@ public:
     explicit Monkey(std::uint64_t seed) : m_random(seed) {}
 
     // The next event for the app as it stands, as a flow step; nothing when the kind drawn has
-    // nothing to act on now.
-    std::optional<std::string> next(UIWindow& window) {
+    // nothing to act on now. The app's checks, when it has them, may favour some controls.
+    std::optional<std::string> next(UIWindow& window, MonkeyChecks* checks) {
+        if (!m_typing.empty()) {
+            std::string key = std::move(m_typing.front());
+            m_typing.pop_front();
+            return key;
+        }
         auto top = window.topViewController();
         if (!top) return std::nullopt;
-        int roll = pick(100);
-        if (roll < 35) return tapControl(window, *top);
-        if (roll < 47)
+        std::vector<Target> targets = controlsOn(window, *top);
+        if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(window.rootViewController()))
+            tabsOn(window, *tabs, targets);
+        // While a screen moves, or shows nothing to press (a spinner at work), input lands on it
+        // now and then, but mostly the monkey lets it go on.
+        const bool moving = TransitionCoordinator::shared().isTransitionRunning();
+        int roll = (moving || targets.empty()) && pick(2) == 0 ? 99 : pick(100);
+        if (roll < 40) return tapOne(window, targets, checks);
+        if (roll < 52)
             return tapStep(
                 window, {uniform(0, window.bounds().width() - 1), uniform(0, window.bounds().height() - 1)});
-        if (roll < 52) return "selectTab: " + std::to_string(pick(5));
         if (roll < 56)
             return window.backdropPoint() ? std::optional<std::string>("tapBackground: {}") : std::nullopt;
         if (roll < 64) return drag(window, *top);
         if (roll < 72) return "inputText: " + yamlQuoted(texts()[pick(texts().size())]);
         if (roll < 75) return "setClipboard: " + yamlQuoted(texts()[pick(texts().size())]);
         if (roll < 79) return "eraseText: " + std::to_string(1 + pick(4));
+        if (roll < 84 && !moving) return typeNumber();
         if (roll < 90) return std::string("pressKey: ") + yamlQuoted(kKeys[pick(kKeys.size())]);
         // Waits: mostly short, so that many taps land while screens move; now and then long.
         double seconds = pick(10) == 0 ? uniform(3, 40) : uniform(0, 1.2);
@@ -113,7 +125,19 @@ public:
         return std::string(text);
     }
 
+    // The last event did nothing: the rest of a number being typed goes with it.
+    void eventDidNothing() { m_typing.clear(); }
+
 private:
+    // Something a finger can tap now, as the app's checks are offered it, and where: a control's
+    // point, or a tab of the tab bar.
+    struct Target {
+        ControlOffer offer;
+        CGPoint point;
+        std::optional<std::size_t> tab;
+        double weight = 1; // how likely, before the app's favour
+    };
+
     std::size_t pick(std::size_t count) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
     }
@@ -121,15 +145,71 @@ private:
         return std::uniform_real_distribution<double>(low, high)(m_random);
     }
 
-    std::optional<std::string> tapControl(UIWindow& window, UIViewController& top) {
-        std::vector<std::shared_ptr<UIView>> controls;
+    // The enabled controls of the screen that a tap reaches.
+    static std::vector<Target> controlsOn(UIWindow& window, UIViewController& top) {
+        std::vector<Target> out;
         for (auto& view : viewsInTree(top.view()))
-            if (auto* control = dynamic_cast<UIControl*>(view.get());
-                control && control->isEnabled() && tapPoint(window, *view))
-                controls.push_back(view);
-        if (controls.empty()) return std::nullopt;
-        auto point = tapPoint(window, *controls[pick(controls.size())]);
-        return tapStep(window, *point);
+            if (auto* control = dynamic_cast<UIControl*>(view.get()); control && control->isEnabled())
+                if (auto point = tapPoint(window, *view))
+                    out.push_back({{top.className(), actionSelectors(*view), view->tag(),
+                                    displayedText(*view).value_or(view->outletName())},
+                                   *point,
+                                   std::nullopt});
+        return out;
+    }
+
+    // The tabs of the tab bar that a tap reaches (none while a screen covers it). Together they
+    // weigh as much as a quarter of the screen's controls, and at least as much as one, so that
+    // on a screen full of keys the tab bar is not lost among them.
+    static void tabsOn(UIWindow& window, UITabBarController& tabs, std::vector<Target>& out) {
+        UITabBar& bar = tabs.tabBar();
+        std::vector<Target> reached;
+        for (std::size_t i = 0; i < tabs.viewControllers().size(); ++i) {
+            CGPoint centre = bar.convertRectToView(bar.frameForItemAtIndex(i), nullptr).center();
+            auto hit = window.hitTest(centre, nullptr);
+            if (hit && (hit.get() == &bar || hit->isDescendantOfView(&bar)))
+                reached.push_back(
+                    {{tabs.viewControllers()[i]->className(), {"selectTab"}, static_cast<long>(i), ""},
+                     centre,
+                     i});
+        }
+        const double together = std::max(1.0, static_cast<double>(out.size()) / 4);
+        for (Target& tab : reached) {
+            tab.weight = together / static_cast<double>(reached.size());
+            out.push_back(std::move(tab));
+        }
+    }
+
+    // One of the targets, each as likely as its weight times what the app's checks favour it by.
+    std::optional<std::string> tapOne(UIWindow& window, const std::vector<Target>& targets,
+                                      MonkeyChecks* checks) {
+        std::vector<double> weights;
+        for (const Target& target : targets)
+            weights.push_back(target.weight * (checks ? std::max(0.0, checks->favour(target.offer)) : 1.0));
+        if (std::none_of(weights.begin(), weights.end(), [](double weight) { return weight > 0; }))
+            return std::nullopt;
+        const Target& chosen =
+            targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_random)];
+        if (chosen.tab) return "selectTab: " + std::to_string(*chosen.tab);
+        return tapStep(window, chosen.point);
+    }
+
+    // A number typed key by key, as a person types an amount: one to four digits, often a point
+    // and one or two more, and often Return to take it.
+    std::string typeNumber() {
+        auto digit = [&] { return std::string(1, static_cast<char>('0' + pick(10))); };
+        std::string first = digit();
+        for (std::size_t i = pick(4); i > 0; --i)
+            m_typing.push_back(digit());
+        if (pick(3) > 0) {
+            m_typing.push_back(".");
+            for (std::size_t i = 1 + pick(2); i > 0; --i)
+                m_typing.push_back(digit());
+        }
+        if (pick(2) == 0) m_typing.push_back("Return");
+        for (auto& key : m_typing)
+            key = "pressKey: " + yamlQuoted(key);
+        return "pressKey: " + yamlQuoted(first);
     }
 
     std::optional<std::string> drag(UIWindow& window, UIViewController& top) {
@@ -155,6 +235,7 @@ private:
     }
 
     std::mt19937_64 m_random;
+    std::deque<std::string> m_typing; // the keys of a number still to type
 };
 
 // No screen is left without a way on: something to press, the tab bar, or work of its own due.
@@ -429,12 +510,13 @@ int runEvents(const std::string& delegateClassName, const MonkeyOptions& options
     Monkey monkey(options.seed);
     long baseline = 0;
     for (long done = 0; done < options.events;) {
-        auto step = monkey.next(*session.host->window());
+        auto step = monkey.next(*session.host->window(), session.checks.get());
         if (!step) continue;
         std::fprintf(written, "- %s\n", step->c_str());
         std::fflush(written);
         if (!session.run(*step)) {
             std::fputs("# did nothing\n", written);
+            monkey.eventDidNothing();
             continue;
         }
         ++done;

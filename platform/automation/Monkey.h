@@ -1,13 +1,14 @@
 #pragma once
 
 // The monkey: seeded random input that a finger and a keyboard can give (taps weighted toward
-// controls, taps anywhere, drags on sliders and tables, typing, pasting and erasing in fields,
-// keypad keys, tab switches, backdrop taps, waits of random length, taps while screens move),
-// each event written as a flow step and run through the flow runner on a headless app. After
-// every event the platform checks that no screen is stranded, and the app checks what it holds
-// true (MonkeyChecks), told of what each event pressed and what the screens show after it. A
-// failure is shrunk, by halving, to a shorter run that fails the same way, and written as a flow
-// file that replays it.
+// controls and the tab bar, as the app's checks favour them, taps anywhere, drags on sliders and
+// tables, typing, pasting and erasing in fields, keypad keys, numbers typed key by key, backdrop
+// taps, waits of random length, taps while screens move, though while one moves or shows nothing
+// to press it mostly waits), each event written as a flow step and run through the flow runner on
+// a headless app. After every event the platform checks that no screen is stranded, and the app
+// checks what it holds true (MonkeyChecks), told of what each event pressed and what the screens
+// show after it. A failure is shrunk, by halving, to a shorter run that fails the same way, and
+// written as a flow file that replays it.
 
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,16 @@ struct SentAction {
     OutletTexts screenTexts; // the receiving screen's texts, when the receiver is a screen
 };
 
+// A control the monkey may tap next: the screen it is on, the actions it sends, its tag and the
+// text it shows (or its outlet's name). A tab of the tab bar is offered as the screen it shows,
+// the action "selectTab" and its index as the tag.
+struct ControlOffer {
+    std::string screen;
+    std::vector<std::string> selectors;
+    long tag = 0;
+    std::string text;
+};
+
 // What the app holds true after every event. The app registers one with setMonkeyChecks. While
 // one exists it hears of every action a control sends; the flow runner tells it of every step.
 class MonkeyChecks {
@@ -64,6 +75,9 @@ public:
     virtual void stepDidRun(const ShownTexts&) {}
     // An empty text while everything holds, else what failed.
     virtual std::string check() = 0;
+    // How many times likelier than the rest the monkey is to tap a control: the app's ways to
+    // the states its checks look at may be favoured. 1 leaves the monkey's own choice.
+    virtual double favour(const ControlOffer&) { return 1; }
 };
 
 void setMonkeyChecks(std::function<std::unique_ptr<MonkeyChecks>()> make);

@@ -28,6 +28,10 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
                                           std::string& error) {
     ViewSelector selector;
     if (node.IsScalar()) {
+        if (node.Scalar().empty()) {
+            error = "the selector is an empty text: it names no text to find";
+            return std::nullopt;
+        }
         selector.text = node.Scalar();
         return selector;
     }
@@ -44,8 +48,11 @@ std::optional<ViewSelector> parseSelector(const YAML::Node& node, const std::vec
                 error = "selector key '" + oneLine(key) + "' needs a plain value";
                 return std::nullopt;
             }
-            if ((key == "id" || key == "class") && value.Scalar().empty()) {
-                error = "selector key '" + key + "' is empty: it names no outlet, action or class";
+            if ((key == "id" || key == "text" || key == "class") && value.Scalar().empty()) {
+                error = "selector key '" + key + "' is empty: it names no " +
+                        (key == "id"     ? "outlet or action"
+                         : key == "text" ? "text to find"
+                                         : "class");
                 return std::nullopt;
             }
             if (key == "id")

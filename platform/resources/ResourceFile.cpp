@@ -63,7 +63,7 @@ struct Enclosing {
 class Parser {
 public:
     Parser(std::string_view text, const std::filesystem::path& path, ResourceKind kind)
-        : m_text(text), m_kind(kind) {
+        : m_text(text), m_lines(text), m_kind(kind) {
         m_file = std::make_shared<ResourceFile>();
         m_file->path = path;
     }
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    int lineAt(std::ptrdiff_t offset) const { return lineAtOffset(m_text, offset); }
+    int lineAt(std::ptrdiff_t offset) const { return m_lines.lineAt(offset); }
     int lineOf(const pugi::xml_node& node) const { return lineAt(nodeOffset(node)); }
 
     bool fail(const pugi::xml_node& node, const std::string& message) {
@@ -335,6 +335,7 @@ private:
     }
 
     std::string_view m_text;
+    mutable TextLines m_lines; // asked in document order, node after node
     ResourceKind m_kind;
     std::shared_ptr<ResourceFile> m_file;
     const ClassInfo* m_owner = nullptr;
@@ -393,9 +394,16 @@ std::ptrdiff_t nodeOffset(const pugi::xml_node& node) {
 }
 
 int lineAtOffset(std::string_view text, std::ptrdiff_t offset) {
+    return TextLines(text).lineAt(offset);
+}
+
+int TextLines::lineAt(std::ptrdiff_t offset) {
     if (offset < 0) return 0;
-    auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
-    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
+    offset = std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(m_text.size()));
+    if (offset < m_counted) m_counted = 0, m_line = 1;
+    m_line += static_cast<int>(std::count(m_text.begin() + m_counted, m_text.begin() + offset, '\n'));
+    m_counted = offset;
+    return m_line;
 }
 
 namespace {

@@ -122,6 +122,19 @@ std::optional<std::string> readResourceText(const std::filesystem::path& path, R
 std::ptrdiff_t nodeOffset(const pugi::xml_node& node);
 // The 1-based line of a byte offset in text (0 for no offset), for FILE:LINE messages.
 int lineAtOffset(std::string_view text, std::ptrdiff_t offset);
+// The same for many offsets in one text: counting goes on from the last offset asked about when
+// the next lies after it, as the offsets of a file's nodes do in document order, so that the
+// lines of all its nodes cost one pass over the text, not one each.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : m_text(text) {}
+    int lineAt(std::ptrdiff_t offset);
+
+private:
+    std::string_view m_text;
+    std::ptrdiff_t m_counted = 0; // the offset counted up to
+    int m_line = 1;               // its line
+};
 // Reads the text of a resource file as XML whose one top-level element is <root>: UTF-8 without a
 // byte-order mark, and neither characters nor character references that XML forbids. Nothing
 // when it is, else the first fault.

@@ -18,8 +18,9 @@ constexpr std::string_view kConfigurationAttributes[] = {"name", "role", "delega
 
 std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std::filesystem::path& path,
                                                 ResourceError& error) {
+    TextLines lines(text);
     auto failAt = [&](std::ptrdiff_t offset, std::string message) {
-        error = {path.string() + ":" + std::to_string(lineAtOffset(text, offset)), std::move(message)};
+        error = {path.string() + ":" + std::to_string(lines.lineAt(offset)), std::move(message)};
         return std::nullopt;
     };
     pugi::xml_document document;
@@ -54,7 +55,7 @@ std::optional<SceneManifest> parseSceneManifest(std::string_view text, const std
         configuration.delegateClassName = node.attribute("delegateClass").value();
         configuration.storyboardName = node.attribute("storyboard").value();
         if (auto role = node.attribute("role")) configuration.role = role.value();
-        configuration.origin = path.string() + ":" + std::to_string(lineAtOffset(text, nodeOffset(node)));
+        configuration.origin = path.string() + ":" + std::to_string(lines.lineAt(nodeOffset(node)));
         if (configuration.name.empty()) return failAt(nodeOffset(node), "<configuration> needs name=\"…\"");
         if (manifest.find(configuration.name))
             return failAt(nodeOffset(node), "configuration '" + configuration.name + "' is defined twice");

@@ -3,8 +3,8 @@
 // not regular files, files past the size or value limits, brackets that never close, long lines,
 // quotes left open and a failure message too long for a pipe's buffer. The bounds on time and
 // memory are generous guards against a run that hangs or grows without end (they allow for the
-// checkers' slowdown). The test prints each file's time and peak memory; built without the
-// checkers (the default or bench preset) it gives the real figures.
+// checkers' slowdown), not targets: bench/bad_file_costs.sh prints what the worst bad files
+// really cost.
 
 #include <chrono>
 #include <csignal>
@@ -31,7 +31,6 @@ struct Outcome {
     bool finished = false;
     int status = 0;
     long kilobytes = 0; // the run's largest resident size, its flow's process included
-    double seconds = 0;
     std::string errors;
 };
 
@@ -61,7 +60,6 @@ Outcome runFlow(const fs::path& flow) {
         usleep(5000);
     }
     outcome.finished = true;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     outcome.kilobytes = usage.ru_maxrss;
     std::ifstream in(errors);
@@ -122,6 +120,8 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
          "spin: unknown step", 2},
         {"a quote left open at the end", [](auto& p) { write(p, "- wait: 0\n- inputText: \"abc\n"); },
          "a quoted text is not closed", 2},
+        {"a quote left open, no line break after it",
+         [](auto& p) { write(p, "- wait: 0\n- inputText: \"abc\ndef"); }, "a quoted text is not closed", 2},
         {"a file past 4 MiB", [](auto& p) { write(p, repeated("# a comment\n", 5 * kMiB / 12)); },
          "larger than 4 MiB", 0, true},
         {"a FIFO", [](auto& p) { mkfifo(p.c_str(), 0600); }, "a FIFO, not a regular file", 0, true},
@@ -144,6 +144,10 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
          "\", found \"$0\"", 1},
         {"an empty id", [](auto& p) { write(p, "- tapOn: {id: \"\"}\n"); },
          "tapOn: selector key 'id' is empty", 1},
+        {"an empty text as a selector", [](auto& p) { write(p, "- wait: 0\n- tapOn: \"\"\n"); },
+         "tapOn: the selector is an empty text: it names no text to find", 2},
+        {"an empty text in a selector", [](auto& p) { write(p, "- wait: 0\n- tapOn: {text: \"\"}\n"); },
+         "tapOn: selector key 'text' is empty: it names no text to find", 2},
         {"a tags header that is not a list of words",
          [](auto& p) { write(p, "tags: {a: 1}\n---\n- wait: 0\n"); },
          "tags must be a list of words, such as [smoke, pay]", 1},
@@ -195,7 +199,6 @@ TEST(BadFlowFiles, EachFailsSoonWithOneLineNamingWhatIsWrong) {
         EXPECT_NE(first.find(file.message), std::string::npos) << first.substr(0, 300);
         // One line of its own, then the tally.
         EXPECT_EQ(outcome.errors.substr(first.size()), "\n") << outcome.errors.substr(0, 300);
-        std::printf("  %-44s %6.2f s %7ld MB\n", file.name, outcome.seconds, outcome.kilobytes / 1024);
     }
     fs::remove_all(dir);
 }

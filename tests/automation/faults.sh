@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The monkey's mutation tests. orvalo_faults is the app with money faults compiled in
-# (amount/fault_switches.h), switched on one at a time by ORVALO_FAULT. For each fault the monkey
-# must fail within a fixed budget of events, with the check that shows that fault, and write a
-# reproducer that fails the same way under orvalo_faults and passes under orvalo, the app without
-# faults. Prints, per fault, the events the monkey needed.
+# (amount/fault_switches.h), switched on one at a time by ORVALO_FAULT. For each fault and each
+# seed the monkey must fail within a fixed budget of events, with the check that shows that fault,
+# and write a reproducer that fails the same way under orvalo_faults and passes under orvalo, the
+# app without faults. Prints a table of the events the monkey needed, per fault and seed.
 #   faults.sh ORVALO_FAULTS ORVALO [FAULT...]     (every fault when none is named)
+# SEEDS (default "1 2 3 4 5 6") and JOBS (runs at once; default half the cores) may be set.
 set -euo pipefail
 faulty="$1" app="$2"
 shift 2
-seed=3
+read -r -a seeds <<<"${SEEDS:-1 2 3 4 5 6}"
+jobs="${JOBS:-$((($(nproc) + 1) / 2))}"
 budget=4000
 
 # The first words of the failure that shows each fault.
@@ -33,46 +35,69 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failed=0
-for fault in "$@"; do
-  reproducer="$work/$fault.yaml"
+
+# One fault with one seed. Writes, in $work/FAULT.SEED, the events needed and the failure found,
+# or "-" and what went wrong.
+catch() {
+  local fault="$1" seed="$2" at="$work/$1.$2"
+  local reproducer="$at.yaml"
+  miss() { printf -- '-\n%s\n' "$1" >"$at"; cat "$at.err" >>"$at" 2>/dev/null || true; }
   if ORVALO_FAULT="$fault" "$faulty" monkey --events "$budget" --seed "$seed" --shrink-attempts 0 \
-    --reproducer "$reproducer" >"$work/out" 2>"$work/err"; then
-    echo "faults: $fault: $budget events passed every check" >&2
-    failed=1
-    continue
+    --reproducer "$reproducer" >/dev/null 2>"$at.err"; then
+    miss "$budget events passed every check"
+    return
   fi
   # "monkey: seed S: after N events: FAILURE"
-  found="$(grep -m1 '^monkey: seed ' "$work/err" || true)"
+  local found failure events
+  found="$(grep -m1 '^monkey: seed ' "$at.err" || true)"
   failure="${found#*events: }"
   events="${found#*after }"
   events="${events%% events*}"
-  if [[ "$failure" != "${shows[$fault]}"* ]]; then
-    echo "faults: $fault: the monkey found another failure:" >&2
-    cat "$work/err" >&2
-    failed=1
-    continue
-  fi
-  if ORVALO_FAULT="$fault" "$faulty" flow "$reproducer" >/dev/null 2>"$work/replay"; then
-    echo "faults: $fault: the reproducer passes" >&2
-    failed=1
-    continue
+  [[ "$failure" == "${shows[$fault]}"* ]] || { miss "the monkey found another failure:"; return; }
+  if ORVALO_FAULT="$fault" "$faulty" flow "$reproducer" >/dev/null 2>"$at.err"; then
+    miss "the reproducer passes"
+    return
   fi
   # A leak shows when the replay's app ends, in the leak checker's report; the rest at a check.
-  shown="assertInvariants: $failure"
+  local shown="assertInvariants: $failure"
   [[ "$failure" == leaked:* ]] && shown="ERROR: LeakSanitizer"
-  if ! grep -qF "$shown" "$work/replay"; then
-    echo "faults: $fault: the reproducer fails otherwise:" >&2
-    cat "$work/replay" >&2
-    failed=1
-    continue
+  grep -qF "$shown" "$at.err" || { miss "the reproducer fails otherwise:"; return; }
+  if ! "$app" flow "$reproducer" >/dev/null 2>"$at.err"; then
+    miss "the reproducer fails without the fault too:"
+    return
   fi
-  if ! "$app" flow "$reproducer" >/dev/null 2>"$work/clean"; then
-    echo "faults: $fault: the reproducer fails without the fault too:" >&2
-    cat "$work/clean" >&2
-    failed=1
-    continue
-  fi
-  echo "faults: $fault: caught after $events events: $failure"
+  printf '%s\n%s\n' "$events" "$failure" >"$at"
+}
+
+running=0
+for fault in "$@"; do
+  for seed in "${seeds[@]}"; do
+    catch "$fault" "$seed" &
+    if ((++running >= jobs)); then
+      wait -n
+      ((running--))
+    fi
+  done
+done
+wait
+
+failed=0
+printf 'faults: events the monkey needed, within %s:\n  %-24s' "$budget" "fault \\ seed"
+printf ' %6s' "${seeds[@]}"
+echo
+for fault in "$@"; do
+  printf '  %-24s' "$fault"
+  for seed in "${seeds[@]}"; do printf ' %6s' "$(head -1 "$work/$fault.$seed")"; done
+  echo
+done
+for fault in "$@"; do
+  for seed in "${seeds[@]}"; do
+    if [[ "$(head -1 "$work/$fault.$seed")" == - ]]; then
+      echo "faults: $fault, seed $seed: $(tail -n +2 "$work/$fault.$seed")" >&2
+      failed=1
+    fi
+  done
+  [[ "$(head -1 "$work/$fault.${seeds[0]}")" == - ]] ||
+    echo "faults: $fault: $(sed -n 2p "$work/$fault.${seeds[0]}") (seed ${seeds[0]})"
 done
 exit "$failed"

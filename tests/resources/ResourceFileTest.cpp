@@ -136,6 +136,18 @@ TEST(ResourceFile, MalformedFilesNameTheFileTheLineAndTheFault) {
 // is an error that names the line, never a crash.
 // Only a regular file is read: a FIFO or a device that never ends in a file's place is refused at
 // once (this test would hang otherwise, until CTest stops it).
+// The lines of many offsets, asked in any order, are those of each on its own.
+TEST(ResourceFile, LinesOfOffsetsInAnyOrder) {
+    const std::string text = "<a>\n\n  <b/>\n<c/>";
+    platform::TextLines lines(text);
+    const std::pair<std::ptrdiff_t, int> asked[] = {{0, 1},  {4, 2},  {7, 3}, {13, 4}, {5, 3},
+                                                    {-1, 0}, {99, 4}, {3, 1}, {11, 3}, {12, 4}};
+    for (auto [offset, line] : asked) {
+        EXPECT_EQ(lines.lineAt(offset), line) << offset;
+        EXPECT_EQ(platform::lineAtOffset(text, offset), line) << offset;
+    }
+}
+
 TEST(ResourceFile, OnlyRegularFilesWithinTheLimitAreRead) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("orvalo-resource-files-" + std::to_string(getpid()));

@@ -35,7 +35,7 @@ xdotool key F12
 xdotool keydown ctrl
 click 195 412
 xdotool keyup ctrl
-sleep 0.3
+# The app takes the click before F12, which comes after it.
 xdotool key F12
 typed="$(copy 195 194)"
 [[ "$typed" == *'$5'* ]] || { echo "inspect: with the inspector hidden the key was not typed: $typed" >&2; exit 1; }

@@ -18,26 +18,38 @@ text_of() { yes 'Alba, Nilo: [Veska] ' | tr -d '\n' | head -c "$1" >paste.txt ||
 text_of $((1 << 20))
 "$owner" paste.txt >owner.log 2>&1 &
 owner_pid=$!
-for _ in $(seq 50); do grep -q ready owner.log && break; sleep 0.1; done
-grep -q ready owner.log || { echo "paste: the clipboard owner did not start:" >&2; cat owner.log >&2; exit 1; }
+wait_until "the clipboard owner starting" grep -q ready owner.log
 
-# The picker, its field focused: $1 on the dollar tab's keypad, then Return for Pay.
+# The picker, its field focused: $1 on the dollar tab's keypad, then Return for Pay; the field is
+# clicked until the recording RECORDING has the tap (one while the picker moves in reaches nothing).
 open_picker() {
   wait_for "showing DollerVC"
   find_window
   xdotool key 1 Return
   wait_for "showing PayVC"
-  sleep 0.6
-  click 213 166
-  sleep 0.3
+  again_until click 213 166 -- recorded "$1" '- tapOn: {id: "tfTO"}'
 }
 
-# Pastes, then types one letter once the paste has shown, and gives the app time to draw it.
-paste_and_type() {
-  xdotool key ctrl+v
-  sleep "$1"
-  xdotool type q
-  sleep "$1"
+# Pastes into the field until the paste has the clipboard's text, which TAKEN... tells: the app
+# waits a second for the clipboard's owner, and a paste it does not answer by then (on a loaded
+# machine) takes no text, which the recording RECORDING shows as Ctrl+V with no clipboard given.
+paste_into() {
+  local recording="$1" presses=0 until=$((SECONDS + deadline))
+  shift
+  while ((SECONDS < until)); do
+    xdotool key ctrl+v
+    presses=$((presses + 1))
+    wait_until "the paste" pasted "$recording" "$presses" "$@"
+    "$@" && return 0
+    echo "paste: the clipboard's owner did not answer in time; pasting again" >&2
+  done
+  echo "paste: no paste took the clipboard's text in $deadline s" >&2
+  return 1
+}
+pasted() {
+  local recording="$1" presses="$2"
+  shift 2
+  "$@" || recorded "$recording" '- pressKey: "Ctrl+V"' $((presses - 1))
 }
 
 quit_cleanly() {
@@ -55,8 +67,11 @@ quit_cleanly() {
 "$app" --record recorded.yaml --verbose --scale 1 --locale en_US --time-zone UTC --now 2026-12-16T09:30 \
   2>"$work/log" &
 app_pid=$!
-open_picker
-paste_and_type 2
+open_picker recorded.yaml
+# The paste is recorded with the clipboard's text; then the letter, typed once the paste has shown.
+paste_into recorded.yaml recorded recorded.yaml '- setClipboard: '
+xdotool type q
+wait_until "the letter reaching the recording" recorded recorded.yaml '- inputText: "q"'
 quit_cleanly
 "$app" flow recorded.yaml >/dev/null 2>replay.log ||
   { echo "paste: the recording does not replay:" >&2; tail -5 replay.log | cut -c1-300 >&2; exit 1; }
@@ -78,10 +93,10 @@ echo "paste: 1 MB pasted in the window, one more letter typed, and the recording
 text_of $((10 << 20))
 "$app" --record big.yaml --verbose --scale 1 2>"$work/log" &
 app_pid=$!
-open_picker
-paste_and_type 5
-click 352 74
-wait_for "showing DollerVC" 2
+open_picker big.yaml
+paste_into big.yaml said "the recording stops: the next step would make the file longer"
+xdotool type q
+again_until click 352 74 -- said "showing DollerVC" 2
 quit_cleanly
 grep -q "the recording stops: the next step would make the file longer than a flow may be" "$work/log" ||
   { echo "paste: the 10 MB did not reach the recording:" >&2; cat "$work/log" >&2; exit 1; }

@@ -33,8 +33,7 @@ new_paste() {
 new_paste
 "$owner" paste.txt >owner.log 2>&1 &
 owner_pid=$!
-for _ in $(seq 50); do grep -q ready owner.log && break; sleep 0.1; done
-grep -q ready owner.log || { echo "random_input: the clipboard owner did not start" >&2; exit 1; }
+wait_until "the clipboard owner starting" grep -q ready owner.log
 
 "$app" --record session.yaml --verbose --scale 1 2>"$work/log" &
 app_pid=$!

@@ -20,10 +20,9 @@ for width in $(seq 20 40); do xdotool windowsize "$WINDOW" "$width" 1000 sleep 0
 kill -0 "$app_pid" 2>/dev/null || { echo "resize: the app stopped while resized:" >&2; cat "$work/log" >&2; exit 1; }
 wait_for "showing PayVC"
 xdotool windowsize --sync "$WINDOW" 390 844
-sleep 0.5
 find_window
-click 352 74
-wait_for "showing DollerVC" 2
+# Touches map to the new size from the app's next frame: a click taken before that is made again.
+again_until click 352 74 -- said "showing DollerVC" 2
 xdotool key ctrl+q
 status=0
 wait "$app_pid" || status=$?

@@ -15,26 +15,18 @@ wait_for "first frame shown"
 wait_for "showing DollerVC"
 find_window
 # Resized as a window manager would: the canvas is drawn at half its size, and touches follow.
+# Touches map to the new size from the app's next frame, so a click the app takes before that is
+# made again.
 xdotool windowsize --sync "$WINDOW" 195 422
-sleep 0.3
 find_window
 # The home tab: the first of five slots in the 49-point bar at the bottom of the 390 × 844 canvas.
-click 39 $((844 - 83 + 24))
-wait_for "showing HomeVC"
+again_until click 39 $((844 - 83 + 24)) -- said "showing HomeVC"
 # Wider than the canvas: it stays centred, with the background beside it, and touches follow.
 xdotool windowsize --sync "$WINDOW" 600 422
-sleep 0.3
 find_window
 # The account sheet, closed by Escape as a tap on its backdrop would close it.
-click 313 202
-wait_for "showing CashOutVC"
-# Keys are held while the sheet still moves in, so press until it has gone.
-for _ in $(seq 20); do
-  (($(grep -c "showing HomeVC" "$work/log") >= 2)) && break
-  xdotool key Escape
-  sleep 0.2
-done
-wait_for "showing HomeVC" 2
+again_until click 313 202 -- said "showing CashOutVC"
+again_until xdotool key Escape -- said "showing HomeVC" 2
 xdotool key ctrl+q
 status=0
 wait "$app_pid" || status=$?
