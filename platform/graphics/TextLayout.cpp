@@ -368,18 +368,12 @@ void TextLayout::setMinimumScaleFactor(CGFloat factor) {
 
 void TextLayout::invalidate() {
     m_cache.reset();
-    m_earlierCache.reset();
 }
 
 TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) const {
     double wrap = width > 0 && std::isfinite(width) ? width : kUnbounded;
     bool shrink = shrinkToFit && m_adjustsFontSizeToFitWidth && wrap != kUnbounded && !text().empty();
-    auto fits = [&](const std::unique_ptr<Cache>& cache) {
-        return cache && cache->width == wrap && cache->shrink == shrink;
-    };
-    if (fits(m_cache)) return *m_cache;
-    std::swap(m_cache, m_earlierCache);
-    if (fits(m_cache)) return *m_cache;
+    if (m_cache && m_cache->width == wrap && m_cache->shrink == shrink) return *m_cache;
     // The end of a long text that shows: where the layout truncates, the end it keeps.
     bool truncated = m_numberOfLines > 0 && truncates(m_lineBreakMode) && wrap != kUnbounded;
     m_cache = std::make_unique<Cache>(text(), truncated ? m_lineBreakMode : NSLineBreakMode::ByClipping);

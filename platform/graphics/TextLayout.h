@@ -119,9 +119,7 @@ private:
     NSLineBreakMode m_lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     bool m_adjustsFontSizeToFitWidth = false;
     CGFloat m_minimumScaleFactor = 0;
-    // The layouts for the last two widths asked for, the latest first: a text is often measured
-    // unbounded and then drawn at its view's width, and each would undo the other.
-    mutable std::unique_ptr<Cache> m_cache, m_earlierCache;
+    mutable std::unique_ptr<Cache> m_cache;
 };
 
 }
