@@ -399,6 +399,9 @@ private:
     bool handle(const WindowEvent& event, const std::shared_ptr<UIWindow>& window) {
         double now = DispatchQueue::main().clock().now();
         using Type = WindowEvent::Type;
+        const Type discrete[] = {Type::KeyDown, Type::Text, Type::ButtonDown, Type::ButtonUp};
+        if (std::find(std::begin(discrete), std::end(discrete), event.type) != std::end(discrete))
+            m_discreteInput = true;
         switch (event.type) {
         case Type::Close:
             if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
@@ -422,7 +425,6 @@ private:
             }
             return true;
         case Type::KeyDown: {
-            m_discreteInput = true;
             const UIKey& press = event.key;
             if (press.code == static_cast<UIKeyCode>('q') && press.has(UIKeyModifierControl)) {
                 if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
@@ -435,7 +437,6 @@ private:
             return true;
         }
         case Type::Text:
-            m_discreteInput = true;
             if (window && window->editingField() && m_options.observer)
                 m_options.observer->textWillBeTyped(*window, event.text, now);
             if (window) window->sendText(event.text);
@@ -451,7 +452,6 @@ private:
                 m_options.observer->pointerMoved(*window, toPoints(event.x, event.y), now);
             return true;
         case Type::ButtonDown:
-            m_discreteInput = true;
             if (!window) return true;
             m_lastPoint = toPoints(event.x, event.y);
             // A press the observer takes is not the app's, nor is what follows it until release.
@@ -467,7 +467,6 @@ private:
             window->sendTouchMoved(m_lastPoint, now);
             return true;
         case Type::ButtonUp:
-            m_discreteInput = true;
             if (!m_pressed || !window) return true;
             m_pressed = false;
             m_lastPoint = toPoints(event.x, event.y);
