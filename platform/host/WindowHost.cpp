@@ -303,14 +303,15 @@ private:
         if (adopted) adopt(buffer, window);
         bool continuing = m_pipeline.continuing();
         std::vector<CGRect> rects;
-        double drawingStarted = threadCpuSeconds();
+        // Only --stats asks what drawing costs: reading a CPU clock is a system call.
+        double drawingStarted = m_options.stats ? threadCpuSeconds() : 0;
         {
             GraphicsContext context(*m_frame);
             rects = m_pipeline.draw(context, now);
         }
         if (rects.empty()) return;
         m_frame->flush();
-        double drawing = threadCpuSeconds() - drawingStarted;
+        double drawing = m_options.stats ? threadCpuSeconds() - drawingStarted : 0;
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
@@ -323,7 +324,8 @@ private:
         // A new buffer shows its surround too.
         if (adopted) m_dirty.assign(1, PixelRect{0, 0, buffer.width, buffer.height});
         upload(m_dirty);
-        m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height, drawing);
+        if (m_options.stats)
+            m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height, drawing);
     }
 
     // Shows drawn pixels once the server shows the window; until then the buffer keeps them, and

@@ -736,7 +736,11 @@ void X11Window::upload(const std::vector<PixelRect>& rects) {
 bool X11Window::waitForEvents(double timeout, const std::function<bool(const WindowEvent&)>& handler,
                               std::vector<pollfd>* alsoWatched) {
     State& s = *m_state;
-    if (XPending(s.display) == 0) {
+    // Events Xlib has read already (while waiting for a reply, say) are taken first; only when
+    // there are none does it wait, and only then does it read the connection, once it is readable:
+    // asking whether events are pending reads it each time, and mostly finds nothing.
+    XFlush(s.display);
+    if (XEventsQueued(s.display, QueuedAlready) == 0) {
         std::vector<pollfd> descriptors{{ConnectionNumber(s.display), POLLIN, 0}};
         if (alsoWatched) descriptors.insert(descriptors.end(), alsoWatched->begin(), alsoWatched->end());
         int milliseconds = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000));
@@ -745,9 +749,10 @@ bool X11Window::waitForEvents(double timeout, const std::function<bool(const Win
             for (std::size_t i = 0; i < alsoWatched->size(); ++i)
                 (*alsoWatched)[i].revents = ready > 0 ? descriptors[i + 1].revents : 0;
         if (ready <= 0 || !(descriptors[0].revents & POLLIN)) return false;
+        XEventsQueued(s.display, QueuedAfterReading);
     }
     bool any = false;
-    while (XPending(s.display) > 0) {
+    while (XEventsQueued(s.display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(s.display, &event);
         // The input method may take the event (a key that starts a composition), and may
