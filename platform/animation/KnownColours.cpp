@@ -8,6 +8,10 @@ void KnownColours::start(const CGRect& damage, const UIColor& colour) {
     m_areas.assign(1, {damage, colour, {}});
 }
 
+void KnownColours::startUnknown(const CGRect& damage) {
+    m_areas.assign(1, {damage, std::nullopt, {}});
+}
+
 void KnownColours::filled(const CGRect& area, const UIColor& colour) {
     if (area.isEmpty()) return;
     // The oldest areas after the damaged rectangle's own are the likeliest to be painted over by now.
@@ -45,7 +49,7 @@ std::optional<UIColor> KnownColours::colourOf(const CGRect& area) const {
     // Only what the damaged rectangle (the first area) lets through is drawn.
     CGRect inside = area.intersection(m_areas.front().area);
     for (const Area& known : m_areas)
-        if (known.area.contains(inside) &&
+        if (known.colour && known.area.contains(inside) &&
             std::none_of(known.paintedOver.begin(), known.paintedOver.end(),
                          [&](const CGRect& r) { return r.intersects(inside); }))
             return known.colour;

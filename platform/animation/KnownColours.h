@@ -3,8 +3,8 @@
 // What a paint pass knows of the colours already in the pixels of its damaged rectangle: areas,
 // in root coordinates, that hold one opaque colour, each until something else is painted over a
 // part of it. The damaged rectangle itself comes first, with the colour drawing starts from when
-// that is known; the opaque fills painted since follow. Every paint of the pass reports here, so
-// nothing counts as known once anything has been painted over it.
+// that is known, or none; the opaque fills painted since follow. Every paint of the pass reports
+// here, so nothing counts as known once anything has been painted over it.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
@@ -18,7 +18,9 @@ class KnownColours {
 public:
     // Starts over: every pixel of the damaged rectangle holds colour.
     void start(const CGRect& damage, const UIColor& colour);
-    // Whether anything is known (drawing started from a known colour).
+    // Starts over with nothing known of the damaged rectangle's pixels: only fills since count.
+    void startUnknown(const CGRect& damage);
+    // Whether the pass follows its pixels' colours (it has started).
     bool any() const { return !m_areas.empty(); }
     // The damaged rectangle, while anything is known.
     const CGRect& damage() const { return m_areas.front().area; }
@@ -33,7 +35,7 @@ public:
 private:
     struct Area {
         CGRect area;
-        UIColor colour;
+        std::optional<UIColor> colour;   // none for a damaged rectangle whose pixels are not known
         std::vector<CGRect> paintedOver; // parts painted over since
     };
     std::vector<Area> m_areas;

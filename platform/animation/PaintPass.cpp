@@ -60,8 +60,25 @@ void PaintPass::startAt(CALayer& root, const CGRect& area) {
                opacityAt(root, m_time) >= 1 && root.bounds().contains(area)) {
         m_replaceRootFill = true;
     } else {
-        m_context.clearRect(area);
+        clearUncovered(area);
     }
+}
+
+void PaintPass::clearUncovered(const CGRect& area) {
+    // Where an opaque layer paints whole pixels, it paints over what was there: only the rest of
+    // the area is cleared, and nothing is known of the pixels left as they were.
+    std::optional<std::vector<CGRect>> pieces;
+    if (m_scan && axisAligned(m_context.deviceTransform())) {
+        m_rootToDevice = m_context.deviceTransform();
+        pieces = uncovered(area, [](const LayerScan::Cover&) { return true; });
+    }
+    if (!pieces) {
+        m_context.clearRect(area);
+    } else {
+        for (const CGRect& piece : *pieces)
+            m_context.clearRect(piece);
+    }
+    m_known.startUnknown(area);
 }
 
 bool PaintPass::enters(const CALayer& layer, bool& passThrough) {
@@ -130,6 +147,7 @@ void PaintPass::drawBackground(CALayer& layer, const CGAffineTransform& toRoot) 
     } else if (m_replaceRootFill && &layer == m_root) {
         // Nothing lies beneath the root: its colour replaces the area's old pixels.
         paint(filled, [&] { fillUncovered(layer, toRoot, true); });
+        m_known.start(*m_damage, *layer.backgroundColor());
     } else if (!fillIsRedundant(layer, filled)) {
         paint(filled, [&] { fillUncovered(layer, toRoot, false); });
         // Content drawn over the fill may then be copied, flattened over its colour.
@@ -282,28 +300,15 @@ void PaintPass::learnFill(const CALayer& layer, const CGAffineTransform& toRoot)
     m_known.filled(area, *layer.backgroundColor());
 }
 
-void PaintPass::fillUncovered(const CALayer& layer, const CGAffineTransform& toRoot, bool replace) {
-    const CGRect& bounds = layer.bounds();
-    const UIColor& colour = *layer.backgroundColor();
-    auto fillWhole = [&] {
-        if (replace)
-            m_context.clearRect(bounds, colour);
-        else
-            m_context.fillRoundedRect(bounds, layer.cornerRadius(), colour);
-    };
-    if (!m_scan || !m_damage || !axisAligned(m_rootToDevice)) return fillWhole();
-    auto order = m_scan->fillOrder.find(&layer);
-    if (order == m_scan->fillOrder.end()) return fillWhole();
-    CGRect area = toRoot.apply(bounds).intersection(*m_damage);
+std::optional<std::vector<CGRect>>
+PaintPass::uncovered(const CGRect& area, const std::function<bool(const LayerScan::Cover&)>& counts) const {
     std::vector<CGRect> pieces{area}, rest;
     // Each cover may split every piece in four; one that would make too many is painted over.
     constexpr std::size_t kMostPieces = 64;
     const CGAffineTransform toDevice = m_rootToDevice, fromDevice = m_rootToDevice.inverted();
     bool cut = false;
     for (const LayerScan::Cover& cover : m_scan->covers) {
-        if (cover.order <= order->second || !cover.area.intersects(area) ||
-            cover.layer->backgroundColor() == layer.backgroundColor())
-            continue;
+        if (!cover.area.intersects(area) || !counts(cover)) continue;
         // Only whole pixels: the cover's antialiased edges blend with what lies beneath them.
         CGRect pixels = wholePixelsInside(toDevice.apply(cover.area));
         // A small hole saves less than the pieces it makes cost.
@@ -318,15 +323,35 @@ void PaintPass::fillUncovered(const CALayer& layer, const CGAffineTransform& toR
         pieces.swap(rest);
         cut = true;
     }
-    if (!cut) return fillWhole();
+    if (!cut) return std::nullopt;
+    return pieces;
+}
+
+void PaintPass::fillUncovered(const CALayer& layer, const CGAffineTransform& toRoot, bool replace) {
+    const CGRect& bounds = layer.bounds();
+    const UIColor& colour = *layer.backgroundColor();
+    auto fillWhole = [&] {
+        if (replace)
+            m_context.clearRect(bounds, colour);
+        else
+            m_context.fillRoundedRect(bounds, layer.cornerRadius(), colour);
+    };
+    if (!m_scan || !m_damage || !axisAligned(m_rootToDevice)) return fillWhole();
+    auto order = m_scan->fillOrder.find(&layer);
+    if (order == m_scan->fillOrder.end()) return fillWhole();
+    // Where a later cover of another colour paints over the fill anyway, it is left out.
+    auto pieces = uncovered(toRoot.apply(bounds).intersection(*m_damage), [&](const LayerScan::Cover& cover) {
+        return cover.order > order->second && cover.layer->backgroundColor() != layer.backgroundColor();
+    });
+    if (!pieces) return fillWhole();
     CGAffineTransform fromRoot = toRoot.inverted();
-    for (CGRect& piece : pieces)
+    for (CGRect& piece : *pieces)
         piece = fromRoot.apply(piece);
     if (replace)
-        for (const CGRect& piece : pieces)
+        for (const CGRect& piece : *pieces)
             m_context.clearRect(piece, colour);
     else
-        m_context.fillRects(pieces, colour);
+        m_context.fillRects(*pieces, colour);
 }
 
 } // namespace platform

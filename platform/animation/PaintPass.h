@@ -15,8 +15,10 @@
 // A pass lives on the stack for one rectangle; what outlives it is the renderer's cache.
 
 #include "platform/animation/KnownColours.h"
+#include "platform/animation/LayerScan.h"
 #include "platform/graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +30,6 @@ namespace platform {
 class ContentRaster;
 class GraphicsContext;
 class RenderCache;
-struct LayerScan;
 
 class PaintPass {
 public:
@@ -44,6 +45,11 @@ public:
 
 private:
     void startAt(CALayer& root, const CGRect& area);
+    void clearUncovered(const CGRect& area);
+    // What of area (root coordinates) the scan's covers that count leave uncovered, in whole
+    // device pixels; nothing when none of them cuts it.
+    std::optional<std::vector<CGRect>>
+    uncovered(const CGRect& area, const std::function<bool(const LayerScan::Cover&)>& counts) const;
     void drawLayer(CALayer& layer, const CGAffineTransform& toRoot, bool withShadow);
     void drawBackground(CALayer& layer, const CGAffineTransform& toRoot);
     void drawSublayers(CALayer& layer, const CGAffineTransform& toRoot);

@@ -562,6 +562,80 @@ TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
     }
 }
 
+// With no one opaque layer under the whole damaged area, the area is cleared only where no opaque
+// layer paints whole pixels, and fills over a colour already painted there are left out: the
+// pixels still equal the scene drawn whole into a clear frame, whatever an earlier frame left.
+TEST_F(LayerRendererTest, AnAreaNoOneLayerCoversIsClearedOnlyWhereNothingOpaquePaints) {
+    class HalfWhite : public CALayerDelegate {
+    public:
+        void drawLayer(CALayer& layer, GraphicsContext& context) override {
+            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CALayer& root, CALayerDelegate& drawn)> build;
+    };
+    auto drawing = [](CALayerDelegate& drawn, const CGRect& frame) {
+        auto layer = CALayer::layer();
+        layer->setDelegate(&drawn);
+        layer->setFrame(frame);
+        return layer;
+    };
+    const Case cases[] = {
+        {"two halves that meet, a drawing across the seam",
+         [&](CALayer& root, CALayerDelegate& drawn) {
+             root.addSublayer(solidLayer({0, 0, 100, 50}, UIColor::blueColor()));
+             root.addSublayer(solidLayer({0, 50, 100, 50}, UIColor::redColor()));
+             root.addSublayer(drawing(drawn, {20, 30, 60, 40}));
+         }},
+        {"two layers with a gap between edges that fall inside pixels",
+         [&](CALayer& root, CALayerDelegate&) {
+             root.addSublayer(solidLayer({0, 0, 100, 33.3}, UIColor::blueColor()));
+             root.addSublayer(solidLayer({0, 66.7, 100, 33.3}, UIColor::greenColor()));
+         }},
+        {"a screen and a list of its colour, rows of another, a drawing on the list",
+         [&](CALayer& root, CALayerDelegate& drawn) {
+             auto screen = solidLayer({0, 0, 100, 80}, UIColor::blackColor());
+             auto list = solidLayer({0, 10, 100, 70}, UIColor::blackColor());
+             list->addSublayer(solidLayer({0, 0, 100, 30}, UIColor::blueColor()));
+             list->addSublayer(drawing(drawn, {10, 35, 80, 30}));
+             screen->addSublayer(list);
+             root.addSublayer(screen);
+             root.addSublayer(solidLayer({0, 80, 100, 20}, UIColor::greenColor()));
+         }},
+        {"a rounded card alone",
+         [&](CALayer& root, CALayerDelegate&) {
+             auto card = solidLayer({10, 10, 80, 80}, UIColor::blueColor());
+             card->setCornerRadius(20);
+             root.addSublayer(card);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HalfWhite delegate, referenceDelegate;
+        auto root = rootLayer({100, 100}), reference = rootLayer({100, 100});
+        c.build(*root, delegate);
+        c.build(*reference, referenceDelegate);
+        Bitmap expected(200, 200, 2), shown(200, 200, 2);
+        {
+            GraphicsContext context(expected);
+            LayerRenderer().render(*reference, context, 0);
+        }
+        shown.fill(UIColor(1, 0, 1, 1)); // what an earlier frame left
+        LayerRenderer renderer;
+        for (int frame = 0; frame < 2; ++frame) {
+            GraphicsContext context(shown);
+            renderer.render(renderer.scan(*root, 0), *root, context, {CGRect(0, 0, 100, 100)});
+        }
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += shown.pixelBytes(x, y) != expected.pixelBytes(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(LayerRendererTest, DrawingStartsAtTheOpaqueLayerThatCoversTheDamage) {
     auto root = rootLayer({100, 100});
     auto below = solidLayer({0, 0, 100, 100}, UIColor::redColor());
