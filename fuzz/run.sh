@@ -40,23 +40,37 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-failed=()
-for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target
-  findings=$build/findings/$target
+# fuzz TARGET: runs one target for its SECONDS; what it reports goes to $build/TARGET.summary, and
+# $build/TARGET.failed is left when it found something.
+fuzz() {
+  local target="$1" corpus=$build/corpus/$1 findings=$build/findings/$1 status=0
   mkdir -p "$corpus" "$findings"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$findings/")
   for dict in "fuzz/$target.dict" "$build/dict/$target.dict"; do
     [[ -f $dict ]] && options+=(-dict="$dict")
   done
-  echo "== $target: ${seconds}s"
-  if ! "$build/fuzz/$target" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>"$build/$target.log"; then
-    tail -n 60 "$build/$target.log"
-    failed+=("$target")
-  fi
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)|^#[0-9]+.*DONE' "$build/$target.log" || true
-  echo "   corpus: $(find "$corpus" -type f | wc -l) inputs"
+  "$build/fuzz/$target" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>"$build/$target.log" || status=$?
+  {
+    echo "== $target: ${seconds}s"
+    ((status == 0)) || { tail -n 60 "$build/$target.log"; touch "$build/$target.failed"; }
+    grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)|^#[0-9]+.*DONE' "$build/$target.log" || true
+    echo "   corpus: $(find "$corpus" -type f | wc -l) inputs"
+  } >"$build/$target.summary"
+}
+
+# The targets run side by side, as many at once as there are cores, so that each still has a core
+# of its own for its whole time; their reports follow in the targets' order.
+for target in "${targets[@]}"; do
+  rm -f "$build/$target.failed"
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  fuzz "$target" &
+done
+wait
+failed=()
+for target in "${targets[@]}"; do
+  cat "$build/$target.summary"
+  [[ ! -e $build/$target.failed ]] || failed+=("$target")
 done
 
 if ((${#failed[@]} > 0)); then
