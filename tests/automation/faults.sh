@@ -12,6 +12,9 @@ shift 2
 read -r -a seeds <<<"${SEEDS:-1 2 3 4 5 6}"
 jobs="${JOBS:-$((($(nproc) + 1) / 2))}"
 budget=4000
+# A leak shows only when a run ends, and any run that has added cash shows it: the monkey adds
+# within a few hundred events (see the table), so a run of the whole budget would show no more.
+declare -A budgets=([loader-cycle]=800)
 
 # The first words of the failure that shows each fault.
 declare -A shows=(
@@ -42,9 +45,9 @@ catch() {
   local fault="$1" seed="$2" at="$work/$1.$2"
   local reproducer="$at.yaml"
   miss() { printf -- '-\n%s\n' "$1" >"$at"; cat "$at.err" >>"$at" 2>/dev/null || true; }
-  if ORVALO_FAULT="$fault" "$faulty" monkey --events "$budget" --seed "$seed" --shrink-attempts 0 \
+  if ORVALO_FAULT="$fault" "$faulty" monkey --events "${budgets[$fault]:-$budget}" --seed "$seed" --shrink-attempts 0 \
     --reproducer "$reproducer" >/dev/null 2>"$at.err"; then
-    miss "$budget events passed every check"
+    miss "${budgets[$fault]:-$budget} events passed every check"
     return
   fi
   # "monkey: seed S: after N events: FAILURE"
@@ -82,7 +85,7 @@ done
 wait
 
 failed=0
-printf 'faults: events the monkey needed, within %s:\n  %-24s' "$budget" "fault \\ seed"
+printf 'faults: events the monkey needed, within %s (%s for a leak):\n  %-24s' "$budget" "${budgets[loader-cycle]}" "fault \\ seed"
 printf ' %6s' "${seeds[@]}"
 echo
 for fault in "$@"; do
