@@ -117,7 +117,7 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->m_superlayer = this;
-    keep->reportDamage(keep->visualBounds());
+    keep->reportMoved(MovedLayer::Change::Arriving);
 }
 
 void CALayer::removeFromSuperlayer() {
@@ -143,11 +143,16 @@ void CALayer::setNeedsDisplay() {
     reportDamage(visualBounds());
 }
 
+void CALayer::setNeedsDisplayInRect(const CGRect& rect) {
+    contentChanged();
+    reportDamage(rect.insetBy(-1, -1).intersection(visualBounds())); // with antialiased edges
+}
+
 void CALayer::reportDamage(const CGRect& localRect) {
     // Hidden ancestors hide the damage too, but a conservative report costs only a redraw.
     CALayer* root = rootLayer();
     if (!root->m_damageHandler) return;
-    root->m_damageHandler(convertRectToRoot(localRect));
+    root->m_damageHandler(convertRectToRoot(localRect), *this);
 }
 
 void CALayer::reportMoved(MovedLayer::Change change) {
@@ -155,15 +160,19 @@ void CALayer::reportMoved(MovedLayer::Change change) {
     CGRect resting = convertRectToRoot(visualBounds());
     if (root->m_movedLayerHandler)
         root->m_movedLayerHandler({change, this, resting});
-    else if (change == MovedLayer::Change::Leaving && root->m_damageHandler)
-        root->m_damageHandler(resting);
+    else if (change != MovedLayer::Change::StoppedMoving && root->m_damageHandler)
+        root->m_damageHandler(resting, *this);
 }
 
 CGRect CALayer::convertRectToRoot(const CGRect& rect) const {
+    return transformToRoot().apply(rect);
+}
+
+CGAffineTransform CALayer::transformToRoot() const {
     CGAffineTransform t;
     for (const CALayer* layer = this; layer->m_superlayer; layer = layer->m_superlayer)
         t = t.concat(layer->transformToSuperlayer());
-    return t.apply(rect);
+    return t;
 }
 
 CGRect CALayer::visualBounds() const {

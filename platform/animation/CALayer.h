@@ -118,19 +118,23 @@ public:
     // draws stays the same while it moves.
     bool animationsOnlyMove() const;
 
-    // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw;
-    // the root layer's handler receives it.
+    // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw,
+    // setNeedsDisplayInRect only a part of its bounds, where what it draws changes (all its
+    // content is drawn again all the same); the root layer's handler receives the area and the
+    // layer that reported it.
     void setNeedsDisplay();
-    void setDamageHandler(std::function<void(const CGRect&)> handler) {
+    void setNeedsDisplayInRect(const CGRect& rect);
+    void setDamageHandler(std::function<void(const CGRect&, const CALayer&)> handler) {
         m_damageHandler = std::move(handler);
     }
-    // What a layer that animations may have moved says of itself, for a renderer that remembers
-    // where it showed layers away from where they rest: it is leaving its superlayer, or the
-    // animations that only moved it have ended. The area is where it rests, in root coordinates.
-    // Without this handler on the root, a leaving layer damages where it rests, as if it had
-    // been shown there, and the end of moving damages nothing.
+    // What a layer says of itself as it comes and goes, for a renderer that remembers where it
+    // showed layers away from where they rest, or what the subtree that left a place painted: it
+    // is leaving its superlayer (and is still in it), it has arrived in one, or the animations
+    // that only moved it have ended. The area is where it rests, in root coordinates. Without
+    // this handler on the root, a leaving layer damages where it rests, as if it had been shown
+    // there, an arriving one where it arrives, and the end of moving damages nothing.
     struct MovedLayer {
-        enum class Change { Leaving, StoppedMoving };
+        enum class Change { Leaving, Arriving, StoppedMoving };
         Change change;
         const CALayer* layer;
         CGRect restingArea;
@@ -139,6 +143,8 @@ public:
         m_movedLayerHandler = std::move(handler);
     }
     CGRect convertRectToRoot(const CGRect& rect) const;
+    // The transform from this layer's bounds coordinates to the root layer's.
+    CGAffineTransform transformToRoot() const;
     // The transform from this layer's bounds coordinates to its superlayer's.
     CGAffineTransform transformToSuperlayer() const;
 
@@ -191,7 +197,7 @@ private:
     CALayer* m_superlayer = nullptr;
     CALayerDelegate* m_delegate = nullptr;
     std::vector<AnimationEntry> m_animations;
-    std::function<void(const CGRect&)> m_damageHandler;
+    std::function<void(const CGRect&, const CALayer&)> m_damageHandler;
     std::function<void(const MovedLayer&)> m_movedLayerHandler;
     std::uint64_t m_contentVersion = 0;
 };

@@ -7,9 +7,10 @@ namespace platform {
 
 namespace {
 
-// How much larger than the two rectangles together their union may be and still be merged:
-// drawing a little more beats drawing twice where they overlap and keeping a long list.
-constexpr CGFloat kMergeSlack = 1.25;
+// How much two rectangles' union may add to what they cover, as a share of the smaller one, and
+// still be merged: drawing a little more beats drawing twice where they overlap and keeping a
+// long list, but a small rectangle far from a large one would add a band as wide as both.
+constexpr CGFloat kMergeSlack = 0.25;
 
 CGFloat areaOf(const CGRect& r) {
     return r.width() * r.height();
@@ -43,7 +44,9 @@ void DamageTracker::insert(CGRect rect) {
         merged = false;
         for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
             CGRect together = it->unionWith(rect);
-            if (rect.contains(*it) || areaOf(together) <= kMergeSlack * (areaOf(*it) + areaOf(rect))) {
+            CGFloat covered = areaOf(*it) + areaOf(rect) - areaOf(it->intersection(rect));
+            if (rect.contains(*it) ||
+                areaOf(together) - covered <= kMergeSlack * std::min(areaOf(*it), areaOf(rect))) {
                 rect = together;
                 m_rects.erase(it);
                 merged = true;

@@ -22,9 +22,17 @@ void FramePipeline::follow(const std::shared_ptr<CALayer>& root) {
     if (root == m_root.lock()) return;
     unfollow();
     m_root = root;
-    root->setDamageHandler([this](const CGRect& rect) { m_reported.push_back(rect); });
+    root->setDamageHandler([this](const CGRect& rect, const CALayer& by) {
+        if (!m_swaps.heldByArrival(by)) m_reported.push_back(rect);
+    });
     root->setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
-        if (auto rect = m_renderer.damageOfMovedLayer(moved)) m_reported.push_back(*rect);
+        using Change = CALayer::MovedLayer::Change;
+        if (moved.change == Change::Arriving) return m_swaps.arriving(*moved.layer);
+        auto rect = m_renderer.damageOfMovedLayer(moved);
+        if (moved.change == Change::Leaving)
+            m_swaps.leaving(*moved.layer, rect.value_or(moved.restingArea), m_renderer.cache());
+        else if (rect)
+            m_reported.push_back(*rect);
     });
     redrawAll();
 }
@@ -34,7 +42,8 @@ void FramePipeline::redrawAll() {
 }
 
 bool FramePipeline::wantsFrame(double time) const {
-    return !m_root.expired() && (m_redrawAll || !m_reported.empty() || time >= m_nextChange);
+    return !m_root.expired() &&
+           (m_redrawAll || !m_reported.empty() || m_swaps.pending() || time >= m_nextChange);
 }
 
 std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
@@ -48,6 +57,9 @@ std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
     for (const CGRect& rect : m_reported)
         m_tracker.add(rect);
     m_reported.clear();
+    auto learnContent = [&](CALayer& layer) { m_renderer.learnContent(*root, layer, context, time); };
+    for (const CGRect& rect : m_swaps.take(m_renderer.cache(), time, learnContent))
+        m_tracker.add(rect);
     m_renderer.addAnimationDamage(scan, m_tracker);
     std::vector<CGRect> rects = m_tracker.take();
     if (!rects.empty()) m_renderer.render(scan, *root, context, rects);

@@ -8,6 +8,7 @@
 
 #include "platform/animation/DamageTracker.h"
 #include "platform/animation/LayerRenderer.h"
+#include "platform/animation/SwapDamage.h"
 #include "platform/graphics/Geometry.h"
 
 #include <limits>
@@ -55,6 +56,7 @@ private:
     LayerRenderer m_renderer;
     DamageTracker m_tracker;
     std::vector<CGRect> m_reported; // since the last frame
+    SwapDamage m_swaps;             // since the last frame
     bool m_redrawAll = true;
     double m_nextChange = std::numeric_limits<double>::infinity();
     bool m_continuing = false;

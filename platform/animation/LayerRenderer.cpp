@@ -76,6 +76,10 @@ void LayerRenderer::render(const LayerScan& scan, CALayer& layer, GraphicsContex
     }
 }
 
+void LayerRenderer::learnContent(const CALayer& root, CALayer& layer, GraphicsContext& context, double time) {
+    PaintPass(context, nullptr, m_cache, time, m_followsDamage).learnContent(root, layer);
+}
+
 std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double scale, double time) {
     auto bitmap = Bitmap::create(layer.bounds().size, scale);
     GraphicsContext context(*bitmap);
@@ -133,6 +137,8 @@ std::optional<CGRect> LayerRenderer::damageOfMovedLayer(const CALayer::MovedLaye
         // Where it was last shown, which is not where it rests when an animation moved it.
         if (const CALayer* parent = moved.layer->superlayer(); shown && parent)
             return parent->convertRectToRoot(shown->apply(moved.layer->visualBounds()));
+        return moved.restingArea;
+    case CALayer::MovedLayer::Change::Arriving:
         return moved.restingArea;
     case CALayer::MovedLayer::Change::StoppedMoving:
         // It comes back to where it rests from where it was shown, if that was elsewhere.

@@ -78,10 +78,8 @@ private:
     // Whether the layer's animations only move it and all it draws is a square of its colour (it
     // keeps no pixels of its own).
     bool movesAPlainSquare(const CALayer& layer) const {
-        const RenderCache::Kept* kept = m_cache.find(layer);
         return layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
-               layer.borderWidth() == 0 && !layer.contents() && kept && kept->content &&
-               kept->content->byteCount() == 0;
+               layer.borderWidth() == 0 && !layer.contents() && m_cache.keepsNoPixels(layer);
     }
 
     LayerScan& m_out;

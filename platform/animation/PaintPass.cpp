@@ -216,6 +216,11 @@ void PaintPass::drawOwnContent(CALayer& layer, const CGRect& rootArea) {
     });
 }
 
+void PaintPass::learnContent(const CALayer& root, CALayer& layer) {
+    m_root = &root;
+    keptContent(layer);
+}
+
 std::shared_ptr<ContentRaster>& PaintPass::keptContent(CALayer& layer) {
     auto& kept = m_cache.of(layer).content;
     if (!kept || !kept->matches(m_context)) kept = recordContent(layer, false);

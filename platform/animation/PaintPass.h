@@ -40,6 +40,9 @@ public:
 
     // Draws root and everything below it in root's own bounds coordinates, within damage if any.
     void draw(CALayer& root, std::optional<CGRect> damage);
+    // Records the content of layer, under root, for the context as a pass drawing root would,
+    // unless it is kept already.
+    void learnContent(const CALayer& root, CALayer& layer);
     // How many layers drew something.
     int layersDrawn() const { return m_layersDrawn; }
 

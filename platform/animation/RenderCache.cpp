@@ -27,6 +27,12 @@ const RenderCache::Kept* RenderCache::find(const CALayer& layer) const {
     return &it->second;
 }
 
+bool RenderCache::keepsNoPixels(const CALayer& layer) const {
+    const Kept* kept = find(layer);
+    return kept && kept->content && kept->contentVersion == layer.contentVersion() &&
+           kept->content->byteCount() == 0;
+}
+
 std::optional<CGAffineTransform> RenderCache::shownMoved(const CALayer& layer) const {
     const Kept* kept = find(layer);
     return kept ? kept->shownMoved : std::nullopt;

@@ -35,6 +35,8 @@ public:
     // content changed since it was kept.
     Kept& of(const CALayer& layer);
     const Kept* find(const CALayer& layer) const;
+    // Whether the layer's content, drawn and unchanged since, painted nothing.
+    bool keepsNoPixels(const CALayer& layer) const;
     // Where the layer was last shown moved, if it was.
     std::optional<CGAffineTransform> shownMoved(const CALayer& layer) const;
     // Drops the entries of layers that are gone.

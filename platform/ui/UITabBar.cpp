@@ -33,8 +33,15 @@ void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items) {
 void UITabBar::setSelectedIndex(std::optional<std::size_t> index) {
     if (index && *index >= m_items.size()) index.reset();
     if (index == m_selectedIndex) return;
+    // Only the two items' images change, each where it was and where it is.
+    auto previous = m_selectedIndex;
+    auto damageItems = [&] {
+        for (auto item : {previous, index})
+            if (item) layer().setNeedsDisplayInRect(imageFrame(*item));
+    };
+    damageItems();
     m_selectedIndex = index;
-    setNeedsDisplay();
+    damageItems();
 }
 
 void UITabBar::setUnselectedItemTintColor(UIColor colour) {

@@ -781,6 +781,61 @@ TEST_F(LayerRendererTest, AMoveThatEndsWhereTheLayerWasLastShownDamagesNothing) 
     }
 }
 
+// One screen taken away and another put in its place, as a tab switch does. What both paint alike
+// from their start (the white background) is left as it is, and only what follows it is damaged:
+// each screen's rounded card, also when the screen takes its background only once it arrived. A
+// screen whose background differs, or one that fades in as it arrives, damages all it paints. The
+// frames must show the window drawn whole.
+TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPaintAlike) {
+    struct Case {
+        const char* name;
+        UIColor background;
+        std::optional<UIColor> backgroundOnceIn;
+        bool fadesIn;
+        CGRect damage;
+    };
+    const UIColor grey(0.9, 0.9, 0.9, 1);
+    const Case cases[] = {
+        {"the same background", UIColor::whiteColor(), std::nullopt, false, {19, 99, 282, 242}},
+        {"the same background once in", grey, UIColor::whiteColor(), false, {19, 99, 282, 242}},
+        {"another background", grey, std::nullopt, false, {0, 0, 390, 762}},
+        {"fading in", UIColor::whiteColor(), std::nullopt, true, {0, 0, 390, 762}},
+    };
+    auto card = [](const CGRect& frame, UIColor colour) {
+        auto layer = solidLayer(frame, colour);
+        layer->setCornerRadius(4);
+        return layer;
+    };
+    for (const Case& c : cases) {
+        auto root = rootLayer({390, 844});
+        root->setBackgroundColor(UIColor::blueColor());
+        auto content = rootLayer({390, 761});
+        root->addSublayer(content);
+        root->addSublayer(solidLayer({0, 761, 390, 83}, UIColor::grayColor()));
+        auto first = solidLayer({0, 0, 390, 761}, UIColor::whiteColor());
+        first->addSublayer(card({20, 100, 100, 40}, UIColor::redColor()));
+        content->addSublayer(first);
+        WindowFrames window(root);
+        window.draw(1);
+
+        auto second = solidLayer({0, 0, 390, 761}, c.background);
+        second->addSublayer(card({200, 300, 100, 40}, UIColor::greenColor()));
+        if (c.fadesIn) {
+            auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+            fade->fromValue = 0;
+            fade->toValue = 1;
+            fade->duration = 1;
+            fade->beginTime = 1;
+            second->addAnimation(fade, "fade");
+        }
+        first->removeFromSuperlayer();
+        content->addSublayer(second);
+        if (c.backgroundOnceIn) second->setBackgroundColor(*c.backgroundOnceIn);
+        EXPECT_EQ(window.draw(1.5), std::vector<CGRect>{c.damage}) << c.name;
+        EXPECT_TRUE(window.showWhole(1.5)) << c.name;
+    }
+}
+
 // A sheet slides out, stays there until it is taken away and then has its slide ended, as a
 // dismissal ends: it leaves from where it was last shown, below the window, so the window is not
 // drawn again.

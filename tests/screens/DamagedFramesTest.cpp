@@ -105,3 +105,23 @@ TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
 }
 
 } // namespace
+
+// Tab after tab, as a finger switches them, drawn as the host draws: each switch damages only
+// what differs from the last screen (what the two screens paint alike first is left as it is, and
+// of the tab bar only the two items), and each frame must show what the window drawn whole shows.
+TEST_F(DamagedFrames, FollowTabSwitchesByWhatChanges) {
+    const std::size_t tabs[] = {1, 2, 3, 4, 0, 2, 4, 1, 0};
+    for (double scale : {1.0, 3.0}) {
+        host.render(scale);
+        for (std::size_t tab : tabs) {
+            auto item = app().tabBarController->tabBar().itemFrames().at(tab);
+            host.tap({item.midX(), item.midY()});
+            host.settle();
+            auto frame = host.render(scale);
+            auto whole = LayerRenderer::renderToBitmap(host.window()->layer(), scale,
+                                                       platform::DispatchQueue::main().clock().now());
+            ASSERT_EQ(app().tabBarController->selectedIndex(), tab);
+            ASSERT_EQ(differences(*whole, *frame), "") << "tab " << tab << " at " << scale << "×";
+        }
+    }
+}

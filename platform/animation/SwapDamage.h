@@ -1,0 +1,66 @@
+#pragma once
+
+// The damage of subtrees that leave a layer tree and arrive in it between two frames. A subtree
+// that arrives where another left (the one arrival in a superlayer that one left, at the same
+// place among its sublayers, the superlayer where it was on the screen) often begins as that one
+// did: a screen's background that the next screen fills alike, say. What both paint alike, in the same order
+// from their start, leaves every pixel as it was, so only the area of what follows is damaged. Any other
+// leaving damages where the subtree was shown, and any other arrival the area its subtree paints.
+//
+// Damage that layers inside a subtree report after it arrived needs no rectangle of its own: the
+// subtree's painting is read when the frame is drawn, and all of it is damaged or compared then.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CALayer;
+
+namespace platform {
+
+class RenderCache;
+
+class SwapDamage {
+public:
+    // layer is leaving its superlayer and is still in it; shownArea: where the frames showed it.
+    void leaving(const CALayer& layer, const CGRect& shownArea, const RenderCache& cache);
+    void arriving(const CALayer& layer);
+    // Whether damage that layer reports now is left to a subtree that arrived this frame.
+    bool heldByArrival(const CALayer& layer) const;
+    bool pending() const { return !m_left.empty() || !m_arrived.empty(); }
+    // The damage of the leavings and arrivals since the last frame, whose time is t; forgets
+    // them. learnContent records a layer's content in the cache: an arrived layer that fills its
+    // bounds, whose content was never drawn, may draw nothing more than that.
+    std::vector<CGRect> take(const RenderCache& cache, double time,
+                             const std::function<void(CALayer&)>& learnContent);
+
+    // What one layer of a subtree paints, in painter order: a plain rectangle of one colour, or
+    // something else within an area.
+    struct Step {
+        CGRect area;
+        std::optional<UIColor> fill;
+        bool operator==(const Step&) const = default;
+    };
+    // The steps of the subtree under layer, toRoot its transform to the root; none when it is
+    // animated or was last shown elsewhere than where it rests, which makes it no match for any.
+    static std::optional<std::vector<Step>> stepsOf(const CALayer& layer, const CGAffineTransform& toRoot,
+                                                    const RenderCache& cache);
+
+private:
+    struct Left {
+        std::weak_ptr<const CALayer> superlayer;
+        std::size_t index;
+        CGAffineTransform superlayerToRoot;
+        std::optional<std::vector<Step>> steps;
+        CGRect shownArea;
+    };
+    std::vector<Left> m_left;
+    std::vector<std::weak_ptr<CALayer>> m_arrived;
+};
+
+} // namespace platform
