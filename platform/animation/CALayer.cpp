@@ -22,11 +22,22 @@ bool onlyMoves(const CAAnimation& animation) {
 
 } // namespace
 
+namespace {
+
+std::uint64_t gLayersGone = 0;
+
+} // namespace
+
 CALayer::CALayer() = default;
 
 CALayer::~CALayer() {
+    ++gLayersGone;
     for (auto& sublayer : m_sublayers)
         sublayer->m_superlayer = nullptr;
+}
+
+std::uint64_t CALayer::layersGone() {
+    return gLayersGone;
 }
 
 CGAffineTransform CALayer::transformToSuperlayer() const {

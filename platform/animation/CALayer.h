@@ -40,6 +40,9 @@ public:
     CALayer();
     virtual ~CALayer();
     static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
+    // How many layers have gone since the process started (layers live on the main thread): what
+    // keeps something per layer can tell when none has gone since it last looked.
+    static std::uint64_t layersGone();
 
     // Geometry. frame is derived from bounds, position (where the bounds' centre, the anchor,
     // lies in the superlayer) and transform.

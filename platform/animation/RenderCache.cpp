@@ -39,6 +39,8 @@ std::optional<CGAffineTransform> RenderCache::shownMoved(const CALayer& layer) c
 }
 
 void RenderCache::forgetGone() {
+    if (CALayer::layersGone() == m_layersGone) return;
+    m_layersGone = CALayer::layersGone();
     std::erase_if(m_kept, [](const auto& entry) { return entry.second.layer.expired(); });
 }
 

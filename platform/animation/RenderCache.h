@@ -39,11 +39,12 @@ public:
     bool keepsNoPixels(const CALayer& layer) const;
     // Where the layer was last shown moved, if it was.
     std::optional<CGAffineTransform> shownMoved(const CALayer& layer) const;
-    // Drops the entries of layers that are gone.
+    // Drops the entries of layers that are gone, when any layer has gone since it last did.
     void forgetGone();
 
 private:
     std::unordered_map<const CALayer*, Kept> m_kept;
+    std::uint64_t m_layersGone = 0; // CALayer::layersGone() when gone entries were last dropped
 };
 
 } // namespace platform
