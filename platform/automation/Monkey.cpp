@@ -80,6 +80,16 @@ const std::vector<std::string>& texts() {
     return pool;
 }
 
+// What a person types of a text: a long one only in part, as a long word; whole, it arrives by
+// pasting. (Typed a character at a time, each one laid out, the long paste cost the monkey more
+// than all else it does.)
+std::string typed(const std::string& text) {
+    constexpr std::size_t kLongestTyped = 32;
+    bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return text.size() <= kLongestTyped || !ascii ? text : text.substr(0, kLongestTyped);
+}
+
 const std::array<const char*, 20> kKeys = {"0",      "1",         "2",      "5",      "9",
                                            ".",      "Backspace", "Left",   "Right",  "Escape",
                                            "Home",   "End",       "Delete", "Return", "Shift+Left",
@@ -113,7 +123,7 @@ public:
         if (roll < 56)
             return window.backdropPoint() ? std::optional<std::string>("tapBackground: {}") : std::nullopt;
         if (roll < 64) return drag(window, *top);
-        if (roll < 72) return "inputText: " + yamlQuoted(texts()[pick(texts().size())]);
+        if (roll < 72) return "inputText: " + yamlQuoted(typed(texts()[pick(texts().size())]));
         if (roll < 75) return "setClipboard: " + yamlQuoted(texts()[pick(texts().size())]);
         if (roll < 79) return "eraseText: " + std::to_string(1 + pick(4));
         if (roll < 84 && !moving) return typeNumber();
