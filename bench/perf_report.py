@@ -471,6 +471,12 @@ def window(app, probe, work, servers, drawn, bench_program):
                 goal("spinner frame: CPU a frame ÷ drawing",
                      f"{per_frame:.0f} µs ÷ {drawing_us:.0f} µs = {per_frame / drawing_us:.1f}×", "≤ 2×",
                      per_frame / drawing_us <= 2)
+                # Drawn in a loop, a frame finds the caches warm; the window draws one a refresh.
+                paced_us = in_process(drawn, bench_program, work, "spinnerFramePaced/iterations:60")
+                if paced_us:
+                    print(f"  the same drawing in process at the window's pace, a frame a refresh "
+                          f"(spinnerFramePaced): {paced_us:.0f} µs; CPU a frame ÷ that = "
+                          f"{per_frame / paced_us:.1f}×")
         if not scale:
             goal("peak RSS of the session, default scale",
                  f"{peak:.1f} MB at {scenario.scale:g}×", "≤ 24 MB", peak <= 24)

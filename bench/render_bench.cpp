@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +144,27 @@ void spinnerFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(spinnerFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frames at the window's pace, one a refresh (the wait between them not counted): what
+// a frame costs once the caches have gone cold between frames, as they do in the window.
+void spinnerFramePaced(benchmark::State& state) {
+    auto view = screenView("AddLoaderVC");
+    platform::VirtualClock* clock = &benchHost().clock();
+    Frames frames(view->layer());
+    platform::Bitmap window(frames.frame.width(), frames.frame.height(), kScale);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        state.ResumeTiming();
+        clock->advance(1.0 / 60);
+        auto rects = frames.draw();
+        frames.frame.flush();
+        for (const CGRect& rect : rects)
+            copyOut(frames.frame, window, rect);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(spinnerFramePaced)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 // One frame of the loader while its spinner turns, as the window draws it: the spinner's
 // damage only, on a frame buffer that already holds the screen.
