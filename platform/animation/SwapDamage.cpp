@@ -106,6 +106,7 @@ void SwapDamage::arriving(const CALayer& layer) {
 }
 
 bool SwapDamage::heldByArrival(const CALayer& layer) const {
+    if (m_arrived.empty()) return false;
     for (const CALayer* up = &layer; up; up = up->superlayer())
         for (const auto& arrived : m_arrived)
             if (arrived.lock().get() == up) return true;
