@@ -127,14 +127,20 @@ void fullFrameWithUpload(benchmark::State& state, const char* identifier) {
 }
 BENCHMARK_CAPTURE(fullFrameWithUpload, AddLoaderVC, "AddLoaderVC")->Unit(benchmark::kMicrosecond);
 
-// One frame of the turning spinner, drawn and copied out where it is damaged, as the window
-// draws it.
-void spinnerFrame(benchmark::State& state) {
+// Frames of the turning spinner, drawn and copied out where they are damaged, as the window draws
+// them: back to back, or at the window's pace, one a refresh (the wait between them not counted),
+// which finds the caches gone cold between frames, as they are in the window.
+void drawSpinnerFrames(benchmark::State& state, bool paced) {
     auto view = screenView("AddLoaderVC");
     platform::VirtualClock* clock = &benchHost().clock();
     Frames frames(view->layer());
     platform::Bitmap window(frames.frame.width(), frames.frame.height(), kScale);
     for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            state.ResumeTiming();
+        }
         clock->advance(1.0 / 60);
         auto rects = frames.draw();
         frames.frame.flush();
@@ -143,26 +149,12 @@ void spinnerFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+void spinnerFrame(benchmark::State& state) {
+    drawSpinnerFrames(state, false);
+}
 BENCHMARK(spinnerFrame)->Unit(benchmark::kMicrosecond);
-
-// The same frames at the window's pace, one a refresh (the wait between them not counted): what
-// a frame costs once the caches have gone cold between frames, as they do in the window.
 void spinnerFramePaced(benchmark::State& state) {
-    auto view = screenView("AddLoaderVC");
-    platform::VirtualClock* clock = &benchHost().clock();
-    Frames frames(view->layer());
-    platform::Bitmap window(frames.frame.width(), frames.frame.height(), kScale);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        state.ResumeTiming();
-        clock->advance(1.0 / 60);
-        auto rects = frames.draw();
-        frames.frame.flush();
-        for (const CGRect& rect : rects)
-            copyOut(frames.frame, window, rect);
-        benchmark::ClobberMemory();
-    }
+    drawSpinnerFrames(state, true);
 }
 BENCHMARK(spinnerFramePaced)->Unit(benchmark::kMicrosecond)->Iterations(60);
 

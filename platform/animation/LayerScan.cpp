@@ -78,8 +78,7 @@ private:
     // Whether the layer's animations only move it and all it draws is a square of its colour (it
     // keeps no pixels of its own).
     bool movesAPlainSquare(const CALayer& layer) const {
-        return layer.animationsOnlyMove() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
-               layer.borderWidth() == 0 && !layer.contents() && m_cache.keepsNoPixels(layer);
+        return layer.animationsOnlyMove() && paintsNoMoreThanASquare(layer) && m_cache.keepsNoPixels(layer);
     }
 
     LayerScan& m_out;

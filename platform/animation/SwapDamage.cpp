@@ -21,8 +21,7 @@ std::size_t indexIn(const CALayer& superlayer, const CALayer& layer) {
 
 // Whether the layer paints nothing but its background's square, when its content paints nothing.
 bool fillsItsSquare(const CALayer& layer) {
-    return layer.backgroundColor() && layer.cornerRadius() == 0 && !hasShadow(layer) &&
-           layer.borderWidth() == 0 && !layer.contents();
+    return layer.backgroundColor() && paintsNoMoreThanASquare(layer);
 }
 
 // Has the content of the layers under layer that may paint a plain square learnt where unknown.

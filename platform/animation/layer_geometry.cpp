@@ -28,6 +28,10 @@ bool fillsOpaque(const CALayer& layer) {
     return background && background->alpha >= 1;
 }
 
+bool paintsNoMoreThanASquare(const CALayer& layer) {
+    return layer.cornerRadius() == 0 && !hasShadow(layer) && layer.borderWidth() == 0 && !layer.contents();
+}
+
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot) {
     // Sublayers may paint anywhere inside a layer that masks them.
     if (layer.masksToBounds()) return toRoot.apply(layer.visualBounds());

@@ -16,6 +16,9 @@ double opacityAt(const CALayer& layer, double time);
 CGRect squareInterior(const CALayer& layer);
 bool hasShadow(const CALayer& layer);
 bool fillsOpaque(const CALayer& layer);
+// Whether all the layer paints besides its content is a square of its background colour, if any:
+// no rounded corners, shadow, border or contents image.
+bool paintsNoMoreThanASquare(const CALayer& layer);
 // The area that a layer and everything below it may paint at time t, in root coordinates.
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot);
 

@@ -38,6 +38,16 @@ std::shared_ptr<CALayer> solidLayer(const CGRect& frame, UIColor colour) {
     return layer;
 }
 
+// Draws a half-transparent white square just inside the layer's bounds, counting its draws.
+class HalfWhite : public CALayerDelegate {
+public:
+    int draws = 0;
+    void drawLayer(CALayer& layer, GraphicsContext& context) override {
+        ++draws;
+        context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
+    }
+};
+
 std::shared_ptr<CALayer> rootLayer(CGSize size) {
     auto root = CALayer::layer();
     root->setFrame({{0, 0}, size});
@@ -419,14 +429,6 @@ TEST_F(LayerRendererTest, ContentIsDrawnOnceUntilItChangesOrItsSizeDoes) {
 // pixels. Shown over another colour it must not show the old one through: it is drawn again,
 // once, and from then on blended over whatever lies beneath.
 TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAndThenBlended) {
-    class HalfWhite : public CALayerDelegate {
-    public:
-        int draws = 0;
-        void drawLayer(CALayer& layer, GraphicsContext& context) override {
-            ++draws;
-            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
-        }
-    };
     LayerRenderer renderer;
     auto render = [&renderer](CALayer& root) {
         auto bitmap = std::make_unique<Bitmap>(80, 80, 2);
@@ -470,12 +472,6 @@ TEST_F(LayerRendererTest, AFlattenedDrawingShownOverANewColourIsDrawnAgainOnceAn
 // fills make their colour known, but only where they are the last thing drawn and where the clip
 // let them reach; anywhere else the drawing must still blend over what is really there.
 TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
-    class HalfWhite : public CALayerDelegate {
-    public:
-        void drawLayer(CALayer& layer, GraphicsContext& context) override {
-            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
-        }
-    };
     struct Case {
         const char* name;
         // Places the drawing in a scene under a black root.
@@ -566,12 +562,6 @@ TEST_F(LayerRendererTest, DrawingsAreFlattenedOnlyOverAFillKnownToLieBeneath) {
 // layer paints whole pixels, and fills over a colour already painted there are left out: the
 // pixels still equal the scene drawn whole into a clear frame, whatever an earlier frame left.
 TEST_F(LayerRendererTest, AnAreaNoOneLayerCoversIsClearedOnlyWhereNothingOpaquePaints) {
-    class HalfWhite : public CALayerDelegate {
-    public:
-        void drawLayer(CALayer& layer, GraphicsContext& context) override {
-            context.fillRect(layer.bounds().insetBy(2, 2), UIColor(1, 1, 1, 0.5));
-        }
-    };
     struct Case {
         const char* name;
         std::function<void(CALayer& root, CALayerDelegate& drawn)> build;
