@@ -6,7 +6,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool registeredExceptions =
     (platform::setKnownAccessibilityExceptions({
          {"contrast", "UIButton", "btnCash",
           "the payment method not chosen shows its white title on light grey"},

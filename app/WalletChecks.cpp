@@ -51,7 +51,7 @@ private:
     double m_ledger = 0;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool registeredChecks =
     (platform::setMonkeyChecks([] { return std::make_unique<WalletChecks>(); }), true);
 
 } // namespace

@@ -72,10 +72,6 @@ std::string FlowStep::where() const {
 
 namespace {
 
-int lineOf(const YAML::Node& node) {
-    return node.Mark().line + 1;
-}
-
 std::string where(const fs::path& path, int line) {
     return path.string() + ":" + std::to_string(line);
 }

@@ -12,10 +12,6 @@ namespace platform {
 
 namespace {
 
-int lineOf(const YAML::Node& node) {
-    return node.Mark().line + 1;
-}
-
 bool isTag(const std::string& word) {
     return !word.empty() && word.find_first_of(", \t\r\n") == std::string::npos;
 }

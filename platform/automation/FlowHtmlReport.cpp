@@ -40,7 +40,7 @@ std::string escaped(std::string_view text) {
     return xmlEscaped(lines);
 }
 
-std::string seconds(double value) {
+std::string hundredths(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
@@ -54,18 +54,6 @@ const char* outcomeName(FlowResult::Outcome outcome) {
         return "failed";
     case FlowResult::Outcome::Crashed:
         return "stopped";
-    }
-    return "passed";
-}
-
-const char* statusName(FlowStepRecord::Status status) {
-    switch (status) {
-    case FlowStepRecord::Status::Passed:
-        return "passed";
-    case FlowStepRecord::Status::Failed:
-        return "failed";
-    case FlowStepRecord::Status::Skipped:
-        return "skipped";
     }
     return "passed";
 }
@@ -92,7 +80,7 @@ void writeSteps(std::ostream& out, const FlowReport& report) {
         out << "<tr class=\"" << status << "\"><td>" << escaped(record.where)
             << "</td><td style=\"padding-left: " << 8 + 16 * record.depth << "px\">" << escaped(record.name)
             << "</td><td><code>" << escaped(record.argument) << "</code></td><td>" << status
-            << "</td><td class=\"seconds\">" << seconds(record.seconds) << "</td></tr>\n";
+            << "</td><td class=\"seconds\">" << hundredths(record.seconds) << "</td></tr>\n";
         if (record.pictures.empty()) continue;
         out << "<tr class=\"pictures\"><td colspan=\"5\">";
         for (const FlowPicture& picture : record.pictures)
@@ -108,8 +96,8 @@ void writeFlow(std::ostream& out, const FlowResult& result, std::size_t number) 
     const char* outcome = outcomeName(result.outcome);
     out << "<div class=\"flow " << outcome << "\" id=\"flow-" << number << "\">\n<h2><span class=\"badge\">"
         << outcome << "</span>" << escaped(result.file.string()) << "</h2>\n<p>" << result.report.steps
-        << (result.report.steps == 1 ? " step, " : " steps, ") << seconds(result.report.seconds)
-        << " s on the virtual clock (" << seconds(result.seconds) << " s of real time)</p>\n";
+        << (result.report.steps == 1 ? " step, " : " steps, ") << hundredths(result.report.seconds)
+        << " s on the virtual clock (" << hundredths(result.seconds) << " s of real time)</p>\n";
     if (!result.message.empty()) out << "<pre class=\"failure\">" << escaped(result.message) << "</pre>\n";
     if (!result.report.records.empty()) writeSteps(out, result.report);
     out << "</div>\n";

@@ -43,18 +43,6 @@ std::vector<std::string> fields(std::string_view line) {
     return out;
 }
 
-const char* statusName(FlowStepRecord::Status status) {
-    switch (status) {
-    case FlowStepRecord::Status::Passed:
-        return "passed";
-    case FlowStepRecord::Status::Failed:
-        return "failed";
-    case FlowStepRecord::Status::Skipped:
-        return "skipped";
-    }
-    return "passed";
-}
-
 FlowStepRecord::Status statusNamed(const std::string& name) {
     if (name == "failed") return FlowStepRecord::Status::Failed;
     if (name == "skipped") return FlowStepRecord::Status::Skipped;
@@ -73,6 +61,18 @@ std::string argumentText(const YAML::Node& argument) {
 }
 
 } // namespace
+
+const char* statusName(FlowStepRecord::Status status) {
+    switch (status) {
+    case FlowStepRecord::Status::Passed:
+        return "passed";
+    case FlowStepRecord::Status::Failed:
+        return "failed";
+    case FlowStepRecord::Status::Skipped:
+        return "skipped";
+    }
+    return "passed";
+}
 
 void FlowReport::stepBegan(const FlowStep& step, int depth) {
     ++steps;

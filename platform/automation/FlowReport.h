@@ -32,6 +32,9 @@ struct FlowStepRecord {
     std::vector<FlowPicture> pictures;
 };
 
+// "passed", "failed" or "skipped", as the reports write a step's status.
+const char* statusName(FlowStepRecord::Status status);
+
 // How many steps a report keeps of one flow; a repeat may run a million.
 inline constexpr long kMostStepRecords = 5000;
 

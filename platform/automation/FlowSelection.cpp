@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path pathKey(const fs::path& path) {
-    std::error_code ec;
-    return fs::weakly_canonical(path, ec);
-}
-
 // The files of the steps' sub-flows, and of those inside them.
 void collectSubflows(const std::vector<FlowStep>& steps, std::set<fs::path>& out) {
     for (const FlowStep& step : steps) {
@@ -60,6 +55,11 @@ bool chosenByTags(const Flow& flow, const std::vector<std::string>& include,
 }
 
 } // namespace
+
+fs::path pathKey(const fs::path& path) {
+    std::error_code ec;
+    return fs::weakly_canonical(path, ec);
+}
 
 FlowSelection selectFlows(const std::vector<std::string>& named, const FlowReadOptions& read,
                           const std::vector<std::string>& includeTags,

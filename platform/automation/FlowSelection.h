@@ -23,6 +23,10 @@ FlowSelection selectFlows(const std::vector<std::string>& named, const FlowReadO
                           const std::vector<std::string>& includeTags,
                           const std::vector<std::string>& excludeTags);
 
+// A file's name in the one form that two names of it share (without links, "." and ".."), as far
+// as the file exists.
+std::filesystem::path pathKey(const std::filesystem::path& path);
+
 // Every file a flow reads: the flow itself, its sub-flows and the references its screenshots are
 // compared with; only the flow when it cannot be read.
 std::vector<std::filesystem::path> flowDependencies(const std::filesystem::path& file,

@@ -33,6 +33,11 @@ struct StepDefinition {
     Nested nested = Nested::None;
 };
 
+// The line of a flow's file that a node begins on, counted from 1.
+inline int lineOf(const YAML::Node& node) {
+    return node.Mark().line + 1;
+}
+
 // What the steps that move a finger take, which a recording must keep within: the longest drag
 // in points, the longest press in seconds, and the frames a drag moves in.
 inline constexpr double kLongestDrag = 2000;

@@ -24,11 +24,6 @@ namespace {
 // Changes that arrive this close together (an editor's save in several writes) make one run.
 constexpr int kQuietMilliseconds = 200;
 
-fs::path pathKey(const fs::path& path) {
-    std::error_code ec;
-    return fs::weakly_canonical(path, ec);
-}
-
 // What is watched: folders, by the descriptor inotify gave each.
 class Watches {
 public:

@@ -20,7 +20,7 @@ constexpr UIColor kOutline{1, 0.18, 0.57, 1};
 constexpr UIColor kCaptionBackground{0.1, 0.1, 0.12, 0.88};
 constexpr CGFloat kPadding = 6, kMargin = 4, kCaptionWidth = 374;
 
-std::string number(CGFloat value) {
+std::string pointText(CGFloat value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
@@ -51,8 +51,8 @@ std::string ViewInspector::describe(const UIView& view) {
     if (auto shown = displayedText(view)) text += " " + yamlQuoted(*shown);
     text += " tag " + std::to_string(view.tag());
     CGRect frame = frameInWindow(view);
-    return text + " (" + number(frame.minX()) + ", " + number(frame.minY()) + ", " + number(frame.width()) +
-           " × " + number(frame.height()) + ")";
+    return text + " (" + pointText(frame.minX()) + ", " + pointText(frame.minY()) + ", " +
+           pointText(frame.width()) + " × " + pointText(frame.height()) + ")";
 }
 
 std::shared_ptr<UIView> ViewInspector::viewUnder(UIWindow& window, CGPoint point) {

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSDate.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/icu_text.h"
 
 #include <map>
 #include <string>
@@ -101,10 +102,7 @@ const icu::SimpleDateFormat* formatFor(const icu::Locale& locale, std::string_vi
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status)) return nullptr;
-    icu::UnicodeString skeleton =
-        generator->getSkeleton(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                   dateTemplate.data(), static_cast<int32_t>(dateTemplate.size()))),
-                               status);
+    icu::UnicodeString skeleton = generator->getSkeleton(toUnicode(dateTemplate), status);
     icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
     if (U_FAILURE(status)) return nullptr;
     auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
@@ -128,9 +126,7 @@ std::string NSDateFormatter::stringFromDate(NSDate date) const {
     if (!m_impl->format) return {};
     icu::UnicodeString text;
     m_impl->format->format(date.timeIntervalSince1970 * kMillisecondsPerSecond, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return toUTF8(text);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/user_settings.h"
 
+#include "platform/foundation/icu_text.h"
+
 #include <cmath>
 #include <memory>
 #include <unicode/locid.h>
@@ -10,10 +12,6 @@
 namespace platform {
 
 namespace {
-
-icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 bool hasDataForLanguage(const icu::Locale& locale) {
     int32_t count = 0;
@@ -53,9 +51,7 @@ std::string userTimeZoneIdentifier() {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     icu::UnicodeString id;
     zone->getID(id);
-    std::string out;
-    id.toUTF8String(out);
-    return out;
+    return toUTF8(id);
 }
 
 std::string isoDateTimeText(double seconds) {
@@ -65,9 +61,7 @@ std::string isoDateTimeText(double seconds) {
     if (U_FAILURE(status)) return {};
     icu::UnicodeString text;
     format.format(std::floor(seconds) * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return toUTF8(text);
 }
 
 std::optional<double> parseISODateTime(std::string_view text) {

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const UIColor kAccentGreen{14 / 255.0, 180 / 255.0, 72 / 255.0, 1};
+const UIColor kStroke{14 / 255.0, 180 / 255.0, 72 / 255.0, 1};
 
 class SpinnerTest : public ::testing::Test {
 protected:
@@ -271,7 +271,7 @@ TEST_F(SpinnerTest, EngineDrawsTheArcGrowingThenShrinkingWhileTurningOverTheWhol
 TEST_F(SpinnerTest, RenderedFrameShowsTheStrokeOnlyAlongTheTurnedArc) {
     auto spinner = std::make_shared<RiloMaterialSpinner>(CGRect(0, 0, 100, 100));
     spinner->circleLayer()->setLineWidth(4);
-    spinner->circleLayer()->setStrokeColor(kAccentGreen);
+    spinner->circleLayer()->setStrokeColor(kStroke);
     spinner->layoutIfNeeded();
     spinner->beginSpinning();
 
