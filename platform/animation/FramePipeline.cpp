@@ -47,11 +47,23 @@ bool FramePipeline::wantsFrame(double time) const {
 }
 
 std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
+    std::vector<CGRect> rects = damage(context, time);
+    render(context, rects);
+    return rects;
+}
+
+void FramePipeline::render(GraphicsContext& context, const std::vector<CGRect>& rects) {
+    auto root = m_root.lock();
+    if (root && m_scan && !rects.empty()) m_renderer.render(*m_scan, *root, context, rects);
+}
+
+std::vector<CGRect> FramePipeline::damage(GraphicsContext& context, double time) {
+    m_scan.reset();
     auto root = m_root.lock();
     if (!root) return {};
     // The one walk of the frame: finished animations dropped (which may report damage), then
     // what covers what and what moves.
-    LayerScan scan = m_renderer.scan(*root, time);
+    LayerScan& scan = m_scan.emplace(m_renderer.scan(*root, time));
     if (m_redrawAll) m_tracker.addAll();
     m_redrawAll = false;
     for (const CGRect& rect : m_reported)
@@ -62,7 +74,6 @@ std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
         m_tracker.add(rect);
     m_renderer.addAnimationDamage(scan, m_tracker);
     std::vector<CGRect> rects = m_tracker.take();
-    if (!rects.empty()) m_renderer.render(scan, *root, context, rects);
     // What this frame shows stays until then (a blinking caret's next step), or changes at once
     // while something moves.
     m_nextChange = scan.nextChange();

@@ -4,7 +4,8 @@
 // window's, on the real clock, and the headless one's, on a virtual clock. It collects the damage
 // the tree reports (its root's handlers), adds what animations change, draws only the damaged
 // rectangles, and says when the next frame is wanted; a host only paces the frames and shows the
-// rectangles drawn.
+// rectangles drawn. A host may draw a frame in one go (draw) or a band at a time (damage, then
+// render for each band).
 
 #include "platform/animation/DamageTracker.h"
 #include "platform/animation/LayerRenderer.h"
@@ -13,6 +14,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CALayer;
@@ -41,6 +43,12 @@ public:
     // Draws the frame at time t into context, which holds the last frame's pixels; returns the
     // rectangles drawn (root coordinates), none when nothing changed.
     std::vector<CGRect> draw(GraphicsContext& context, double time);
+    // The same in two steps: what the frame at time t changes (root coordinates; context gives
+    // the scale that content is drawn at), and then, for each band of the frame, those of the
+    // rectangles that meet it drawn into the band's context. Every damaged pixel must be drawn
+    // before the next frame's damage is asked for.
+    std::vector<CGRect> damage(GraphicsContext& context, double time);
+    void render(GraphicsContext& context, const std::vector<CGRect>& rects);
     // When what the last frame shows next changes through an animation: its time while something
     // moves, infinity when nothing will (until the tree reports damage).
     double nextChange() const { return m_nextChange; }
@@ -55,8 +63,9 @@ private:
     std::weak_ptr<CALayer> m_root;
     LayerRenderer m_renderer;
     DamageTracker m_tracker;
-    std::vector<CGRect> m_reported; // since the last frame
-    SwapDamage m_swaps;             // since the last frame
+    std::vector<CGRect> m_reported;  // since the last frame
+    SwapDamage m_swaps;              // since the last frame
+    std::optional<LayerScan> m_scan; // of the frame whose damage was taken last
     bool m_redrawAll = true;
     double m_nextChange = std::numeric_limits<double>::infinity();
     bool m_continuing = false;

@@ -50,6 +50,13 @@ GraphicsContext::GraphicsContext(Bitmap& bitmap)
     cairo_scale(m_cr, m_scale, m_scale);
 }
 
+GraphicsContext::GraphicsContext(Bitmap& band, int firstRow, CGSize picture)
+    : m_scale(band.scale()), m_picture(CGRect(CGPoint{}, picture)), m_offset(band.surface()) {
+    cairo_surface_set_device_offset(m_offset, 0, -firstRow);
+    m_cr = cairo_create(band.surface());
+    cairo_scale(m_cr, m_scale, m_scale);
+}
+
 GraphicsContext::GraphicsContext(cairo_t* cr, double scale) : m_cr(cairo_reference(cr)), m_scale(scale) {}
 
 GraphicsContext::~GraphicsContext() {
@@ -57,6 +64,7 @@ GraphicsContext::~GraphicsContext() {
     while (!m_groupAlphas.empty())
         endTransparencyLayer();
     cairo_destroy(m_cr);
+    if (m_offset) cairo_surface_set_device_offset(m_offset, 0, 0);
 }
 
 void GraphicsContext::save() {
@@ -103,6 +111,7 @@ CGAffineTransform GraphicsContext::deviceTransform() const {
 }
 
 CGRect GraphicsContext::surfaceBounds() const {
+    if (m_picture) return *m_picture;
     cairo_surface_t* target = cairo_get_target(m_cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return {-1e9, -1e9, 2e9, 2e9};
     return {0, 0, static_cast<CGFloat>(cairo_image_surface_get_width(target)),

@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 class UIImage;
 
 namespace platform {
@@ -31,6 +32,10 @@ class GraphicsContext {
 public:
     // Draws into bitmap with user space in points (the bitmap's scale).
     explicit GraphicsContext(Bitmap& bitmap);
+    // Draws into bitmap as a band of a larger picture of picture's device pixels, whose row
+    // firstRow is the bitmap's first: for a host that draws a frame a band at a time. Device
+    // pixels, and everything placed by them, are the picture's, while the context lives.
+    GraphicsContext(Bitmap& band, int firstRow, CGSize picture);
     // Draws through cr, whose current matrix maps points to device pixels at scale. The
     // context takes a reference on cr.
     GraphicsContext(cairo_t* cr, double scale);
@@ -53,7 +58,7 @@ public:
     CGRect clipBoundingBox() const;
     // The transform from current user space to device pixels.
     CGAffineTransform deviceTransform() const;
-    // The device pixels of the surface being drawn into.
+    // The device pixels of the surface being drawn into (of the whole picture, for a band).
     CGRect surfaceBounds() const;
     // rect grown outwards to whole device pixels, in user space, for an unrotated context.
     CGRect roundOutToPixels(const CGRect& rect) const;
@@ -100,6 +105,8 @@ private:
 
     cairo_t* m_cr;
     double m_scale;
+    std::optional<CGRect> m_picture;     // when drawing a band of it
+    cairo_surface_t* m_offset = nullptr; // the band's surface, placed in the picture
     std::vector<double> m_groupAlphas;
     UIColor m_fillColor = UIColor::blackColor();
     std::vector<std::string> m_drawnTexts;

@@ -144,8 +144,9 @@ private:
 };
 
 // Translates the window's events into touches, wheel scrolls and keys for the app's window, and
-// presents frames drawn by the frame pipeline into the window's buffer: no GPU stack, and only
-// the damaged rectangles are drawn and uploaded. Frames follow the display's refresh from each
+// presents frames drawn by the frame pipeline: no GPU stack, and only the damaged rectangles are
+// drawn and uploaded, a band of rows at a time through a strip of at most kStripBytes, since the
+// server keeps what the window shows. Frames follow the display's refresh from each
 // frame's start while something moves; otherwise it sleeps until input, the main queue's next
 // deadline or the next moment an animation shows a change (a caret's blink).
 class WindowHost {
@@ -182,7 +183,7 @@ public:
             auto window = laidOutWindow();
             double now = DispatchQueue::main().clock().now();
             bool wanted = wantsFrame(window.get(), now);
-            if (m_uploadAll) uploadWhole();
+            if (m_heldFrame && m_window->isShown()) uploadHeldFrame();
             // Half a millisecond early is on time: the wait below rounds up to whole milliseconds.
             if (wanted && now >= frameDue() - 0.0005) {
                 m_lastFrame = now;
@@ -296,54 +297,121 @@ private:
         window.layer().addSublayer(overlay);
     }
 
+    // A frame's damage is drawn band by band into the strip, each band uploaded before the next
+    // is drawn. Until the window is shown, only a frame that fits in one band is drawn, and kept
+    // there for when it is; a larger one waits.
     void present(UIWindow& window, double now) {
-        WindowBuffer buffer = m_window->buffer();
-        bool adopted = buffer.pixels != m_buffer.pixels || buffer.width != m_buffer.width ||
-                       buffer.height != m_buffer.height;
-        if (adopted) adopt(buffer, window);
+        PixelRect size = m_window->size();
+        if (size.width != m_size.width || size.height != m_size.height) adopt(size);
+        bool shown = m_window->isShown();
+        int rows = std::max(1, static_cast<int>(kStripBytes / (4 * std::max(1, size.width))));
+        if (!shown && rows < size.height) return;
         bool continuing = m_pipeline.continuing();
-        std::vector<CGRect> rects;
         // Only --stats asks what drawing costs: reading a CPU clock is a system call.
         double drawingStarted = m_options.stats ? threadCpuSeconds() : 0;
+        WindowBuffer strip = m_window->strip(rows);
+        std::vector<CGRect> rects;
         {
-            GraphicsContext context(*m_frame);
-            rects = m_pipeline.draw(context, now);
+            auto band = canvasBand(strip, 0);
+            GraphicsContext context(*band, 0, canvasPixels());
+            rects = m_pipeline.damage(context, now);
         }
-        if (rects.empty()) return;
-        m_frame->flush();
-        double drawing = m_options.stats ? threadCpuSeconds() - drawingStarted : 0;
+        if (rects.empty() && !m_surround) return;
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
-            CGRect area = m_placement.pixelsFor(rect).intersection(CGRect(0, 0, buffer.width, buffer.height));
+            CGRect area = m_placement.pixelsFor(rect).intersection(CGRect(0, 0, size.width, size.height));
             if (area.isEmpty()) continue;
             m_dirty.push_back(PixelRect{static_cast<int>(area.minX()), static_cast<int>(area.minY()),
                                         static_cast<int>(area.width()), static_cast<int>(area.height())});
             pixels += area.width() * area.height();
         }
-        // A new buffer shows its surround too.
-        if (adopted) m_dirty.assign(1, PixelRect{0, 0, buffer.width, buffer.height});
-        upload(m_dirty);
+        std::vector<PixelRect> surround;
+        if (std::exchange(m_surround, false)) surround = surroundRects(size);
+        for (int top = 0; top < size.height; top += rows) {
+            if (top > 0) strip = m_window->strip(rows);
+            drawBand(window, strip, top, rects, surround);
+        }
+        m_heldFrame = !shown;
+        double drawing = m_options.stats ? threadCpuSeconds() - drawingStarted : 0;
         if (m_options.stats)
-            m_stats.frame(now, continuing, pixels, double(buffer.width) * buffer.height, drawing);
+            m_stats.frame(now, continuing, pixels, double(size.width) * size.height, drawing);
     }
 
-    // Shows drawn pixels once the server shows the window; until then the buffer keeps them, and
-    // they go up whole when it is shown.
-    void upload(const std::vector<PixelRect>& rects) {
-        if (!m_window->isShown()) {
-            m_uploadAll = true;
-            return;
+    // Draws what of the frame's damage, and of the surround still to paint, lies in the band of
+    // the strip's rows from the window's row top, and uploads it.
+    void drawBand(UIWindow& window, const WindowBuffer& strip, int top, const std::vector<CGRect>& rects,
+                  const std::vector<PixelRect>& surround) {
+        int bottom = top + strip.height;
+        auto meets = [&](const PixelRect& r) { return r.y < bottom && r.y + r.height > top; };
+        std::vector<PixelRect> shown;
+        for (const PixelRect& r : surround)
+            if (meets(r)) shown.push_back(r);
+        if (!shown.empty()) {
+            Bitmap whole(strip.pixels, strip.width, strip.height, strip.stride, 1, PixelFormat::RGB24);
+            GraphicsContext context(whole, top, CGSize(strip.width, top + strip.height));
+            for (const PixelRect& r : shown)
+                context.clearRect(CGRect(r.x, r.y, r.width, r.height), surroundColour(window));
+            whole.flush();
         }
-        m_window->upload(rects);
-        if (!m_firstFrameShown) {
-            m_firstFrameShown = true;
-            report("first frame shown %.0f ms after the process started", secondsSinceProcessStart() * 1000);
-            // Opening the input method reads its compose tables, and the accessibility bridge
-            // connects to its bus: neither before the first frame.
-            m_window->openInputMethod();
-            startAccessibility();
+        // The band's rows of the canvas, in points, which the damage is cut to.
+        int first = std::max(top, m_placement.originY) - m_placement.originY;
+        int last = std::min(bottom, m_placement.originY + m_placement.pixelHeight) - m_placement.originY;
+        std::vector<CGRect> inBand;
+        if (last > first) {
+            CGRect rows(kCanvas.minX(), first / m_placement.scale, kCanvas.width(),
+                        (last - first) / m_placement.scale);
+            for (const CGRect& rect : rects)
+                if (CGRect part = rect.intersection(rows); !part.isEmpty()) inBand.push_back(part);
         }
+        if (!inBand.empty()) {
+            auto band = canvasBand(strip, top);
+            {
+                GraphicsContext context(*band, first, canvasPixels());
+                m_pipeline.render(context, inBand);
+            }
+            band->flush();
+            for (const PixelRect& r : m_dirty)
+                if (meets(r)) shown.push_back(r);
+        }
+        if (shown.empty() || !m_window->isShown()) return;
+        m_window->upload(shown, top);
+        noteFirstFrameShown();
+    }
+
+    CGSize canvasPixels() const { return CGSize(m_placement.pixelWidth, m_placement.pixelHeight); }
+
+    // The canvas's part of the strip when its first row is the window's row top: from the canvas's
+    // first column, and from its first row or the strip's, whichever is lower.
+    std::unique_ptr<Bitmap> canvasBand(const WindowBuffer& strip, int top) const {
+        int skipped = std::clamp(m_placement.originY - top, 0, strip.height - 1);
+        int below = std::min(m_placement.originY + m_placement.pixelHeight, top + strip.height);
+        int height = std::clamp(below - (top + skipped), 1, strip.height - skipped);
+        return std::make_unique<Bitmap>(
+            strip.pixels + std::ptrdiff_t(skipped) * strip.stride + std::ptrdiff_t(m_placement.originX) * 4,
+            m_placement.pixelWidth, height, strip.stride, m_placement.scale, PixelFormat::RGB24);
+    }
+
+    // The window's pixels around the canvas.
+    std::vector<PixelRect> surroundRects(const PixelRect& size) const {
+        const CanvasPlacement& p = m_placement;
+        std::vector<PixelRect> rects{
+            {0, 0, size.width, p.originY},
+            {0, p.originY + p.pixelHeight, size.width, size.height - p.originY - p.pixelHeight},
+            {0, p.originY, p.originX, p.pixelHeight},
+            {p.originX + p.pixelWidth, p.originY, size.width - p.originX - p.pixelWidth, p.pixelHeight}};
+        std::erase_if(rects, [](const PixelRect& r) { return r.width <= 0 || r.height <= 0; });
+        return rects;
+    }
+
+    void noteFirstFrameShown() {
+        if (m_firstFrameShown) return;
+        m_firstFrameShown = true;
+        report("first frame shown %.0f ms after the process started", secondsSinceProcessStart() * 1000);
+        // Opening the input method reads its compose tables, and the accessibility bridge
+        // connects to its bus: neither before the first frame.
+        m_window->openInputMethod();
+        startAccessibility();
     }
 
     void startAccessibility() {
@@ -358,27 +426,21 @@ private:
         if (m_accessibility) report("published to assistive tools over AT-SPI");
     }
 
-    // After an exposure the buffer still holds the last frame: it is uploaded again, not redrawn.
-    void uploadWhole() {
-        if (!m_frame || !m_window->isShown()) return;
-        m_uploadAll = false;
-        upload({PixelRect{0, 0, m_buffer.width, m_buffer.height}});
+    // A frame drawn before the window was shown is still in the strip, whole: it goes up as it is.
+    void uploadHeldFrame() {
+        m_heldFrame = false;
+        m_window->upload({m_window->size()}, 0);
+        noteFirstFrameShown();
     }
 
-    // Takes a new window buffer (at start and after a resize): the canvas is drawn centred in it,
-    // with the app's background colour around it.
-    void adopt(const WindowBuffer& buffer, const UIWindow& window) {
-        m_buffer = buffer;
-        m_placement = CanvasPlacement::fit(kCanvas.size, buffer.width, buffer.height, buffer.width);
-        Bitmap(buffer.pixels, buffer.width, buffer.height, buffer.stride, 1, PixelFormat::RGB24)
-            .fill(surroundColour(window));
-        m_frame =
-            std::make_shared<Bitmap>(buffer.pixels + std::ptrdiff_t(m_placement.originY) * buffer.stride +
-                                         std::ptrdiff_t(m_placement.originX) * 4,
-                                     m_placement.pixelWidth, m_placement.pixelHeight, buffer.stride,
-                                     m_placement.scale, PixelFormat::RGB24);
+    // Places the canvas in a window of a new size (at start and after a resize): centred, with
+    // the app's background colour around it.
+    void adopt(const PixelRect& size) {
+        m_size = size;
+        m_placement = CanvasPlacement::fit(kCanvas.size, size.width, size.height, size.width);
         m_pipeline.redrawAll();
-        m_uploadAll = false;
+        m_surround = true;
+        m_heldFrame = false;
     }
 
     CGPoint toPoints(int x, int y) const { return m_placement.canvasPoint(x, y); }
@@ -409,10 +471,11 @@ private:
             if (window && m_options.observer) m_options.observer->windowWillClose(*window, now);
             return false;
         case Type::Exposed:
-            if (m_frame)
-                m_uploadAll = true;
-            else
+            // What the window lost is drawn again, unless the frame waiting to be shown is whole.
+            if (!m_heldFrame) {
                 m_pipeline.redrawAll();
+                m_surround = true;
+            }
             return true;
         case Type::Resized:
             // The next frame takes the new buffer, and touches map to the new scale from then on.
@@ -487,10 +550,12 @@ private:
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
-    WindowBuffer m_buffer;                        // the one the frame draws into
+    // The most a strip holds: a whole window at the default scale, a band of a sixth of it at 3×.
+    static constexpr std::size_t kStripBytes = 2 << 20;
+    PixelRect m_size; // of the window the canvas is placed in
     CanvasPlacement m_placement;
-    std::shared_ptr<Bitmap> m_frame;
-    bool m_uploadAll = false; // the buffer holds a frame that the window has not shown whole
+    bool m_surround = false;  // the pixels around the canvas are to be painted
+    bool m_heldFrame = false; // the strip holds a whole frame that the window has not shown
     FrameStatistics m_stats;
     FramePipeline m_pipeline{kCanvas};
     std::vector<PixelRect> m_dirty;

@@ -696,25 +696,29 @@ bool X11Window::isShown() const {
     return m_state->shown;
 }
 
-WindowBuffer X11Window::buffer() {
+PixelRect X11Window::size() const {
+    return {0, 0, m_state->windowWidth, m_state->windowHeight};
+}
+
+WindowBuffer X11Window::strip(int rows) {
     State& s = *m_state;
     s.awaitCompletion();
-    if (!s.image || s.width != s.windowWidth || s.height != s.windowHeight)
-        s.makeImage(s.windowWidth, s.windowHeight);
+    rows = std::clamp(rows, 1, std::max(1, s.windowHeight));
+    if (!s.image || s.width != s.windowWidth || s.height != rows) s.makeImage(s.windowWidth, rows);
     if (!s.frame.empty())
         return WindowBuffer{reinterpret_cast<std::uint8_t*>(s.frame.data()), s.width, s.height, s.width * 4};
     return WindowBuffer{reinterpret_cast<std::uint8_t*>(s.image->data), s.width, s.height,
                         s.image->bytes_per_line};
 }
 
-void X11Window::upload(const std::vector<PixelRect>& rects) {
+void X11Window::upload(const std::vector<PixelRect>& rects, int top) {
     State& s = *m_state;
     if (!s.image) return;
     s.awaitCompletion();
-    std::vector<PixelRect> areas;
+    std::vector<PixelRect> areas; // in the strip's own rows
     for (PixelRect r : rects) {
-        int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        int x1 = std::min(s.width, r.x + r.width), y1 = std::min(s.height, r.y + r.height);
+        int x0 = std::max(0, r.x), y0 = std::max(0, r.y - top);
+        int x1 = std::min(s.width, r.x + r.width), y1 = std::min(s.height, r.y - top + r.height);
         if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     for (std::size_t i = 0; i < areas.size(); ++i) {
@@ -723,10 +727,10 @@ void X11Window::upload(const std::vector<PixelRect>& rects) {
         auto w = static_cast<unsigned>(area.width), h = static_cast<unsigned>(area.height);
         // The server reads shared memory after the request; the last one tells when it has.
         if (s.usesShm)
-            XShmPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y, w, h,
+            XShmPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y + top, w, h,
                          i + 1 == areas.size());
         else
-            XPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y, w, h);
+            XPutImage(s.display, s.window, s.gc, s.image, area.x, area.y, area.x, area.y + top, w, h);
     }
     if (areas.empty()) return;
     s.awaitingCompletion = s.usesShm;

@@ -1,10 +1,11 @@
 #pragma once
 
-// A top-level window on an X server, through Xlib: a buffer of the window's size that the host
-// draws into and uploads through shared memory, the server's input turned into plain events,
-// text from the keyboard through the user's input method (opened after the first frame, so that
-// reading its compose tables does not delay it), and the CLIPBOARD selection. Nothing of Xlib
-// shows here, so its macros stay out of the code that uses the window.
+// A top-level window on an X server, through Xlib: a strip of the window's width, as many rows
+// tall as the host asks, that it draws a band of the window into and uploads through shared
+// memory (the server keeps what the window shows, so no buffer of its whole size is kept here), the server's
+// input turned into plain events, text from the keyboard through the user's input method (opened after the
+// first frame, so that reading its compose tables does not delay it), and the CLIPBOARD selection. Nothing of
+// Xlib shows here, so its macros stay out of the code that uses the window.
 
 #include "platform/ui/UIKey.h"
 
@@ -21,7 +22,7 @@ namespace platform {
 struct WindowEvent {
     enum class Type {
         Close,       // the window manager's close button
-        Exposed,     // a part of the window lost its pixels: upload the buffer again
+        Exposed,     // a part of the window lost its pixels: draw it again
         Resized,     // the window has a new size: take a new buffer
         FocusLost,   // the keyboard went elsewhere (a press in progress ends)
         KeyDown,     // key: a key went down (repeat set while it is held)
@@ -73,12 +74,14 @@ public:
     // Whether the server shows the window (it has been mapped and exposed): uploads before then
     // are not seen.
     bool isShown() const;
-    // The buffer for the window's present size (made anew after a resize). Its pixels stay as
-    // drawn between frames.
-    WindowBuffer buffer();
-    // Shows these rectangles of the buffer in the window, and returns once the server has read
-    // them, so the buffer may be drawn into again.
-    void upload(const std::vector<PixelRect>& rects);
+    // The window's present size in pixels.
+    PixelRect size() const;
+    // A strip as wide as the window and at most rows tall (made anew after a resize), once the
+    // server has read what was last uploaded from it. Its pixels are whatever was drawn last.
+    WindowBuffer strip(int rows);
+    // Shows these rectangles of the window, drawn into the strip with its first row at the
+    // window's row top; the strip is read by the server after this returns.
+    void upload(const std::vector<PixelRect>& rects, int top);
 
     // Waits up to timeout seconds (forever when negative) for input, or for one of the other
     // descriptors watched to be ready (their revents say which), then hands every event that has

@@ -65,6 +65,37 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
         }
 }
 
+// The window draws a frame a band of rows at a time into a strip that holds whatever the band
+// before left; bands whose edges cut through cards, labels and shadows, at whole and fractional
+// scales, must give the frame drawn whole.
+TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWholeBandByBand) {
+    const char* identifiers[] = {
+        "HomeVC", "WalletVC", "AddCashVC", "AddCashSuccessVC", "CashOutVC", "COConfirmationPOPUPVC", "PayVC"};
+    const double now = platform::DispatchQueue::main().clock().now();
+    for (double scale : {1.0, 1.37, 3.0})
+        for (const char* identifier : identifiers) {
+            auto screen = instantiateScreen<UIViewController>(identifier);
+            auto view = screen->view();
+            view->setFrame(kCanvas);
+            view->layoutIfNeeded();
+            auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, now);
+            Bitmap frame(whole->width(), whole->height(), scale);
+            const int rows = 97;
+            Bitmap strip(whole->width(), rows, scale);
+            LayerRenderer renderer;
+            platform::LayerScan scan = renderer.scan(view->layer(), now);
+            for (int top = 0; top < whole->height(); top += rows) {
+                {
+                    GraphicsContext context(strip, top, CGSize(whole->width(), whole->height()));
+                    CGRect band(0, top / scale, kCanvas.width(), rows / scale);
+                    renderer.render(scan, view->layer(), context, {band.intersection(kCanvas)});
+                }
+                GraphicsContext(frame).copyBitmap(strip, 0, top);
+            }
+            ASSERT_EQ(differences(*whole, frame), "") << identifier << " at " << scale << "×";
+        }
+}
+
 // The loader's spinner turns and grows: frame after frame drawn from its damage alone, the
 // window must show what the frame drawn whole shows, while redrawing only around the arc's two
 // ends. Cairo flattens the part of the arc stroked for a small area a little apart from the
