@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/host/canvas_placement.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIView.h"
@@ -100,6 +101,36 @@ BENCHMARK_CAPTURE(drawFullFrame, COConfirmationPOPUPVC, "COConfirmationPOPUPVC")
 BENCHMARK_CAPTURE(drawFullFrame, CashOutMSGVC, "CashOutMSGVC")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawFullFrame, PayVC, "PayVC")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawFullFrame, MessageVC, "MessageVC")->Unit(benchmark::kMicrosecond);
+
+// A whole frame of a screen at 3× as the window draws it: a band of rows at a time into a strip
+// of the window's size, each band drawing what of the damage lies in it.
+void drawFullFrameInBands(benchmark::State& state, const char* identifier) {
+    auto view = screenView(identifier);
+    Frames frames(view->layer());
+    const int rows = platform::windowStripRows(frames.frame.width());
+    platform::Bitmap strip(frames.frame.width(), rows, kScale);
+    const CGSize picture(frames.frame.width(), frames.frame.height());
+    for (auto _ : state) {
+        frames.pipeline.redrawAll();
+        std::vector<CGRect> rects;
+        {
+            platform::GraphicsContext context(strip, 0, picture);
+            rects = frames.pipeline.damage(context, platform::DispatchQueue::main().clock().now());
+        }
+        for (int top = 0; top < frames.frame.height(); top += rows) {
+            CGRect band(0, top / kScale, kCanvas.width(), rows / kScale);
+            std::vector<CGRect> inBand;
+            for (const CGRect& rect : rects)
+                if (CGRect part = rect.intersection(band); !part.isEmpty()) inBand.push_back(part);
+            platform::GraphicsContext context(strip, top, picture);
+            frames.pipeline.render(context, inBand);
+        }
+        frames.pipeline.endFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(drawFullFrameInBands, HomeVC, "HomeVC")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawFullFrameInBands, AddCashVC, "AddCashVC")->Unit(benchmark::kMicrosecond);
 
 // Copies the rectangles of frame into a window's buffer, row by row, as the window host uploads.
 void copyOut(const platform::Bitmap& frame, platform::Bitmap& window, const CGRect& rect) {

@@ -49,6 +49,7 @@ bool FramePipeline::wantsFrame(double time) const {
 std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
     std::vector<CGRect> rects = damage(context, time);
     render(context, rects);
+    endFrame();
     return rects;
 }
 

@@ -43,12 +43,14 @@ public:
     // Draws the frame at time t into context, which holds the last frame's pixels; returns the
     // rectangles drawn (root coordinates), none when nothing changed.
     std::vector<CGRect> draw(GraphicsContext& context, double time);
-    // The same in two steps: what the frame at time t changes (root coordinates; context gives
-    // the scale that content is drawn at), and then, for each band of the frame, those of the
-    // rectangles that meet it drawn into the band's context. Every damaged pixel must be drawn
-    // before the next frame's damage is asked for.
+    // The same in steps: what the frame at time t changes (root coordinates; context gives the
+    // scale that content is drawn at); for each band of the frame, those of the rectangles that
+    // meet it drawn into the band's context; and the end of the frame, which lets go of what it
+    // made for all its bands. Every damaged pixel must be drawn before the next frame's damage is
+    // asked for.
     std::vector<CGRect> damage(GraphicsContext& context, double time);
     void render(GraphicsContext& context, const std::vector<CGRect>& rects);
+    void endFrame() { m_scan.reset(); }
     // When what the last frame shows next changes through an animation: its time while something
     // moves, infinity when nothing will (until the tree reports damage).
     double nextChange() const { return m_nextChange; }

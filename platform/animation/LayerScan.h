@@ -18,6 +18,7 @@ class CALayer;
 namespace platform {
 
 class RenderCache;
+class ShadowMask;
 
 struct LayerScan {
     // A rectangle (root coordinates) that a layer fills with an opaque colour, in painter order.
@@ -42,6 +43,9 @@ struct LayerScan {
     std::vector<Cover> covers;
     std::vector<Animated> animated;
     std::unordered_map<const CALayer*, int> fillOrder; // of layers that fill a plain rectangle
+    // The shadows of what layers draw (silhouettes), which a frame makes once for all the bands
+    // it is drawn in; they go with the scan.
+    mutable std::unordered_map<const CALayer*, std::shared_ptr<ShadowMask>> silhouettes;
 
     // The tree under root at time t. The cache tells which layers keep no pixels of their own.
     static LayerScan of(CALayer& root, double time, const RenderCache& cache);

@@ -255,14 +255,17 @@ void PaintPass::drawShadow(CALayer& layer, const CGRect&) {
     ShadowMask::Shape shape{fromShape ? layer.bounds() : subtreeArea(layer, m_time, {}), layer.shadowOffset(),
                             std::max<CGFloat>(0, layer.shadowRadius()), fromShape ? layer.cornerRadius() : 0};
     if (!fromShape) {
-        // The silhouette of everything the layer draws, by a pass of its own: made afresh, as any
-        // part of it may change.
-        auto mask = ShadowMask::make(m_context, shape, [&](GraphicsContext& maskContext) {
-            PaintPass silhouette(maskContext, nullptr, m_cache, m_time, m_followsDamage);
-            silhouette.m_rootToDevice = maskContext.deviceTransform();
-            silhouette.m_root = m_root;
-            silhouette.drawLayer(layer, CGAffineTransform{}, false);
-        });
+        // The silhouette of everything the layer draws, by a pass of its own: made afresh each
+        // frame, as any part of it may change, and kept for the frame's other bands.
+        std::shared_ptr<ShadowMask> unkept;
+        auto& mask = m_scan ? m_scan->silhouettes[&layer] : unkept;
+        if (!mask || !mask->fits(m_context, shape))
+            mask = ShadowMask::make(m_context, shape, [&](GraphicsContext& maskContext) {
+                PaintPass silhouette(maskContext, nullptr, m_cache, m_time, m_followsDamage);
+                silhouette.m_rootToDevice = maskContext.deviceTransform();
+                silhouette.m_root = m_root;
+                silhouette.drawLayer(layer, CGAffineTransform{}, false);
+            });
         if (mask) mask->draw(m_context, shade);
         return;
     }

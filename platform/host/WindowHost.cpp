@@ -145,8 +145,8 @@ private:
 
 // Translates the window's events into touches, wheel scrolls and keys for the app's window, and
 // presents frames drawn by the frame pipeline: no GPU stack, and only the damaged rectangles are
-// drawn and uploaded, a band of rows at a time through a strip of at most kStripBytes, since the
-// server keeps what the window shows. Frames follow the display's refresh from each
+// drawn and uploaded, a band of rows at a time through a strip of at most kWindowStripBytes, since
+// the server keeps what the window shows. Frames follow the display's refresh from each
 // frame's start while something moves; otherwise it sleeps until input, the main queue's next
 // deadline or the next moment an animation shows a change (a caret's blink).
 class WindowHost {
@@ -304,19 +304,18 @@ private:
         PixelRect size = m_window->size();
         if (size.width != m_size.width || size.height != m_size.height) adopt(size);
         bool shown = m_window->isShown();
-        int rows = std::max(1, static_cast<int>(kStripBytes / (4 * std::max(1, size.width))));
+        int rows = windowStripRows(size.width);
         if (!shown && rows < size.height) return;
         bool continuing = m_pipeline.continuing();
         // Only --stats asks what drawing costs: reading a CPU clock is a system call.
         double drawingStarted = m_options.stats ? threadCpuSeconds() : 0;
-        WindowBuffer strip = m_window->strip(rows);
         std::vector<CGRect> rects;
         {
-            auto band = canvasBand(strip, 0);
+            auto band = canvasBand(m_window->strip(rows), 0);
             GraphicsContext context(*band, 0, canvasPixels());
             rects = m_pipeline.damage(context, now);
         }
-        if (rects.empty() && !m_surround) return;
+        if (rects.empty() && !m_surround) return m_pipeline.endFrame();
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
@@ -328,10 +327,16 @@ private:
         }
         std::vector<PixelRect> surround;
         if (std::exchange(m_surround, false)) surround = surroundRects(size);
-        for (int top = 0; top < size.height; top += rows) {
-            if (top > 0) strip = m_window->strip(rows);
-            drawBand(window, strip, top, rects, surround);
-        }
+        // A band waits for the server to have read the one before; a band with nothing to draw
+        // is passed over, and does not wait.
+        auto meets = [](const std::vector<PixelRect>& areas, int top, int bottom) {
+            return std::any_of(areas.begin(), areas.end(),
+                               [&](const PixelRect& r) { return r.y < bottom && r.y + r.height > top; });
+        };
+        for (int top = 0; top < size.height; top += rows)
+            if (meets(m_dirty, top, top + rows) || meets(surround, top, top + rows))
+                drawBand(window, m_window->strip(rows), top, rects, surround);
+        m_pipeline.endFrame();
         m_heldFrame = !shown;
         double drawing = m_options.stats ? threadCpuSeconds() - drawingStarted : 0;
         if (m_options.stats)
@@ -550,9 +555,7 @@ private:
     std::unique_ptr<X11Window> m_window;
     std::unique_ptr<AtspiBridge> m_accessibility; // while assistive tools can listen
     std::vector<pollfd> m_watched;                // what the bridge waits on
-    // The most a strip holds: a whole window at the default scale, a band of a sixth of it at 3×.
-    static constexpr std::size_t kStripBytes = 2 << 20;
-    PixelRect m_size; // of the window the canvas is placed in
+    PixelRect m_size;                             // of the window the canvas is placed in
     CanvasPlacement m_placement;
     bool m_surround = false;  // the pixels around the canvas are to be painted
     bool m_heldFrame = false; // the strip holds a whole frame that the window has not shown

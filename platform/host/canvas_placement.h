@@ -7,6 +7,8 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,6 +32,17 @@ struct WindowScale {
 // so that the window and a title bar above it fit in the work area (width × height pixels).
 WindowScale windowScale(std::optional<double> requested, double desktop, CGSize canvas, int workWidth,
                         int workHeight);
+
+// The window is drawn a band of rows at a time, through a strip of at most this many bytes: a
+// whole window at the default scale, a third of it at 3×. (A strip much smaller costs more than
+// it saves: where the kernel backs shared memory with huge pages, one of under 2 MB is not, and
+// filling it misses the TLB at every page.)
+inline constexpr std::size_t kWindowStripBytes = 4 << 20;
+// The rows of a band of a window pixelWidth pixels wide (4 bytes a pixel).
+constexpr int windowStripRows(int pixelWidth) {
+    return std::max(
+        1, static_cast<int>(kWindowStripBytes / (4 * static_cast<std::size_t>(std::max(1, pixelWidth)))));
+}
 
 struct CanvasPlacement {
     // Screen pixels per point.
