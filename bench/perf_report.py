@@ -340,7 +340,9 @@ def in_process(drawn, bench_program, work, name):
     """A benchmark's median from the drawing part, or from a run of it alone when that part was
     left out."""
     if name not in drawn:
-        times, _ = micro(bench_program, os.path.join(work, f"micro-{name}.json"), f"^{name}$")
+        # A benchmark's name may hold "/" (spinnerFramePaced/iterations:60): not in a file's name.
+        output = os.path.join(work, "micro-" + re.sub(r"[^A-Za-z0-9_-]", "_", name) + ".json")
+        times, _ = micro(bench_program, output, f"^{name}$")
         drawn.update(times)
     return drawn.get(name)
 
