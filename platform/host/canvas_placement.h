@@ -34,10 +34,10 @@ WindowScale windowScale(std::optional<double> requested, double desktop, CGSize 
                         int workHeight);
 
 // The window is drawn a band of rows at a time, through a strip of at most this many bytes: a
-// whole window at the default scale, a third of it at 3×. (A strip much smaller costs more than
-// it saves: where the kernel backs shared memory with huge pages, one of under 2 MB is not, and
+// whole window at the default scale, a quarter of it at 3×. (A strip much smaller costs more than
+// it saves: where the kernel backs shared memory with huge pages, one of 2 MB or less is not, and
 // filling it misses the TLB at every page.)
-inline constexpr std::size_t kWindowStripBytes = 4 << 20;
+inline constexpr std::size_t kWindowStripBytes = 3 << 20;
 // The rows of a band of a window pixelWidth pixels wide (4 bytes a pixel).
 constexpr int windowStripRows(int pixelWidth) {
     return std::max(
