@@ -13,6 +13,7 @@
 #include "screens/screen_support.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,17 @@ std::string differences(const Bitmap& expected, const Bitmap& actual,
            std::to_string(difference.firstX) + "," + std::to_string(difference.firstY);
 }
 
-class DamagedFrames : public ScreenFixture {};
+class DamagedFrames : public ScreenFixture {
+protected:
+    // A screen's view laid out on the canvas, and the screen that owns it.
+    std::pair<std::shared_ptr<UIViewController>, std::shared_ptr<UIView>> laidOut(const char* identifier) {
+        auto screen = instantiateScreen<UIViewController>(identifier);
+        auto view = screen->view();
+        view->setFrame(kCanvas);
+        view->layoutIfNeeded();
+        return {screen, view};
+    }
+};
 
 TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
     const char* identifiers[] = {
@@ -46,10 +57,7 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWhole) {
     const double now = platform::DispatchQueue::main().clock().now();
     for (double scale : {1.0, 3.0})
         for (const char* identifier : identifiers) {
-            auto screen = instantiateScreen<UIViewController>(identifier);
-            auto view = screen->view();
-            view->setFrame(kCanvas);
-            view->layoutIfNeeded();
+            auto [screen, view] = laidOut(identifier);
             auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, now);
             Bitmap frame(whole->width(), whole->height(), scale);
             LayerRenderer renderer;
@@ -74,10 +82,7 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWholeBandByBand) {
     const double now = platform::DispatchQueue::main().clock().now();
     for (double scale : {1.0, 1.37, 3.0})
         for (const char* identifier : identifiers) {
-            auto screen = instantiateScreen<UIViewController>(identifier);
-            auto view = screen->view();
-            view->setFrame(kCanvas);
-            view->layoutIfNeeded();
+            auto [screen, view] = laidOut(identifier);
             auto whole = LayerRenderer::renderToBitmap(view->layer(), scale, now);
             Bitmap frame(whole->width(), whole->height(), scale);
             const int rows = 97;
@@ -102,10 +107,7 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWholeBandByBand) {
 // whole arc, which moves a few of the arc's antialiased edge pixels there (kCutArcLevels).
 TEST_F(DamagedFrames, FollowATurningArcByItsEnds) {
     using platform::kCutArcLevels;
-    auto screen = instantiateScreen<UIViewController>("AddLoaderVC");
-    auto view = screen->view();
-    view->setFrame(kCanvas);
-    view->layoutIfNeeded();
+    auto [screen, view] = laidOut("AddLoaderVC");
     const double start = platform::DispatchQueue::main().clock().now();
     for (double scale : {1.0, 3.0}) {
         LayerRenderer renderer;
