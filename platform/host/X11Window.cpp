@@ -140,7 +140,7 @@ struct X11Window::State {
     bool shown = false;
     Time lastTime = CurrentTime;
 
-    // The window's buffer: the image the server reads, in shared memory when it can be.
+    // The strip the host draws into: the image the server reads, in shared memory when it can be.
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool usesShm = false;
@@ -151,7 +151,7 @@ struct X11Window::State {
     bool awaitingCompletion = false;
     // When the visual's pixels are not 32-bit XRGB, the host draws here and uploads convert.
     std::vector<std::uint32_t> frame;
-    int width = 0, height = 0;             // of the buffer
+    int width = 0, height = 0;             // of the strip
     int windowWidth = 0, windowHeight = 0; // as the server last said
 
     // Keys held down, to tell a held key's repeats from new presses.
