@@ -109,7 +109,7 @@ void drawFullFrameInBands(benchmark::State& state, const char* identifier) {
     Frames frames(view->layer());
     const int rows = platform::windowStripRows(frames.frame.width());
     platform::Bitmap strip(frames.frame.width(), rows, kScale);
-    const CGSize picture(frames.frame.width(), frames.frame.height());
+    const CGSize picture{CGFloat(frames.frame.width()), CGFloat(frames.frame.height())};
     for (auto _ : state) {
         frames.pipeline.redrawAll();
         std::vector<CGRect> rects;

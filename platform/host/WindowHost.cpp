@@ -354,7 +354,7 @@ private:
             if (meets(r)) shown.push_back(r);
         if (!shown.empty()) {
             Bitmap whole(strip.pixels, strip.width, strip.height, strip.stride, 1, PixelFormat::RGB24);
-            GraphicsContext context(whole, top, CGSize(strip.width, top + strip.height));
+            GraphicsContext context(whole, top, CGSize{CGFloat(strip.width), CGFloat(top + strip.height)});
             for (const PixelRect& r : shown)
                 context.clearRect(CGRect(r.x, r.y, r.width, r.height), surroundColour(window));
             whole.flush();
@@ -384,7 +384,9 @@ private:
         noteFirstFrameShown();
     }
 
-    CGSize canvasPixels() const { return CGSize(m_placement.pixelWidth, m_placement.pixelHeight); }
+    CGSize canvasPixels() const {
+        return CGSize{CGFloat(m_placement.pixelWidth), CGFloat(m_placement.pixelHeight)};
+    }
 
     // The canvas's part of the strip when its first row is the window's row top: from the canvas's
     // first column, and from its first row or the strip's, whichever is lower.

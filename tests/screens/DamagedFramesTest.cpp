@@ -91,7 +91,8 @@ TEST_F(DamagedFrames, GiveThePixelsOfTheScreenDrawnWholeBandByBand) {
             platform::LayerScan scan = renderer.scan(view->layer(), now);
             for (int top = 0; top < whole->height(); top += rows) {
                 {
-                    GraphicsContext context(strip, top, CGSize(whole->width(), whole->height()));
+                    GraphicsContext context(strip, top,
+                                            CGSize{CGFloat(whole->width()), CGFloat(whole->height())});
                     CGRect band(0, top / scale, kCanvas.width(), rows / scale);
                     renderer.render(scan, view->layer(), context, {band.intersection(kCanvas)});
                 }
