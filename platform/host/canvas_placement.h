@@ -34,9 +34,9 @@ WindowScale windowScale(std::optional<double> requested, double desktop, CGSize 
                         int workHeight);
 
 // The window is drawn a band of rows at a time, through a strip of at most this many bytes: a
-// whole window at the default scale, a quarter of it at 3×. (A strip much smaller costs more than
-// it saves: where the kernel backs shared memory with huge pages, one of 2 MB or less is not, and
-// filling it misses the TLB at every page.)
+// whole window at the default scale, a quarter of it at 3×. Smaller strips cost more CPU for
+// less memory: at 3×, a tab switch took about 5.2 ms of the app's CPU with a strip of the whole
+// window, 5.8 ms with 4 MB, 6.2 ms with 3 MB and 6.7 ms with 2 MB (bench/perf.sh, "tab switch").
 inline constexpr std::size_t kWindowStripBytes = 3 << 20;
 // The rows of a band of a window pixelWidth pixels wide (4 bytes a pixel).
 constexpr int windowStripRows(int pixelWidth) {
