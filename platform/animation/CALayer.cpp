@@ -20,10 +20,6 @@ bool onlyMoves(const CAAnimation& animation) {
                         [&](std::string_view path) { return animation.animates(path); });
 }
 
-} // namespace
-
-namespace {
-
 std::uint64_t gLayersGone = 0;
 
 } // namespace

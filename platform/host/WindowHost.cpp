@@ -315,7 +315,10 @@ private:
             GraphicsContext context(*band, 0, canvasPixels());
             rects = m_pipeline.damage(context, now);
         }
-        if (rects.empty() && !m_surround) return m_pipeline.endFrame();
+        if (rects.empty() && !m_surround) {
+            m_pipeline.endFrame();
+            return;
+        }
         m_dirty.clear();
         double pixels = 0;
         for (auto& rect : rects) {
@@ -329,13 +332,12 @@ private:
         if (std::exchange(m_surround, false)) surround = surroundRects(size);
         // A band waits for the server to have read the one before; a band with nothing to draw
         // is passed over, and does not wait.
-        auto meets = [](const std::vector<PixelRect>& areas, int top, int bottom) {
-            return std::any_of(areas.begin(), areas.end(),
-                               [&](const PixelRect& r) { return r.y < bottom && r.y + r.height > top; });
-        };
-        for (int top = 0; top < size.height; top += rows)
-            if (meets(m_dirty, top, top + rows) || meets(surround, top, top + rows))
+        for (int top = 0; top < size.height; top += rows) {
+            auto inBand = [&](const PixelRect& r) { return meetsRows(r, top, top + rows); };
+            if (std::any_of(m_dirty.begin(), m_dirty.end(), inBand) ||
+                std::any_of(surround.begin(), surround.end(), inBand))
                 drawBand(window, m_window->strip(rows), top, rects, surround);
+        }
         m_pipeline.endFrame();
         m_heldFrame = !shown;
         double drawing = m_options.stats ? threadCpuSeconds() - drawingStarted : 0;
@@ -348,7 +350,7 @@ private:
     void drawBand(UIWindow& window, const WindowBuffer& strip, int top, const std::vector<CGRect>& rects,
                   const std::vector<PixelRect>& surround) {
         int bottom = top + strip.height;
-        auto meets = [&](const PixelRect& r) { return r.y < bottom && r.y + r.height > top; };
+        auto meets = [&](const PixelRect& r) { return meetsRows(r, top, bottom); };
         std::vector<PixelRect> shown;
         for (const PixelRect& r : surround)
             if (meets(r)) shown.push_back(r);
@@ -382,6 +384,11 @@ private:
         if (shown.empty() || !m_window->isShown()) return;
         m_window->upload(shown, top);
         noteFirstFrameShown();
+    }
+
+    // Whether the rectangle has pixels in the window's rows [top, bottom).
+    static bool meetsRows(const PixelRect& r, int top, int bottom) {
+        return r.y < bottom && r.y + r.height > top;
     }
 
     CGSize canvasPixels() const {

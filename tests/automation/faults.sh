@@ -44,10 +44,11 @@ trap 'rm -rf "$work"' EXIT
 catch() {
   local fault="$1" seed="$2" at="$work/$1.$2"
   local reproducer="$at.yaml"
+  local events="${budgets[$fault]:-$budget}"
   miss() { printf -- '-\n%s\n' "$1" >"$at"; cat "$at.err" >>"$at" 2>/dev/null || true; }
-  if ORVALO_FAULT="$fault" "$faulty" monkey --events "${budgets[$fault]:-$budget}" --seed "$seed" --shrink-attempts 0 \
+  if ORVALO_FAULT="$fault" "$faulty" monkey --events "$events" --seed "$seed" --shrink-attempts 0 \
     --reproducer "$reproducer" >/dev/null 2>"$at.err"; then
-    miss "${budgets[$fault]:-$budget} events passed every check"
+    miss "$events events passed every check"
     return
   fi
   # "monkey: seed S: after N events: FAILURE"
