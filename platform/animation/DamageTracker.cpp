@@ -16,7 +16,26 @@ CGFloat areaOf(const CGRect& r) {
     return r.width() * r.height();
 }
 
+// What the union of a and b covers beyond what they cover.
+CGFloat addedByUnion(const CGRect& a, const CGRect& b) {
+    return areaOf(a.unionWith(b)) - areaOf(a) - areaOf(b) + areaOf(a.intersection(b));
+}
+
 } // namespace
+
+std::vector<CGRect> mergedToAtMost(std::vector<CGRect> rects, std::size_t n) {
+    while (rects.size() > std::max<std::size_t>(n, 1)) {
+        std::size_t a = 0, b = 1;
+        CGFloat least = addedByUnion(rects[0], rects[1]);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (CGFloat added = addedByUnion(rects[i], rects[j]); added < least)
+                    least = added, a = i, b = j;
+        rects[a] = rects[a].unionWith(rects[b]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+    return rects;
+}
 
 DamageTracker::DamageTracker(const CGRect& area, std::size_t capacity)
     : m_area(area), m_capacity(std::max<std::size_t>(capacity, 1)) {}
@@ -43,11 +62,9 @@ void DamageTracker::insert(CGRect rect) {
     while (merged) {
         merged = false;
         for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
-            CGRect together = it->unionWith(rect);
-            CGFloat covered = areaOf(*it) + areaOf(rect) - areaOf(it->intersection(rect));
             if (rect.contains(*it) ||
-                areaOf(together) - covered <= kMergeSlack * std::min(areaOf(*it), areaOf(rect))) {
-                rect = together;
+                addedByUnion(*it, rect) <= kMergeSlack * std::min(areaOf(*it), areaOf(rect))) {
+                rect = it->unionWith(rect);
                 m_rects.erase(it);
                 merged = true;
                 break;

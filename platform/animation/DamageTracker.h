@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// At most n rectangles (one at least) that cover rects: the two whose union adds least to what
+// they cover are merged until n are left.
+std::vector<CGRect> mergedToAtMost(std::vector<CGRect> rects, std::size_t n);
+
 class DamageTracker {
 public:
     explicit DamageTracker(const CGRect& area = {}, std::size_t capacity = 16);

@@ -1,6 +1,7 @@
 #include "platform/animation/FramePipeline.h"
 
 #include "platform/animation/CALayer.h"
+#include "platform/graphics/GraphicsContext.h"
 
 namespace platform {
 
@@ -70,8 +71,8 @@ std::vector<CGRect> FramePipeline::damage(GraphicsContext& context, double time)
     for (const CGRect& rect : m_reported)
         m_tracker.add(rect);
     m_reported.clear();
-    auto learnContent = [&](CALayer& layer) { m_renderer.learnContent(*root, layer, context, time); };
-    for (const CGRect& rect : m_swaps.take(m_renderer.cache(), time, learnContent))
+    auto learn = [&](CALayer& layer) { m_renderer.learn(*root, layer, context, time); };
+    for (const CGRect& rect : m_swaps.take(m_renderer.cache(), context.deviceTransform(), time, learn))
         m_tracker.add(rect);
     m_renderer.addAnimationDamage(scan, m_tracker);
     std::vector<CGRect> rects = m_tracker.take();

@@ -76,8 +76,8 @@ void LayerRenderer::render(const LayerScan& scan, CALayer& layer, GraphicsContex
     }
 }
 
-void LayerRenderer::learnContent(const CALayer& root, CALayer& layer, GraphicsContext& context, double time) {
-    PaintPass(context, nullptr, m_cache, time, m_followsDamage).learnContent(root, layer);
+void LayerRenderer::learn(const CALayer& root, CALayer& layer, GraphicsContext& context, double time) {
+    PaintPass(context, nullptr, m_cache, time, m_followsDamage).learn(root, layer);
 }
 
 std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double scale, double time) {

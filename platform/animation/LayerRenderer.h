@@ -58,9 +58,9 @@ public:
     // rests.
     std::optional<CGRect> damageOfMovedLayer(const CALayer::MovedLayer& moved) const;
 
-    // Records the content of layer, under root, as drawing root into context at time t would,
-    // unless it is kept already.
-    void learnContent(const CALayer& root, CALayer& layer, GraphicsContext& context, double time);
+    // Records what the cache keeps of layer (PaintPass::learn), under root, as drawing root into
+    // context at time t would.
+    void learn(const CALayer& root, CALayer& layer, GraphicsContext& context, double time);
 
     // The layers' kept pixels and shadows, and where they were shown moved.
     const RenderCache& cache() const { return m_cache; }

@@ -216,9 +216,22 @@ void PaintPass::drawOwnContent(CALayer& layer, const CGRect& rootArea) {
     });
 }
 
-void PaintPass::learnContent(const CALayer& root, CALayer& layer) {
+void PaintPass::learn(const CALayer& root, CALayer& layer) {
     m_root = &root;
-    keptContent(layer);
+    // Where a pass drawing root draws the layer, so that it finds them kept.
+    m_context.save();
+    m_context.concatTransform(layer.transformToRoot());
+    if (paintsNoMoreThanASquare(layer) && layer.contentIsStill() && ContentRaster::canRetain(m_context))
+        keptContent(layer);
+    if (hasShadow(layer) && shadowOfShape(layer)) keptShadow(layer);
+    m_context.restore();
+}
+
+const std::shared_ptr<ShadowMask>& PaintPass::keptShadow(CALayer& layer) {
+    ShadowMask::Shape shape = shadowShape(layer, layer.bounds());
+    auto& kept = m_cache.of(layer).shadow;
+    if (!kept || !kept->fits(m_context, shape)) kept = ShadowMask::makeRoundedRect(m_context, shape);
+    return kept;
 }
 
 std::shared_ptr<ContentRaster>& PaintPass::keptContent(CALayer& layer) {
@@ -249,11 +262,9 @@ bool PaintPass::maskCutsNothing(CALayer& layer) {
 }
 
 void PaintPass::drawShadow(CALayer& layer, const CGRect&) {
-    const UIColor& colour = *layer.shadowColor();
-    UIColor shade = colour.withAlpha(colour.alpha * layer.shadowOpacity());
-    bool fromShape = layer.backgroundColor() && layer.backgroundColor()->alpha > 0;
-    ShadowMask::Shape shape{fromShape ? layer.bounds() : subtreeArea(layer, m_time, {}), layer.shadowOffset(),
-                            std::max<CGFloat>(0, layer.shadowRadius()), fromShape ? layer.cornerRadius() : 0};
+    UIColor shade = shadowShade(layer);
+    bool fromShape = shadowOfShape(layer);
+    ShadowMask::Shape shape = shadowShape(layer, fromShape ? layer.bounds() : subtreeArea(layer, m_time, {}));
     if (!fromShape) {
         // The silhouette of everything the layer draws, by a pass of its own: made afresh each
         // frame, as any part of it may change, and kept for the frame's other bands.
@@ -269,8 +280,7 @@ void PaintPass::drawShadow(CALayer& layer, const CGRect&) {
         if (mask) mask->draw(m_context, shade);
         return;
     }
-    auto& kept = m_cache.of(layer).shadow;
-    if (!kept || !kept->fits(m_context, shape)) kept = ShadowMask::makeRoundedRect(m_context, shape);
+    const auto& kept = keptShadow(layer);
     if (!kept) return;
     // Under an opaque fill the shadow is painted over at once: only its rim is composited.
     CGRect hole;

@@ -40,9 +40,10 @@ public:
 
     // Draws root and everything below it in root's own bounds coordinates, within damage if any.
     void draw(CALayer& root, std::optional<CGRect> damage);
-    // Records the content of layer, under root, for the context as a pass drawing root would,
-    // unless it is kept already.
-    void learnContent(const CALayer& root, CALayer& layer);
+    // Records what the cache keeps of layer, under root, as a pass drawing root would, unless
+    // it is kept already: the content of a layer that paints no more than a square, and the mask
+    // of a shadow of its shape.
+    void learn(const CALayer& root, CALayer& layer);
     // How many layers drew something.
     int layersDrawn() const { return m_layersDrawn; }
 
@@ -81,6 +82,9 @@ private:
     // The layer's content kept as pixels for the context's placement, recorded if need be.
     std::shared_ptr<ContentRaster>& keptContent(CALayer& layer);
     std::shared_ptr<ContentRaster> recordContent(CALayer& layer, bool keepsTranslucent);
+    // The mask of the shadow of the layer's shape for the context's placement, made if need be;
+    // null when none of it falls on the surface.
+    const std::shared_ptr<ShadowMask>& keptShadow(CALayer& layer);
     // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
     bool maskCutsNothing(CALayer& layer);
 

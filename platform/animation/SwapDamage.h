@@ -34,11 +34,12 @@ public:
     // Whether damage that layer reports now is left to a subtree that arrived this frame.
     bool heldByArrival(const CALayer& layer) const;
     bool pending() const { return !m_left.empty() || !m_arrived.empty(); }
-    // The damage of the leavings and arrivals since the last frame, whose time is t; forgets
-    // them. learnContent records a layer's content in the cache: an arrived layer that fills its
-    // bounds, whose content was never drawn, may draw nothing more than that.
-    std::vector<CGRect> take(const RenderCache& cache, double time,
-                             const std::function<void(CALayer&)>& learnContent);
+    // The damage of the leavings and arrivals since the last frame, whose time is t, drawn
+    // under rootToDevice; forgets them. learn records what the cache keeps of a layer that
+    // arrived (PaintPass::learn): content never drawn may turn out to draw nothing, and a
+    // shadow's mask says how far it reaches.
+    std::vector<CGRect> take(const RenderCache& cache, const CGAffineTransform& rootToDevice, double time,
+                             const std::function<void(CALayer&)>& learn);
 
     // What one layer of a subtree paints, in painter order: a plain rectangle of one colour, or
     // something else within an area.
@@ -47,10 +48,15 @@ public:
         std::optional<UIColor> fill;
         bool operator==(const Step&) const = default;
     };
+    // What the frames drew: the renderer's cache, and the root's transform to device pixels.
+    struct Placing {
+        const RenderCache& cache;
+        const CGAffineTransform& rootToDevice;
+    };
     // The steps of the subtree under layer, toRoot its transform to the root; none when it is
     // animated or was last shown elsewhere than where it rests, which makes it no match for any.
     static std::optional<std::vector<Step>> stepsOf(const CALayer& layer, const CGAffineTransform& toRoot,
-                                                    const RenderCache& cache);
+                                                    const Placing& placing);
 
 private:
     struct Left {
@@ -62,6 +68,7 @@ private:
     };
     std::vector<Left> m_left;
     std::vector<std::weak_ptr<CALayer>> m_arrived;
+    CGAffineTransform m_rootToDevice; // of the last frame, which showed what leaves
 };
 
 } // namespace platform

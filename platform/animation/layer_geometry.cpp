@@ -1,5 +1,7 @@
 #include "platform/animation/layer_geometry.h"
 
+#include <algorithm>
+
 namespace platform::layer_geometry {
 
 namespace {
@@ -21,6 +23,20 @@ CGRect squareInterior(const CALayer& layer) {
 
 bool hasShadow(const CALayer& layer) {
     return layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowColor()->alpha > 0;
+}
+
+bool shadowOfShape(const CALayer& layer) {
+    return layer.backgroundColor() && layer.backgroundColor()->alpha > 0;
+}
+
+ShadowMask::Shape shadowShape(const CALayer& layer, const CGRect& area) {
+    return {area, layer.shadowOffset(), std::max<CGFloat>(0, layer.shadowRadius()),
+            shadowOfShape(layer) ? layer.cornerRadius() : 0};
+}
+
+UIColor shadowShade(const CALayer& layer) {
+    const UIColor& colour = *layer.shadowColor();
+    return colour.withAlpha(colour.alpha * layer.shadowOpacity());
 }
 
 bool fillsOpaque(const CALayer& layer) {

@@ -5,6 +5,7 @@
 
 #include "platform/animation/CALayer.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/ShadowMask.h"
 
 namespace platform::layer_geometry {
 
@@ -15,6 +16,13 @@ double opacityAt(const CALayer& layer, double time);
 // The part of a layer's bounds that its rounded corners leave square.
 CGRect squareInterior(const CALayer& layer);
 bool hasShadow(const CALayer& layer);
+// Whether the layer's shadow is that of its background's shape, kept from frame to frame, rather
+// than the silhouette of all it draws.
+bool shadowOfShape(const CALayer& layer);
+// The shape that casts the layer's shadow; area is what casts it, in the layer's space.
+ShadowMask::Shape shadowShape(const CALayer& layer, const CGRect& area);
+// The colour that the shadow is drawn in, its opacity included.
+UIColor shadowShade(const CALayer& layer);
 bool fillsOpaque(const CALayer& layer);
 // Whether all the layer paints besides its content is a square of its background colour, if any:
 // no rounded corners, shadow, border or contents image.

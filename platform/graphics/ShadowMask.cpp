@@ -110,6 +110,28 @@ CGRect ShadowMask::deviceArea() const {
     return CGRect(m_x, m_y, m_mask->width(), m_mask->height());
 }
 
+CGRect ShadowMask::visibleArea(const UIColor& colour) const {
+    // The eight-bit alpha that compositing gives the colour, rounded up to be sure.
+    int alpha = static_cast<int>(std::ceil(std::clamp<double>(colour.alpha, 0, 1) * 255));
+    if (alpha == m_visibleAlpha) return m_visible;
+    // The least coverage whose product with alpha, rounded to eight bits, is not zero.
+    int least = 1;
+    while (least <= 255 && (least * alpha + 128 + ((least * alpha + 128) >> 8)) >> 8 == 0)
+        ++least;
+    int left = m_mask->width(), top = m_mask->height(), right = -1, bottom = -1;
+    for (int y = 0; y < m_mask->height(); ++y) {
+        const std::uint8_t* row = m_mask->data() + static_cast<std::ptrdiff_t>(y) * m_mask->stride();
+        for (int x = 0; x < m_mask->width(); ++x)
+            if (row[x] >= least) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = y;
+            }
+    }
+    m_visibleAlpha = alpha;
+    m_visible = right < 0 ? CGRect() : CGRect(m_x + left, m_y + top, right - left + 1, bottom - top + 1);
+    return m_visible;
+}
+
 std::vector<CGRect> ShadowMask::bandsAround(const CGRect& hole) const {
     CGRect area = deviceArea();
     CGRect skipped = hole.intersection(area);

@@ -47,6 +47,12 @@ public:
                   const CGRect& hole = {}) const;
     // The device pixels the shadow may darken.
     CGRect deviceArea() const;
+    // The device pixels that drawing the shadow in colour changes at all: where the mask's
+    // coverage times the colour's alpha, in eight bits as they are composited, is more than none.
+    CGRect visibleArea(const UIColor& colour) const;
+    const Shape& shape() const { return m_shape; }
+    // From the user space of the shape to device pixels.
+    const CGAffineTransform& transform() const { return m_transform; }
 
 private:
     // The bands of the mask's area around hole, or the whole area when they do not meet.
@@ -57,6 +63,9 @@ private:
     Shape m_shape;
     CGAffineTransform m_transform;
     CGRect m_surface;
+    // visibleArea for one alpha, kept.
+    mutable int m_visibleAlpha = -1;
+    mutable CGRect m_visible;
     // The bands of the shadow flattened over one colour, made on first use and kept until
     // another colour or hole is asked.
     struct FlatBand {

@@ -711,7 +711,9 @@ TEST_F(LayerRendererTest, ASheetOfColourThatSlidesDamagesOnlyTheStripsItUncovers
 // A root layer drawn as a window draws it, through the frame pipeline: each frame where the
 // damage of its moment falls, on pixels that keep the frames before.
 struct WindowFrames {
-    explicit WindowFrames(std::shared_ptr<CALayer> root) : root(std::move(root)) {
+    explicit WindowFrames(std::shared_ptr<CALayer> root, double scale = 1)
+        : root(std::move(root)),
+          scale(scale), frame{int(std::lround(390 * scale)), int(std::lround(844 * scale)), scale} {
         pipeline.follow(this->root);
     }
     // The rectangles drawn.
@@ -719,18 +721,19 @@ struct WindowFrames {
         GraphicsContext context(frame);
         return pipeline.draw(context, time);
     }
-    // Whether the pixels are those of the layers drawn whole at time, sampled every other pixel.
-    testing::AssertionResult showWhole(double time) const {
-        auto whole = LayerRenderer::renderToBitmap(*root, 1, time);
-        for (int y = 0; y < frame.height(); y += 2)
-            for (int x = 0; x < frame.width(); x += 2)
+    // Whether the pixels are those of the layers drawn whole at time, sampled every step pixels.
+    testing::AssertionResult showWhole(double time, int step = 2) const {
+        auto whole = LayerRenderer::renderToBitmap(*root, scale, time);
+        for (int y = 0; y < frame.height(); y += step)
+            for (int x = 0; x < frame.width(); x += step)
                 if (frame.pixelBytes(x, y) != whole->pixelBytes(x, y))
                     return testing::AssertionFailure() << "the frames differ at " << x << "," << y;
         return testing::AssertionSuccess();
     }
     std::shared_ptr<CALayer> root;
+    double scale;
     platform::FramePipeline pipeline{CGRect(0, 0, 390, 844)};
-    Bitmap frame{390, 844};
+    Bitmap frame;
 };
 
 // A sheet over a blue screen, drawn whole while it moves (its corners are rounded), not followed
@@ -782,14 +785,31 @@ TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPa
         UIColor background;
         std::optional<UIColor> backgroundOnceIn;
         bool fadesIn;
-        CGRect damage;
+        // What the arriving screen gets beside its card: before it arrives, or after, in the frame.
+        std::function<void(CALayer&screen)> before, after;
+        std::vector<CGRect> damage;
     };
     const UIColor grey(0.9, 0.9, 0.9, 1);
+    // Where either card is, apart.
+    const std::vector<CGRect> cards{{19, 99, 102, 42}, {199, 299, 102, 42}};
+    auto nothing = [](CALayer&) {};
     const Case cases[] = {
-        {"the same background", UIColor::whiteColor(), std::nullopt, false, {19, 99, 282, 242}},
-        {"the same background once in", grey, UIColor::whiteColor(), false, {19, 99, 282, 242}},
-        {"another background", grey, std::nullopt, false, {0, 0, 390, 762}},
-        {"fading in", UIColor::whiteColor(), std::nullopt, true, {0, 0, 390, 762}},
+        {"the same background", UIColor::whiteColor(), std::nullopt, false, nothing, nothing, cards},
+        {"the same background once in", grey, UIColor::whiteColor(), false, nothing, nothing, cards},
+        {"another background", grey, std::nullopt, false, nothing, nothing, {{0, 0, 390, 762}}},
+        {"fading in", UIColor::whiteColor(), std::nullopt, true, nothing, nothing, {{0, 0, 390, 762}}},
+        // A band of the background's colour over the card repaints the card's place alike.
+        {"a fill alike over what differs", UIColor::whiteColor(), std::nullopt, false,
+         [](CALayer& screen) {
+             screen.addSublayer(solidLayer({0, 280, 390, 80}, UIColor::whiteColor()));
+         },
+         nothing, cards},
+        // As a table adds its cells once it is shown: they are read with the screen.
+        {"a row added once it arrived", UIColor::whiteColor(), std::nullopt, false, nothing,
+         [](CALayer& screen) {
+             screen.addSublayer(solidLayer({0, 500, 390, 60}, UIColor::whiteColor()));
+         },
+         cards},
     };
     auto card = [](const CGRect& frame, UIColor colour) {
         auto layer = solidLayer(frame, colour);
@@ -810,6 +830,7 @@ TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPa
 
         auto second = solidLayer({0, 0, 390, 761}, c.background);
         second->addSublayer(card({200, 300, 100, 40}, UIColor::greenColor()));
+        c.before(*second);
         if (c.fadesIn) {
             auto fade = CABasicAnimation::animationWithKeyPath("opacity");
             fade->fromValue = 0;
@@ -820,9 +841,48 @@ TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPa
         }
         first->removeFromSuperlayer();
         content->addSublayer(second);
+        c.after(*second);
         if (c.backgroundOnceIn) second->setBackgroundColor(*c.backgroundOnceIn);
-        EXPECT_EQ(window.draw(1.5), std::vector<CGRect>{c.damage}) << c.name;
+        EXPECT_EQ(window.draw(1.5), c.damage) << c.name;
         EXPECT_TRUE(window.showWhole(1.5)) << c.name;
+    }
+}
+
+// Two screens take turns, one with a card that casts a wide, faint shadow. The shadow's rim,
+// where its coverage is too faint to change a pixel, is left out of the damage, whether its mask
+// was drawn before or not; every pixel of each frame is still that of the screen drawn whole.
+TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesAShadowOnlyAsFarAsItChangesPixels) {
+    const CGRect cardFrame{40, 100, 310, 200};
+    for (double scale : {1.0, 3.0}) {
+        auto root = rootLayer({390, 844});
+        auto content = rootLayer({390, 761});
+        root->addSublayer(content);
+        auto plain = solidLayer({0, 0, 390, 761}, UIColor::blackColor());
+        plain->addSublayer(solidLayer({60, 400, 270, 40}, UIColor::whiteColor()));
+        auto withCard = solidLayer({0, 0, 390, 761}, UIColor::blackColor());
+        auto card = solidLayer(cardFrame, UIColor(0.1, 0.5, 0.2, 1));
+        card->setCornerRadius(16);
+        card->setShadowColor(UIColor(0.05, 0.7, 0.28, 1));
+        card->setShadowOpacity(0.35f);
+        card->setShadowRadius(16);
+        card->setShadowOffset(CGSize{0, 8});
+        withCard->addSublayer(card);
+        content->addSublayer(plain);
+        WindowFrames window(root, scale);
+        window.draw(1);
+        double time = 1;
+        for (int turn = 0; turn < 3; ++turn) {
+            auto [from, to] = turn % 2 == 0 ? std::pair(plain, withCard) : std::pair(withCard, plain);
+            from->removeFromSuperlayer();
+            content->addSublayer(to);
+            time += 0.5;
+            CGRect reach = card->visualBounds().offsetBy(cardFrame.minX(), cardFrame.minY());
+            for (const CGRect& rect : window.draw(time)) {
+                EXPECT_GT(rect.minX(), reach.minX() + 4) << "scale " << scale << ", turn " << turn;
+                EXPECT_LT(rect.maxX(), reach.maxX() - 4) << "scale " << scale << ", turn " << turn;
+            }
+            EXPECT_TRUE(window.showWhole(time, 1)) << "scale " << scale << ", turn " << turn;
+        }
     }
 }
 
