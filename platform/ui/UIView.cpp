@@ -211,6 +211,7 @@ void UIView::placeSubview(const std::shared_ptr<UIView>& view, const UIView* bef
     UIView* oldParent = view->m_superview;
     UIWindow* oldWindow = view->window();
     UIWindow* newWindow = window();
+    UIColor oldTint = view->tintColor();
     if (oldWindow != newWindow) view->notifyWillMoveToWindow(newWindow);
 
     if (oldParent) oldParent->eraseSubview(view.get());
@@ -230,7 +231,7 @@ void UIView::placeSubview(const std::shared_ptr<UIView>& view, const UIView* bef
         if (oldParent) oldParent->setNeedsLayout();
         view->didMoveToSuperview();
         if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow);
-        if (!view->m_tintColor) view->notifyTintChange();
+        view->tintMayHaveChanged(oldTint);
     }
     setNeedsLayout();
 }
@@ -245,6 +246,7 @@ void UIView::removeFromSuperview() {
     if (!parent) return;
     auto keep = sharedView();
     UIWindow* oldWindow = window();
+    UIColor oldTint = tintColor();
     if (oldWindow) notifyWillMoveToWindow(nullptr);
     parent->eraseSubview(this);
     m_layer->removeFromSuperlayer();
@@ -252,7 +254,7 @@ void UIView::removeFromSuperview() {
     parent->setNeedsLayout();
     didMoveToSuperview();
     if (oldWindow) notifyWindowChange(oldWindow, nullptr);
-    if (!m_tintColor) notifyTintChange();
+    tintMayHaveChanged(oldTint);
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {
@@ -342,6 +344,11 @@ void UIView::setTintColor(std::optional<UIColor> colour) {
     if (colour == m_tintColor) return;
     m_tintColor = colour;
     notifyTintChange();
+}
+
+void UIView::tintMayHaveChanged(const UIColor& before) {
+    // Moved under views of the same tint, it and all that inherit it look as they did.
+    if (!m_tintColor && tintColor() != before) notifyTintChange();
 }
 
 void UIView::notifyTintChange() {

@@ -201,6 +201,8 @@ private:
     void eraseSubview(const UIView* view);
     void notifyWillMoveToWindow(UIWindow* newWindow);
     void notifyTintChange();
+    // Notifies a tint change after a move when the tint the view inherits is not before.
+    void tintMayHaveChanged(const UIColor& before);
     void resignFirstResponderInTree();
     CGAffineTransform transformToTop() const;
 

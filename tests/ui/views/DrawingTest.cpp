@@ -61,6 +61,34 @@ TEST(Drawing, TemplateImageTakesTheTintColour) {
     }
 }
 
+// A view taken out and put back under views of the same tint, as a tab's screen is, keeps what
+// it drew; put under another tint, it and what inherits its tint draw again, in that tint.
+TEST(Drawing, AViewMovedIsDrawnAgainOnlyWhenTheTintItInheritsChanged) {
+    // Neither sets a tint: both show the default one, as does a view under none.
+    auto first = UIView::create({0, 0, 20, 20});
+    auto second = UIView::create({0, 0, 20, 20});
+    auto green = UIView::create({0, 0, 20, 20});
+    green->setTintColor(UIColor::greenColor());
+    auto screen = UIView::create({0, 0, 20, 20});
+    auto icon = UIView::create<UIImageView>({0, 0, 20, 20});
+    icon->setImage(solidImage({4, 4}, UIColor::blackColor(), UIImageRenderingMode::AlwaysTemplate));
+    screen->addSubview(icon);
+    first->addSubview(screen);
+    render(*first);
+    auto version = icon->layer().contentVersion();
+
+    screen->removeFromSuperview();
+    first->addSubview(screen);
+    screen->removeFromSuperview();
+    second->addSubview(screen);
+    EXPECT_EQ(icon->layer().contentVersion(), version);
+    EXPECT_TRUE(colourAt(*render(*second), 10, 10, UIColor::systemBlueColor()));
+
+    green->addSubview(screen);
+    EXPECT_NE(icon->layer().contentVersion(), version);
+    EXPECT_TRUE(colourAt(*render(*green), 10, 10, UIColor::greenColor()));
+}
+
 TEST(Drawing, ContentModePlacesTheImage) {
     // A 20 × 10 image in a 100 × 100 view.
     struct Case {
