@@ -612,6 +612,9 @@ def tab_switch(app, probe, work, servers, drawn, bench_program):
         # From the first tab on, each tap the next tab: every tap a switch.
         points = ";".join(f"{round(CANVAS[0] * (i + 0.5) / TAB_COUNT * scale)},{round(TAB_Y * scale)}"
                           for i in list(range(1, TAB_COUNT)) + [0])
+        # Every tab once before the switches measured, as the in-process benchmark does: a tab's
+        # first showing instantiates its screen.
+        taps(probe, TAB_COUNT, f"Orvalo:0,0,{width},{height}:{points}")
         # The app's own CPU while still, which a switch's share is not.
         idle0, t0 = cpu_seconds(app_process.pid), time.time()
         time.sleep(2.0)
