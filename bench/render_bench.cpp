@@ -220,12 +220,17 @@ void tabSwitch(benchmark::State& state) {
                            static_cast<int>(kCanvas.height() * kScale), kScale, platform::PixelFormat::RGB24);
     platform::FramePipeline pipeline(kCanvas);
     pipeline.follow(window->layerPointer());
+    double damaged = 0;
     auto drawFrames = [&] {
         window->layoutIfNeeded();
         platform::GraphicsContext context(frame);
         double now = host.clock().now();
-        for (int frames = 0; frames < 4 && pipeline.wantsFrame(now); ++frames)
-            if (pipeline.draw(context, now).empty()) break;
+        for (int frames = 0; frames < 4 && pipeline.wantsFrame(now); ++frames) {
+            auto rects = pipeline.draw(context, now);
+            if (rects.empty()) break;
+            for (const CGRect& rect : rects)
+                damaged += rect.width() * rect.height();
+        }
         frame.flush();
     };
     drawFrames();
@@ -241,6 +246,7 @@ void tabSwitch(benchmark::State& state) {
         drawFrames();
         host.advance(0.3);
     }
+    damaged = 0;
     for (auto _ : state) {
         next = (next + 1) % count;
         host.tap({(static_cast<CGFloat>(next) + 0.5) * width, y});
@@ -253,6 +259,8 @@ void tabSwitch(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::ClobberMemory();
     }
+    state.counters["damaged share of the frame"] =
+        damaged / state.iterations() / (kCanvas.width() * kCanvas.height());
 }
 BENCHMARK(tabSwitch)->Unit(benchmark::kMicrosecond);
 
