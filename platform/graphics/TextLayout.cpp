@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <pango/pangocairo.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -370,22 +374,72 @@ void TextLayout::invalidate() {
     m_cache.reset();
 }
 
-TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) const {
+// The layouts of short plain texts, by all that a layout depends on. Full, it starts again: the
+// texts that screens show are a few hundred.
+struct TextLayout::Shared {
+    struct Key {
+        std::string text;
+        UIFont font;
+        UIColor colour;
+        NSTextAlignment alignment;
+        int lines;
+        NSLineBreakMode lineBreakMode;
+        bool adjusts;
+        CGFloat minimumScale;
+        double width;
+        bool shrink;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>()(key.text) ^ (std::hash<double>()(key.width) << 1) ^
+                   (std::hash<double>()(key.font.pointSize()) << 2);
+        }
+    };
+    static constexpr std::size_t kMostKept = 512;
+    std::unordered_map<Key, std::shared_ptr<const Cache>, Hash> kept;
+
+    static Shared& layouts() {
+        static Shared shared;
+        return shared;
+    }
+};
+
+const TextLayout::Cache& TextLayout::layoutForWidth(CGFloat width, bool shrinkToFit) const {
     double wrap = width > 0 && std::isfinite(width) ? width : kUnbounded;
     bool shrink = shrinkToFit && m_adjustsFontSizeToFitWidth && wrap != kUnbounded && !text().empty();
     if (m_cache && m_cache->width == wrap && m_cache->shrink == shrink) return *m_cache;
+    std::optional<Shared::Key> key;
+    if (!m_attributed && m_text.size() <= kMostSharedBytes) {
+        key = Shared::Key{m_text,
+                          m_font,
+                          m_textColor,
+                          m_alignment,
+                          m_numberOfLines,
+                          m_lineBreakMode,
+                          m_adjustsFontSizeToFitWidth,
+                          m_minimumScaleFactor,
+                          wrap,
+                          shrink};
+        auto& kept = Shared::layouts().kept;
+        if (auto found = kept.find(*key); found != kept.end()) return *(m_cache = found->second);
+    }
     // The end of a long text that shows: where the layout truncates, the end it keeps.
     bool truncated = m_numberOfLines > 0 && truncates(m_lineBreakMode) && wrap != kUnbounded;
-    m_cache = std::make_unique<Cache>(text(), truncated ? m_lineBreakMode : NSLineBreakMode::ByClipping);
-    Cache& cache = *m_cache;
-    cache.width = wrap;
-    cache.shrink = shrink;
+    auto cache = std::make_shared<Cache>(text(), truncated ? m_lineBreakMode : NSLineBreakMode::ByClipping);
+    cache->width = wrap;
+    cache->shrink = shrink;
     // The drawn layout at full size tells whether the text fits, so a text that does costs no
     // more than without shrinking.
-    layOut(cache, 1);
-    if (shrink && (cache.cut || cache.ellipsized || breaksWords(cache.layout)))
-        layOut(cache, fittingScale(*this, cache.excerpt, wrap));
-    return cache;
+    layOut(*cache, 1);
+    if (shrink && (cache->cut || cache->ellipsized || breaksWords(cache->layout)))
+        layOut(*cache, fittingScale(*this, cache->excerpt, wrap));
+    if (key) {
+        auto& kept = Shared::layouts().kept;
+        if (kept.size() >= Shared::kMostKept) kept.clear();
+        kept.emplace(std::move(*key), cache);
+    }
+    return *(m_cache = std::move(cache));
 }
 
 void TextLayout::layOut(Cache& cache, double scale) const {
@@ -428,7 +482,7 @@ void TextLayout::draw(GraphicsContext& context, const CGRect& rect) const {
     show(context, layoutForWidth(rect.width(), true), rect.minX(), rect);
 }
 
-void TextLayout::show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const {
+void TextLayout::show(GraphicsContext& context, const Cache& cache, CGFloat x, const CGRect& rect) const {
     context.recordDrawnText(text());
     double y = rect.minY() + (rect.height() - cache.size.height) / 2 - cache.firstLineTop;
     cairo_t* cr = context.cairo();
@@ -466,7 +520,7 @@ CGFloat TextLayout::lineWidth() const {
 }
 
 CGFloat TextLayout::offsetForIndex(std::size_t index) const {
-    Cache& cache = layoutForWidth(0, false);
+    const Cache& cache = layoutForWidth(0, false);
     PangoRectangle strong;
     auto clamped = static_cast<int>(cache.excerpt.laidOut(std::min(index, text().size())));
     pango_layout_get_cursor_pos(cache.layout, clamped, &strong, nullptr);
@@ -476,7 +530,7 @@ CGFloat TextLayout::offsetForIndex(std::size_t index) const {
 std::size_t TextLayout::characterIndexAtOffset(CGFloat offset) const {
     const std::string& content = text();
     if (content.empty()) return 0;
-    Cache& cache = layoutForWidth(0, false);
+    const Cache& cache = layoutForWidth(0, false);
     int index = 0, trailing = 0;
     double x = std::clamp<double>(offset, -1e6, 1e6) * PANGO_SCALE;
     // Any point within the first line; beyond its ends, Pango gives the character at that end.
@@ -492,7 +546,7 @@ std::vector<std::pair<CGFloat, CGFloat>> TextLayout::offsetsForRange(std::size_t
     const std::size_t size = text().size();
     start = std::min(start, size), end = std::min(end, size);
     if (start >= end) return spans;
-    Cache& cache = layoutForWidth(0, false);
+    const Cache& cache = layoutForWidth(0, false);
     PangoLayoutLine* line = pango_layout_get_line_readonly(cache.layout, 0);
     if (!line) return spans;
     int* ranges = nullptr;

@@ -103,12 +103,17 @@ public:
     // Draws the line with its start at x, centred vertically in rect, unclipped.
     void drawLine(GraphicsContext& context, CGFloat x, const CGRect& rect) const;
 
+    // Texts up to this long are laid out once for every layout alike (text, attributes and
+    // width): screens made afresh lay out the same titles again, at tens of microseconds each.
+    static constexpr std::size_t kMostSharedBytes = 256;
+
 private:
     struct Cache;
+    struct Shared;
     void invalidate();
-    Cache& layoutForWidth(CGFloat width, bool shrinkToFit) const;
+    const Cache& layoutForWidth(CGFloat width, bool shrinkToFit) const;
     void layOut(Cache& cache, double scale) const;
-    void show(GraphicsContext& context, Cache& cache, CGFloat x, const CGRect& rect) const;
+    void show(GraphicsContext& context, const Cache& cache, CGFloat x, const CGRect& rect) const;
 
     std::string m_text;
     std::optional<NSAttributedString> m_attributed;
@@ -119,7 +124,8 @@ private:
     NSLineBreakMode m_lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     bool m_adjustsFontSizeToFitWidth = false;
     CGFloat m_minimumScaleFactor = 0;
-    mutable std::unique_ptr<Cache> m_cache;
+    // Shared with every TextLayout alike, and never changed once made.
+    mutable std::shared_ptr<const Cache> m_cache;
 };
 
 }

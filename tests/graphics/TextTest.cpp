@@ -5,9 +5,11 @@
 #include "platform/graphics/UIFont.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 using platform::Bitmap;
 using platform::GraphicsContext;
@@ -167,6 +169,74 @@ TEST(TextLayoutTest, DrawsCentredVerticallyAndAlignedAcross) {
         double width = ink.width() / 2;
         double expectedMid = std::clamp(c.inkMidX, width / 2, 200 - width / 2);
         EXPECT_NEAR(ink.midX() / 2, expectedMid, 3);
+    }
+}
+
+// Layouts of one short text share what Pango laid out; each difference that changes the drawing
+// must still change it after a layout alike was drawn.
+TEST(TextLayoutTest, ALayoutAlikeIsSharedAndEveryDifferenceStillShows) {
+    const std::string text = "Send money to a friend";
+    auto base = [&] {
+        TextLayout layout;
+        layout.setText(text);
+        layout.setFont(UIFont::systemFontOfSize(16));
+        layout.setAlignment(NSTextAlignment::Left);
+        layout.setNumberOfLines(0);
+        return layout;
+    };
+    auto draw = [](const TextLayout& layout, double width) {
+        Bitmap bitmap(240, 80);
+        GraphicsContext(bitmap).drawText(layout, {0, 0, width, 80});
+        std::vector<platform::RGBA> pixels;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 240; ++x)
+                pixels.push_back(bitmap.pixelBytes(x, y));
+        return pixels;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TextLayout&)> change;
+        double width;
+    };
+    const Case cases[] = {
+        {"the same", [](TextLayout&) {}, 240},
+        {"another colour", [](TextLayout& l) { l.setTextColor(UIColor::redColor()); }, 240},
+        {"another size", [](TextLayout& l) { l.setFont(UIFont::systemFontOfSize(17)); }, 240},
+        {"another weight", [](TextLayout& l) { l.setFont(UIFont::systemFontOfSize(16, UIFontWeight::Bold)); },
+         240},
+        {"centred", [](TextLayout& l) { l.setAlignment(NSTextAlignment::Center); }, 240},
+        {"narrower, wrapped", [](TextLayout&) {}, 90},
+        {"one line, truncated", [](TextLayout& l) { l.setNumberOfLines(1); }, 90},
+        {"one line, its head truncated",
+         [](TextLayout& l) {
+             l.setNumberOfLines(1);
+             l.setLineBreakMode(NSLineBreakMode::ByTruncatingHead);
+         },
+         90},
+        {"shrunk to fit",
+         [](TextLayout& l) {
+             l.setNumberOfLines(1);
+             l.setAdjustsFontSizeToFitWidth(true);
+             l.setMinimumScaleFactor(0.5);
+         },
+         90},
+        {"another text", [](TextLayout& l) { l.setText("Send money to a friend!"); }, 240},
+    };
+    const auto plain = draw(base(), 240);
+    std::vector<std::vector<platform::RGBA>> seen;
+    for (const Case& c : cases) {
+        // Drawn first by a layout made alike, then by one changed from the plain one.
+        TextLayout alike = base();
+        c.change(alike);
+        auto first = draw(alike, c.width);
+        TextLayout changed = base();
+        draw(changed, 240);
+        c.change(changed);
+        EXPECT_EQ(draw(changed, c.width), first) << c.name;
+        EXPECT_EQ(first == plain, std::string(c.name) == "the same") << c.name;
+        for (const auto& other : seen)
+            EXPECT_NE(first, other) << c.name << " draws as a case before it";
+        seen.push_back(first);
     }
 }
 
