@@ -101,7 +101,8 @@ CGRect areaOf(const SwapDamage::Step& step) {
 }
 
 // Whether step i of a list whose first `same` steps are fills both lists share fills the colour
-// that those left everywhere it fills, before any later step painted there: it changes nothing.
+// that those left everywhere it fills. It then changes nothing of its own: where a step between
+// painted otherwise, that step's area is damaged already.
 bool repaintsAlike(const std::vector<SwapDamage::Step>& steps, std::size_t same, std::size_t i) {
     const SwapDamage::Step& step = steps[i];
     if (!step.fill) return false;

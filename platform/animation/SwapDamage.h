@@ -4,12 +4,14 @@
 // that arrives where another left (the one arrival in a superlayer that one left, at the same
 // place among its sublayers, the superlayer where it was on the screen) often begins as that one
 // did: a screen's background that the next screen fills alike, say. What both paint alike, in
-// the same order from their start, leaves every pixel as it was, so only the area of what follows
-// is damaged. Any other leaving damages where the subtree was shown, and any other arrival the
-// area its subtree paints.
+// the same order from their start, leaves every pixel as it was, so only the areas of what
+// follows are damaged, in a few rectangles; a fill of the colour those left beneath it changes
+// nothing of its own. Any other leaving damages where the subtree was shown, and any other
+// arrival the area its subtree paints.
 //
-// Damage that layers inside a subtree report after it arrived needs no rectangle of its own: the
-// subtree's painting is read when the frame is drawn, and all of it is damaged or compared then.
+// Damage that layers inside a subtree report after it arrived, and layers that arrive inside it
+// in the same frame, need no rectangle of their own: the subtree's painting is read when the
+// frame is drawn, and all of it is damaged or compared then.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"

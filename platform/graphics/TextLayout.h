@@ -103,8 +103,9 @@ public:
     // Draws the line with its start at x, centred vertically in rect, unclipped.
     void drawLine(GraphicsContext& context, CGFloat x, const CGRect& rect) const;
 
-    // Texts up to this long are laid out once for every layout alike (text, attributes and
-    // width): screens made afresh lay out the same titles again, at tens of microseconds each.
+    // Plain texts up to this long are laid out once for every layout alike (text, font, colour,
+    // alignment, lines, fitting and width): screens made afresh lay out the same titles again, at
+    // tens of microseconds each.
     static constexpr std::size_t kMostSharedBytes = 256;
 
 private:
