@@ -786,7 +786,7 @@ TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPa
         std::optional<UIColor> backgroundOnceIn;
         bool fadesIn;
         // What the arriving screen gets beside its card: before it arrives, or after, in the frame.
-        std::function<void(CALayer&screen)> before, after;
+        std::function<void(CALayer&)> before, after;
         std::vector<CGRect> damage;
     };
     const UIColor grey(0.9, 0.9, 0.9, 1);
