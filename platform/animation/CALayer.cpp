@@ -147,7 +147,7 @@ CALayer* CALayer::rootLayer() {
 
 void CALayer::setNeedsDisplay() {
     contentChanged();
-    reportDamage(visualBounds());
+    reportDamage(visualBounds(), DamageCause::Content);
 }
 
 void CALayer::setNeedsDisplayInRect(const CGRect& rect) {
@@ -155,11 +155,11 @@ void CALayer::setNeedsDisplayInRect(const CGRect& rect) {
     reportDamage(rect.insetBy(-1, -1).intersection(visualBounds())); // with antialiased edges
 }
 
-void CALayer::reportDamage(const CGRect& localRect) {
+void CALayer::reportDamage(const CGRect& localRect, DamageCause cause) {
     // Hidden ancestors hide the damage too, but a conservative report costs only a redraw.
     CALayer* root = rootLayer();
     if (!root->m_damageHandler) return;
-    root->m_damageHandler(convertRectToRoot(localRect), *this);
+    root->m_damageHandler(convertRectToRoot(localRect), *this, cause);
 }
 
 void CALayer::reportMoved(MovedLayer::Change change) {
@@ -168,7 +168,7 @@ void CALayer::reportMoved(MovedLayer::Change change) {
     if (root->m_movedLayerHandler)
         root->m_movedLayerHandler({change, this, resting});
     else if (change != MovedLayer::Change::StoppedMoving && root->m_damageHandler)
-        root->m_damageHandler(resting, *this);
+        root->m_damageHandler(resting, *this, DamageCause::Other);
 }
 
 CGRect CALayer::convertRectToRoot(const CGRect& rect) const {

@@ -124,10 +124,12 @@ public:
     // Damage. setNeedsDisplay marks the layer's area (in root coordinates) as needing a redraw,
     // setNeedsDisplayInRect only a part of its bounds, where what it draws changes (all its
     // content is drawn again all the same); the root layer's handler receives the area and the
-    // layer that reported it.
+    // layer that reported it, and whether only its content changed (setNeedsDisplay), which a
+    // renderer that kept the content's pixels may damage only where the old or the new ones lie.
+    enum class DamageCause { Content, Other };
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const CGRect& rect);
-    void setDamageHandler(std::function<void(const CGRect&, const CALayer&)> handler) {
+    void setDamageHandler(std::function<void(const CGRect&, const CALayer&, DamageCause)> handler) {
         m_damageHandler = std::move(handler);
     }
     // What a layer says of itself as it comes and goes, for a renderer that remembers where it
@@ -168,7 +170,7 @@ public:
     std::uint64_t contentVersion() const { return m_contentVersion; }
 
 protected:
-    void reportDamage(const CGRect& localRect);
+    void reportDamage(const CGRect& localRect, DamageCause cause = DamageCause::Other);
     void reportMoved(MovedLayer::Change change);
     // What drawContent paints has changed; for subclasses whose own properties it draws.
     void contentChanged() { ++m_contentVersion; }
@@ -200,7 +202,7 @@ private:
     CALayer* m_superlayer = nullptr;
     CALayerDelegate* m_delegate = nullptr;
     std::vector<AnimationEntry> m_animations;
-    std::function<void(const CGRect&, const CALayer&)> m_damageHandler;
+    std::function<void(const CGRect&, const CALayer&, DamageCause)> m_damageHandler;
     std::function<void(const MovedLayer&)> m_movedLayerHandler;
     std::uint64_t m_contentVersion = 0;
 };

@@ -3,6 +3,9 @@
 #include "platform/animation/CALayer.h"
 #include "platform/graphics/GraphicsContext.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace platform {
 
 FramePipeline::FramePipeline(const CGRect& area) : m_tracker(area) {}
@@ -23,8 +26,12 @@ void FramePipeline::follow(const std::shared_ptr<CALayer>& root) {
     if (root == m_root.lock()) return;
     unfollow();
     m_root = root;
-    root->setDamageHandler([this](const CGRect& rect, const CALayer& by) {
-        if (!m_swaps.heldByArrival(by)) m_reported.push_back(rect);
+    root->setDamageHandler([this](const CGRect& rect, const CALayer& by, CALayer::DamageCause cause) {
+        if (m_swaps.heldByArrival(by)) return;
+        if (cause == CALayer::DamageCause::Content)
+            m_changedContent.push_back({rect, by.weak_from_this()});
+        else
+            m_reported.push_back(rect);
     });
     root->setMovedLayerHandler([this](const CALayer::MovedLayer& moved) {
         using Change = CALayer::MovedLayer::Change;
@@ -43,8 +50,8 @@ void FramePipeline::redrawAll() {
 }
 
 bool FramePipeline::wantsFrame(double time) const {
-    return !m_root.expired() &&
-           (m_redrawAll || !m_reported.empty() || m_swaps.pending() || time >= m_nextChange);
+    return !m_root.expired() && (m_redrawAll || !m_reported.empty() || !m_changedContent.empty() ||
+                                 m_swaps.pending() || time >= m_nextChange);
 }
 
 std::vector<CGRect> FramePipeline::draw(GraphicsContext& context, double time) {
@@ -71,6 +78,16 @@ std::vector<CGRect> FramePipeline::damage(GraphicsContext& context, double time)
     for (const CGRect& rect : m_reported)
         m_tracker.add(rect);
     m_reported.clear();
+    // Each layer once: the first look at its content replaces the pixels kept of it.
+    std::vector<const CALayer*> looked;
+    for (const auto& [area, weak] : std::exchange(m_changedContent, {})) {
+        // The tree is the pipeline's to draw, its layers too.
+        auto layer = std::const_pointer_cast<CALayer>(weak.lock());
+        if (layer && std::find(looked.begin(), looked.end(), layer.get()) != looked.end()) continue;
+        if (layer) looked.push_back(layer.get());
+        auto changed = layer ? m_renderer.changedContentArea(*root, *layer, context, time) : std::nullopt;
+        m_tracker.add(changed.value_or(area));
+    }
     auto learn = [&](CALayer& layer) { m_renderer.learn(*root, layer, context, time); };
     for (const CGRect& rect : m_swaps.take(m_renderer.cache(), context.deviceTransform(), time, learn))
         m_tracker.add(rect);

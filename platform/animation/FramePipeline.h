@@ -65,7 +65,13 @@ private:
     std::weak_ptr<CALayer> m_root;
     LayerRenderer m_renderer;
     DamageTracker m_tracker;
-    std::vector<CGRect> m_reported;  // since the last frame
+    std::vector<CGRect> m_reported; // since the last frame
+    // Layers whose content alone changed since the last frame, with the area they reported.
+    struct ChangedContent {
+        CGRect area;
+        std::weak_ptr<const CALayer> layer;
+    };
+    std::vector<ChangedContent> m_changedContent;
     SwapDamage m_swaps;              // since the last frame
     std::optional<LayerScan> m_scan; // of the frame whose damage was taken last
     bool m_redrawAll = true;

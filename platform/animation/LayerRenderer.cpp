@@ -5,6 +5,7 @@
 #include "platform/animation/layer_geometry.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CGPath.h"
+#include "platform/graphics/ContentRaster.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace platform {
 
 using layer_geometry::kEdge;
+using layer_geometry::paintsNoMoreThanASquare;
 
 namespace {
 
@@ -78,6 +80,21 @@ void LayerRenderer::render(const LayerScan& scan, CALayer& layer, GraphicsContex
 
 void LayerRenderer::learn(const CALayer& root, CALayer& layer, GraphicsContext& context, double time) {
     PaintPass(context, nullptr, m_cache, time, m_followsDamage).learn(root, layer);
+}
+
+std::optional<CGRect> LayerRenderer::changedContentArea(const CALayer& root, CALayer& layer,
+                                                        GraphicsContext& context, double time) {
+    if (!paintsNoMoreThanASquare(layer) || (layer.backgroundColor() && layer.backgroundColor()->alpha > 0) ||
+        !layer.contentIsStill())
+        return std::nullopt;
+    for (const CALayer* up = &layer; up != &root; up = up->superlayer())
+        if (!up || up->hasAnimations() || m_cache.shownMoved(*up)) return std::nullopt;
+    const RenderCache::Kept* kept = m_cache.find(layer);
+    if (!kept || !kept->content) return std::nullopt;
+    // Held here: recording the content now replaces it in the cache.
+    std::shared_ptr<ContentRaster> before = kept->content;
+    return PaintPass(context, nullptr, m_cache, time, m_followsDamage)
+        .changedContentArea(root, layer, *before);
 }
 
 std::shared_ptr<Bitmap> LayerRenderer::renderToBitmap(CALayer& layer, double scale, double time) {

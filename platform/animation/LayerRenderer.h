@@ -61,6 +61,12 @@ public:
     // Records what the cache keeps of layer (PaintPass::learn), under root, as drawing root into
     // context at time t would.
     void learn(const CALayer& root, CALayer& layer, GraphicsContext& context, double time);
+    // Where the pixels of a layer whose content alone changed differ, in root coordinates: within
+    // the pixels it kept of the content before and those of the content now, which it records.
+    // Nothing when that is not known: the layer paints more than its content, or it or a layer
+    // above it moves, or its content was not kept for this placement.
+    std::optional<CGRect> changedContentArea(const CALayer& root, CALayer& layer, GraphicsContext& context,
+                                             double time);
 
     // The layers' kept pixels and shadows, and where they were shown moved.
     const RenderCache& cache() const { return m_cache; }

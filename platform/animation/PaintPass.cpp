@@ -227,6 +227,22 @@ void PaintPass::learn(const CALayer& root, CALayer& layer) {
     m_context.restore();
 }
 
+std::optional<CGRect> PaintPass::changedContentArea(const CALayer& root, CALayer& layer,
+                                                    const ContentRaster& before) {
+    m_root = &root;
+    CGAffineTransform rootToDevice = m_context.deviceTransform();
+    m_context.save();
+    m_context.concatTransform(layer.transformToRoot());
+    std::optional<CGRect> area;
+    if (ContentRaster::canRetain(m_context) && before.matches(m_context)) {
+        CGRect was = before.deviceArea(m_context), now = keptContent(layer)->deviceArea(m_context);
+        CGRect both = was.isEmpty() ? now : now.isEmpty() ? was : was.unionWith(now);
+        area = both.isEmpty() ? CGRect() : rootToDevice.inverted().apply(both);
+    }
+    m_context.restore();
+    return area;
+}
+
 const std::shared_ptr<ShadowMask>& PaintPass::keptShadow(CALayer& layer) {
     ShadowMask::Shape shape = shadowShape(layer, layer.bounds());
     auto& kept = m_cache.of(layer).shadow;

@@ -44,6 +44,11 @@ public:
     // it is kept already: the content of a layer that paints no more than a square, and the mask
     // of a shadow of its shape.
     void learn(const CALayer& root, CALayer& layer);
+    // The device pixels of before, the layer's content kept before it changed, and of its content
+    // now, which it records, both where a pass drawing root draws the layer, back in root
+    // coordinates; nothing when before was kept for another placement.
+    std::optional<CGRect> changedContentArea(const CALayer& root, CALayer& layer,
+                                             const ContentRaster& before);
     // How many layers drew something.
     int layersDrawn() const { return m_layersDrawn; }
 

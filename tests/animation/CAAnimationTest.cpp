@@ -270,7 +270,7 @@ TEST_F(AnimationTest, AddingUnderAKeyInUseReplacesTheEarlierAnimation) {
 TEST_F(AnimationTest, FinishedAnimationsAreRemovedUnlessTheyAreToStay) {
     auto layer = CALayer::layer();
     int damageReports = 0;
-    layer->setDamageHandler([&](const CGRect&, const CALayer&) { ++damageReports; });
+    layer->setDamageHandler([&](const CGRect&, const CALayer&, CALayer::DamageCause) { ++damageReports; });
     auto kept = basic("opacity", 0, 1, 1);
     kept->setRemovedOnCompletion(false);
     layer->addAnimation(basic("opacity", 0, 1, 1), "removed");

@@ -848,6 +848,80 @@ TEST_F(LayerRendererTest, AScreenInAnothersPlaceDamagesOnlyWhatFollowsWhatBothPa
     }
 }
 
+// Draws its text centred in its bounds, as a label does.
+class CentredTextDelegate : public CALayerDelegate {
+public:
+    void drawLayer(CALayer& layer, GraphicsContext& context) override {
+        platform::TextLayout layout;
+        layout.setText(text);
+        layout.setFont(UIFont::systemFontOfSize(56, UIFontWeight::Bold));
+        layout.setAlignment(NSTextAlignment::Center);
+        layout.setTextColor(UIColor::whiteColor());
+        context.drawText(layout, layer.bounds());
+    }
+    std::string text = "$0";
+};
+
+// A wide label whose text changes, as the amount does under the keypad: its frame damages only
+// where the old text or the new one lies, unless the label paints more than its text or moves;
+// every pixel of the frame is that of the screen drawn whole.
+TEST_F(LayerRendererTest, ALabelWhoseTextChangesDamagesOnlyWhereItsOldAndNewTextLie) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        std::function<void(CALayer& label, CALayer& sheet)> alsoChange;
+        bool narrow;
+    };
+    auto nothing = [](CALayer&, CALayer&) {};
+    const Case cases[] = {
+        {"a longer text", "$0", "$12.5", nothing, true},
+        {"a shorter text", "$12.5", "$1", nothing, true},
+        {"no text", "$1", "", nothing, true},
+        {"moved as well", "$0", "$12",
+         [](CALayer& label, CALayer&) {
+             label.setPosition({195, 240});
+         },
+         false},
+        {"with a background", "$0", "$12",
+         [](CALayer& label, CALayer&) { label.setBackgroundColor(UIColor::grayColor()); }, false},
+        {"on a sheet that slides", "$0", "$12",
+         [](CALayer&, CALayer& sheet) { sheet.addAnimation(slideDown(422 + 100, 422), "slide"); }, false},
+    };
+    const CGRect frame{24, 160, 342, 68};
+    for (double scale : {1.0, 3.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            CentredTextDelegate drawn;
+            drawn.text = c.before;
+            auto root = rootLayer({390, 844});
+            root->setBackgroundColor(UIColor::blackColor());
+            auto sheet = solidLayer({0, 0, 390, 844}, UIColor::blackColor());
+            root->addSublayer(sheet);
+            auto label = CALayer::layer();
+            label->setFrame(frame);
+            label->setDelegate(&drawn);
+            sheet->addSublayer(label);
+            WindowFrames window(root, scale);
+            window.draw(1);
+            drawn.text = c.after;
+            label->setNeedsDisplay();
+            c.alsoChange(*label, *sheet);
+            std::vector<CGRect> damage = window.draw(1.0);
+            ASSERT_FALSE(damage.empty());
+            CGRect bounds = damage[0];
+            for (const CGRect& rect : damage)
+                bounds = bounds.unionWith(rect);
+            if (c.narrow) {
+                EXPECT_TRUE(frame.contains(bounds));
+                EXPECT_LT(bounds.width(), frame.width() / 2);
+            } else {
+                EXPECT_TRUE(bounds.contains(frame.intersection(CGRect(0, 0, 390, 844))));
+            }
+            EXPECT_TRUE(window.showWhole(1.0, 1));
+        }
+}
+
 // Two screens take turns, one with a card that casts a wide, faint shadow. The shadow's rim,
 // where its coverage is too faint to change a pixel, is left out of the damage, whether its mask
 // was drawn before or not; every pixel of each frame is still that of the screen drawn whole.

@@ -704,7 +704,8 @@ TEST_F(Editing, TheCaretBlinksAndABlinkRedrawsOnlyTheCaret) {
     auto root = UIView::create({0, 0, 300, 100});
     root->addSubview(field);
     std::vector<CGRect> damage;
-    root->layer().setDamageHandler([&](const CGRect& rect, const CALayer&) { damage.push_back(rect); });
+    root->layer().setDamageHandler(
+        [&](const CGRect& rect, const CALayer&, CALayer::DamageCause) { damage.push_back(rect); });
     const CALayer& caret = field->caretLayer();
     EXPECT_TRUE(caret.isHidden());
 
