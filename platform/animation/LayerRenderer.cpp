@@ -14,7 +14,7 @@
 namespace platform {
 
 using layer_geometry::kEdge;
-using layer_geometry::paintsNoMoreThanASquare;
+using layer_geometry::paintsOnlyItsContent;
 
 namespace {
 
@@ -84,9 +84,7 @@ void LayerRenderer::learn(const CALayer& root, CALayer& layer, GraphicsContext& 
 
 std::optional<CGRect> LayerRenderer::changedContentArea(const CALayer& root, CALayer& layer,
                                                         GraphicsContext& context, double time) {
-    if (!paintsNoMoreThanASquare(layer) || (layer.backgroundColor() && layer.backgroundColor()->alpha > 0) ||
-        !layer.contentIsStill())
-        return std::nullopt;
+    if (!paintsOnlyItsContent(layer) || !layer.contentIsStill()) return std::nullopt;
     for (const CALayer* up = &layer; up != &root; up = up->superlayer())
         if (!up || up->hasAnimations() || m_cache.shownMoved(*up)) return std::nullopt;
     const RenderCache::Kept* kept = m_cache.find(layer);

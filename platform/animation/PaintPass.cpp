@@ -110,8 +110,7 @@ void PaintPass::drawLayer(CALayer& layer, const CGAffineTransform& toRoot, bool 
     if (inDamage) {
         ++m_layersDrawn;
         if (withShadow && hasShadow(layer)) paint(rootArea, [&] { drawShadow(layer, rootArea); });
-        if (auto& background = layer.backgroundColor(); background && background->alpha > 0)
-            drawBackground(layer, toRoot);
+        if (hasVisibleBackground(layer)) drawBackground(layer, toRoot);
     }
     bool softClip = false;
     // A mask around nothing but kept pixels inside its square part cuts nothing: drawing
@@ -216,30 +215,32 @@ void PaintPass::drawOwnContent(CALayer& layer, const CGRect& rootArea) {
     });
 }
 
-void PaintPass::learn(const CALayer& root, CALayer& layer) {
+void PaintPass::whereDrawn(const CALayer& root, const CALayer& layer, const std::function<void()>& body) {
     m_root = &root;
-    // Where a pass drawing root draws the layer, so that it finds them kept.
     m_context.save();
     m_context.concatTransform(layer.transformToRoot());
-    if (paintsNoMoreThanASquare(layer) && layer.contentIsStill() && ContentRaster::canRetain(m_context))
-        keptContent(layer);
-    if (hasShadow(layer) && shadowOfShape(layer)) keptShadow(layer);
+    body();
     m_context.restore();
+}
+
+void PaintPass::learn(const CALayer& root, CALayer& layer) {
+    whereDrawn(root, layer, [&] {
+        if (paintsNoMoreThanASquare(layer) && layer.contentIsStill() && ContentRaster::canRetain(m_context))
+            keptContent(layer);
+        if (hasShadow(layer) && shadowOfShape(layer)) keptShadow(layer);
+    });
 }
 
 std::optional<CGRect> PaintPass::changedContentArea(const CALayer& root, CALayer& layer,
                                                     const ContentRaster& before) {
-    m_root = &root;
     CGAffineTransform rootToDevice = m_context.deviceTransform();
-    m_context.save();
-    m_context.concatTransform(layer.transformToRoot());
     std::optional<CGRect> area;
-    if (ContentRaster::canRetain(m_context) && before.matches(m_context)) {
+    whereDrawn(root, layer, [&] {
+        if (!ContentRaster::canRetain(m_context) || !before.matches(m_context)) return;
         CGRect was = before.deviceArea(m_context), now = keptContent(layer)->deviceArea(m_context);
         CGRect both = was.isEmpty() ? now : now.isEmpty() ? was : was.unionWith(now);
         area = both.isEmpty() ? CGRect() : rootToDevice.inverted().apply(both);
-    }
-    m_context.restore();
+    });
     return area;
 }
 

@@ -90,6 +90,9 @@ private:
     // The mask of the shadow of the layer's shape for the context's placement, made if need be;
     // null when none of it falls on the surface.
     const std::shared_ptr<ShadowMask>& keptShadow(CALayer& layer);
+    // Runs body with the context placed where a pass drawing root draws layer, so that what it
+    // keeps of the layer is found when the layer is drawn.
+    void whereDrawn(const CALayer& root, const CALayer& layer, const std::function<void()>& body);
     // Whether clipping the layer to its bounds would leave every pixel it draws inside as it is.
     bool maskCutsNothing(CALayer& layer);
 

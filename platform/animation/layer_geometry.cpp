@@ -25,8 +25,12 @@ bool hasShadow(const CALayer& layer) {
     return layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowColor()->alpha > 0;
 }
 
-bool shadowOfShape(const CALayer& layer) {
+bool hasVisibleBackground(const CALayer& layer) {
     return layer.backgroundColor() && layer.backgroundColor()->alpha > 0;
+}
+
+bool shadowOfShape(const CALayer& layer) {
+    return hasVisibleBackground(layer);
 }
 
 ShadowMask::Shape shadowShape(const CALayer& layer, const CGRect& area) {
@@ -46,6 +50,10 @@ bool fillsOpaque(const CALayer& layer) {
 
 bool paintsNoMoreThanASquare(const CALayer& layer) {
     return layer.cornerRadius() == 0 && !hasShadow(layer) && layer.borderWidth() == 0 && !layer.contents();
+}
+
+bool paintsOnlyItsContent(const CALayer& layer) {
+    return paintsNoMoreThanASquare(layer) && !hasVisibleBackground(layer);
 }
 
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot) {

@@ -16,6 +16,7 @@ double opacityAt(const CALayer& layer, double time);
 // The part of a layer's bounds that its rounded corners leave square.
 CGRect squareInterior(const CALayer& layer);
 bool hasShadow(const CALayer& layer);
+bool hasVisibleBackground(const CALayer& layer);
 // Whether the layer's shadow is that of its background's shape, kept from frame to frame, rather
 // than the silhouette of all it draws.
 bool shadowOfShape(const CALayer& layer);
@@ -27,6 +28,9 @@ bool fillsOpaque(const CALayer& layer);
 // Whether all the layer paints besides its content is a square of its background colour, if any:
 // no rounded corners, shadow, border or contents image.
 bool paintsNoMoreThanASquare(const CALayer& layer);
+// Whether all the layer paints is its content: no background that shows, rounded corners,
+// shadow, border or contents image.
+bool paintsOnlyItsContent(const CALayer& layer);
 // The area that a layer and everything below it may paint at time t, in root coordinates.
 CGRect subtreeArea(const CALayer& layer, double time, const CGAffineTransform& toRoot);
 
